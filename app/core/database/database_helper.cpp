@@ -1,0 +1,415 @@
+#include "core/database/database_helper.h"
+
+#include "core/database/database_error.h"
+#include "core/database/schema.h"
+#include "core/utils/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QString connectionName()
+{
+    return QString::fromLatin1(DatabaseHelper::kConnectionName);
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+QString quoted(const QString &identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &arguments = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(errorText(query.lastError()));
+    for (const QVariant &argument : arguments)
+        query.addBindValue(argument);
+    if (!query.exec())
+        throw DatabaseError(errorText(query.lastError()));
+    return query;
+}
+
+// Runs a statement whose failure is expected on files that already have the
+// change (an ALTER adding a column that is there).
+void runIgnoringFailure(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    query.exec(sql);
+}
+
+Rows toRows(QSqlQuery &query)
+{
+    Rows rows;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        Row row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString baseFolder()
+{
+    for (const char *name : {"LOCALAPPDATA", "APPDATA"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return value;
+    }
+#ifndef Q_OS_WIN
+    // Per-user data folder, so the data does not follow the working directory.
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty())
+        return xdg;
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home + QDir::separator() + QStringLiteral(".local") + QDir::separator() + QStringLiteral("share");
+#endif
+    return QStringLiteral(".");
+}
+
+QString findLegacyFile()
+{
+    const QStringList relative{
+        QStringLiteral("travik_brightmoor_gym.sqlite"),
+        QStringLiteral("travik.db"),
+        QStringLiteral("../travik_brightmoor_gym.sqlite"),
+        QStringLiteral("../travik.db"),
+        QStringLiteral("../../travik_brightmoor_gym.sqlite"),
+        QStringLiteral("../../travik.db"),
+    };
+    for (const QString &candidate : relative) {
+        const QFileInfo info(QDir::current(), candidate);
+        if (info.isFile())
+            return QDir::toNativeSeparators(info.absoluteFilePath());
+    }
+    if (QCoreApplication::instance() == nullptr)
+        return {};
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const QString &name : {QStringLiteral("travik_brightmoor_gym.sqlite"), QStringLiteral("travik.db")}) {
+        const QFileInfo info(programFolder, name);
+        if (info.isFile())
+            return QDir::toNativeSeparators(info.absoluteFilePath());
+    }
+    return {};
+}
+
+void seedFromLegacyFile(const QString &target)
+{
+    const QString source = findLegacyFile();
+    if (source.isEmpty())
+        return;
+    try {
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw DatabaseError(QStringLiteral("cannot create the folder ") + QDir::toNativeSeparators(folder));
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            throw DatabaseError(QStringLiteral("cannot replace ") + target);
+        QFile file(source);
+        if (!file.copy(target))
+            throw DatabaseError(file.errorString());
+        // A copy of a read-only file stays read-only; the live file must be writable.
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        qCDebug(lcTravik).noquote() << QStringLiteral("Successfully copied database from ") + source
+                                           + QStringLiteral(" to ") + target;
+    } catch (const DatabaseError &error) {
+        qCDebug(lcTravik).noquote() << QStringLiteral("Error seeding database from ") + source
+                                           + QStringLiteral(": ") + error.message();
+    }
+}
+
+void createSchema(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::createTables())
+        run(db, statement);
+    for (const auto &plan : Schema::defaultPlans())
+        run(db,
+            QStringLiteral("INSERT INTO plans (name, duration_months, joining_fee, price, is_active) "
+                           "VALUES (?, ?, ?, ?, 1)"),
+            {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
+    for (const auto &[key, value] : Schema::defaultSettings())
+        run(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, value});
+}
+
+void upgradeFromVersion1(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::upgradeFromVersion1())
+        runIgnoringFailure(db, statement);
+    for (const auto &[key, value] : Schema::defaultSettings()) {
+        if (key.contains(QLatin1String("template")) || key.contains(QLatin1String("message")))
+            run(db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+    }
+}
+
+// Runs body inside BEGIN/COMMIT on a connection that is still being opened.
+template<typename Body>
+void inTransaction(const QSqlDatabase &db, Body &&body)
+{
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        run(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        runIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void migrate(const QSqlDatabase &db)
+{
+    inTransaction(db, [&] {
+        QSqlQuery versionQuery = run(db, QStringLiteral("PRAGMA user_version"));
+        const int version = versionQuery.next() ? versionQuery.value(0).toInt() : 0;
+        if (version == DatabaseHelper::kSchemaVersion)
+            return;
+        if (version == 0)
+            createSchema(db);
+        else if (version == 1)
+            upgradeFromVersion1(db);
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(DatabaseHelper::kSchemaVersion));
+    });
+}
+
+void repair(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::repairColumns())
+        runIgnoringFailure(db, statement);
+    inTransaction(db, [&] {
+        for (const QString &statement : Schema::createIndexes())
+            run(db, statement);
+        run(db, Schema::createExpensesTable());
+        run(db, Schema::backfillJoiningPayments());
+        run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) "
+                               "VALUES ('motivation_reminder_interval_days', '3')"));
+        const QString key = QStringLiteral("inactive_motivation_template");
+        run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
+            {key, Schema::defaultTemplate(key)});
+    });
+}
+
+} // namespace
+
+DatabaseHelper &DatabaseHelper::instance()
+{
+    static DatabaseHelper helper;
+    return helper;
+}
+
+QString DatabaseHelper::getDbPath()
+{
+    const QChar separator = QDir::separator();
+    return QDir::toNativeSeparators(baseFolder()) + separator + QStringLiteral("Travik") + separator
+           + QStringLiteral("travik.db");
+}
+
+bool DatabaseHelper::isOpen() const
+{
+    return m_open;
+}
+
+QSqlDatabase DatabaseHelper::database()
+{
+    if (!m_open)
+        open();
+    return QSqlDatabase::database(connectionName(), false);
+}
+
+void DatabaseHelper::open()
+{
+    const QString path = getDbPath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        seedFromLegacyFile(path);
+    if (info.isDir())
+        throw DatabaseError(QStringLiteral("The database path %1 is a folder, not a database file.").arg(path));
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(
+            QStringLiteral("Cannot create the data folder %1.").arg(QDir::toNativeSeparators(folder)));
+
+    if (QSqlDatabase::contains(connectionName()))
+        QSqlDatabase::removeDatabase(connectionName());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        try {
+            if (!db.open())
+                throw DatabaseError(
+                    QStringLiteral("Cannot open the database %1: %2").arg(path, errorText(db.lastError())));
+            run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+            migrate(db);
+            repair(db);
+        } catch (const DatabaseError &) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName());
+            throw;
+        }
+    }
+    m_open = true;
+    m_savepointDepth = 0;
+}
+
+void DatabaseHelper::closeDatabase()
+{
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName());
+    m_open = false;
+    m_savepointDepth = 0;
+}
+
+QSqlQuery DatabaseHelper::exec(const QString &sql, const QVariantList &arguments)
+{
+    return run(database(), sql, arguments);
+}
+
+Rows DatabaseHelper::query(const QString &table, const QString &where, const QVariantList &whereArgs,
+                           const QString &orderBy, std::optional<int> limit)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + quoted(table);
+    QVariantList arguments = whereArgs;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (limit) {
+        sql += QStringLiteral(" LIMIT ?");
+        arguments.append(*limit);
+    }
+    QSqlQuery q = exec(sql, arguments);
+    return toRows(q);
+}
+
+Rows DatabaseHelper::rawQuery(const QString &sql, const QVariantList &arguments)
+{
+    QSqlQuery q = exec(sql, arguments);
+    return toRows(q);
+}
+
+QList<QSqlRecord> DatabaseHelper::rawQueryRecords(const QString &sql, const QVariantList &arguments)
+{
+    QSqlQuery q = exec(sql, arguments);
+    QList<QSqlRecord> records;
+    while (q.next())
+        records.append(q.record());
+    return records;
+}
+
+qint64 DatabaseHelper::insert(const QString &table, const QVariantMap &values)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList arguments;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns.append(quoted(it.key()));
+        marks.append(QStringLiteral("?"));
+        arguments.append(it.value());
+    }
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return exec(sql, arguments).lastInsertId().toLongLong();
+}
+
+int DatabaseHelper::update(const QString &table, const QVariantMap &values, const QString &where,
+                           const QVariantList &whereArgs)
+{
+    QStringList assignments;
+    QVariantList arguments;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        assignments.append(quoted(it.key()) + QStringLiteral(" = ?"));
+        arguments.append(it.value());
+    }
+    arguments.append(whereArgs);
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(table), assignments.join(QStringLiteral(", ")));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return exec(sql, arguments).numRowsAffected();
+}
+
+int DatabaseHelper::remove(const QString &table, const QString &where, const QVariantList &whereArgs)
+{
+    QString sql = QStringLiteral("DELETE FROM ") + quoted(table);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return exec(sql, whereArgs).numRowsAffected();
+}
+
+void DatabaseHelper::rawExecute(const QString &sql, const QVariantList &arguments)
+{
+    exec(sql, arguments);
+}
+
+std::optional<QString> DatabaseHelper::getSetting(const QString &key)
+{
+    const Rows rows = query(QStringLiteral("settings"), QStringLiteral("key = ?"), {key});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().value(QStringLiteral("value")).toString();
+}
+
+void DatabaseHelper::setSetting(const QString &key, const QString &value)
+{
+    rawExecute(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+}
+
+QMap<QString, QString> DatabaseHelper::getAllSettings()
+{
+    QMap<QString, QString> settings;
+    for (const Row &row : query(QStringLiteral("settings")))
+        settings.insert(row.value(QStringLiteral("key")).toString(), row.value(QStringLiteral("value")).toString());
+    return settings;
+}
+
+int DatabaseHelper::nextRollNo()
+{
+    const Rows rows = rawQuery(QStringLiteral("SELECT COALESCE(MAX(roll_no), 0) + 1 AS next FROM members"));
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("next")).isNull())
+        return 1;
+    return rows.first().value(QStringLiteral("next")).toInt();
+}
+
+QString DatabaseHelper::beginSavepoint()
+{
+    const QString name = QStringLiteral("travik_sp_%1").arg(m_savepointDepth);
+    exec(QStringLiteral("SAVEPOINT ") + name);
+    ++m_savepointDepth;
+    return name;
+}
+
+void DatabaseHelper::releaseSavepoint(const QString &name)
+{
+    exec(QStringLiteral("RELEASE ") + name);
+    --m_savepointDepth;
+}
+
+void DatabaseHelper::rollbackSavepoint(const QString &name)
+{
+    if (!m_open)
+        return;
+    QSqlDatabase db = database();
+    runIgnoringFailure(db, QStringLiteral("ROLLBACK TO ") + name);
+    runIgnoringFailure(db, QStringLiteral("RELEASE ") + name);
+    --m_savepointDepth;
+}

@@ -1,0 +1,168 @@
+#include "core/database/schema.h"
+
+namespace Schema {
+
+QStringList createTables()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS members ("
+                       "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "uuid TEXT NOT NULL UNIQUE, "
+                       "roll_no INTEGER NOT NULL DEFAULT 0, "
+                       "full_name TEXT NOT NULL, "
+                       "phone TEXT NOT NULL, "
+                       "cnic TEXT, "
+                       "emergency_contact TEXT, "
+                       "photo_path TEXT, "
+                       "plan TEXT NOT NULL, "
+                       "joining_fee REAL NOT NULL DEFAULT 0, "
+                       "monthly_fee REAL NOT NULL, "
+                       "join_date TEXT NOT NULL, "
+                       "expiry_date TEXT NOT NULL, "
+                       "status TEXT NOT NULL DEFAULT 'active', "
+                       "notification_dismissed INTEGER NOT NULL DEFAULT 0, "
+                       "fee_reminded INTEGER NOT NULL DEFAULT 0, "
+                       "notes TEXT, "
+                       "created_at TEXT NOT NULL, "
+                       "updated_at TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS attendance ("
+                       "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "member_id INTEGER NOT NULL, "
+                       "date TEXT NOT NULL, "
+                       "checked_in_at TEXT, "
+                       "checked_out_at TEXT, "
+                       "UNIQUE(member_id, date), "
+                       "FOREIGN KEY (member_id) REFERENCES members(id))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS payments ("
+                       "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "member_id INTEGER NOT NULL, "
+                       "amount REAL NOT NULL, "
+                       "payment_type TEXT NOT NULL DEFAULT 'monthly', "
+                       "payment_method TEXT NOT NULL, "
+                       "payment_date TEXT NOT NULL, "
+                       "months_paid INTEGER DEFAULT 1, "
+                       "notes TEXT, "
+                       "receipt_sent INTEGER DEFAULT 0, "
+                       "created_at TEXT NOT NULL, "
+                       "FOREIGN KEY (member_id) REFERENCES members(id))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS plans ("
+                       "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "name TEXT NOT NULL, "
+                       "duration_months INTEGER NOT NULL, "
+                       "joining_fee REAL NOT NULL DEFAULT 0, "
+                       "price REAL NOT NULL, "
+                       "description TEXT, "
+                       "is_active INTEGER DEFAULT 1)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
+                       "key TEXT PRIMARY KEY, "
+                       "value TEXT NOT NULL)"),
+    };
+}
+
+QString createExpensesTable()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS expenses ("
+                          "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                          "title TEXT NOT NULL, "
+                          "amount REAL NOT NULL, "
+                          "date TEXT NOT NULL, "
+                          "category TEXT NOT NULL, "
+                          "notes TEXT)");
+}
+
+QStringList createIndexes()
+{
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_roll_no ON members(roll_no)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_status ON members(status)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_member_id ON payments(member_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_payment_date ON payments(payment_date)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_date ON attendance(date)"),
+    };
+}
+
+QList<DefaultPlan> defaultPlans()
+{
+    return {
+        {QStringLiteral("Basic Monthly"), 1, 1000.0, 2500.0},
+        {QStringLiteral("Quarterly Plan"), 3, 500.0, 6500.0},
+        {QStringLiteral("Yearly Premium"), 12, 0.0, 24000.0},
+    };
+}
+
+QString defaultTemplate(const QString &key)
+{
+    if (key == QLatin1String("welcome_message_template"))
+        return QStringLiteral("💪 Welcome to {gym}!\n\nHi {name}, you're officially a member!\n\n"
+                              "🔢 Your Roll No: *{roll_no}*\n📋 Plan: {plan}\n"
+                              "💰 Joining Fee Paid: Rs {joining_fee}\n📅 Monthly Fee: Rs {monthly_fee}\n"
+                              "⏰ Valid Until: {expiry}\n\nFrom next month, just pay Rs {monthly_fee} to renew.\n\n"
+                              "To check or renew, use Roll No: {roll_no}\nQuestions? WhatsApp us anytime! 💪");
+    if (key == QLatin1String("fee_reminder_template"))
+        return QStringLiteral("⚠️ Fee Reminder — {gym}\n\nHi {name} (Roll No: {roll_no}),\n\n"
+                              "Your membership expires in *{days} day(s)*.\nMonthly Fee: Rs {amount}\n\n"
+                              "Please renew to continue training!\nContact: {gym}");
+    if (key == QLatin1String("receipt_template"))
+        return QStringLiteral("✅ Payment Received — {gym}\n\nMember: {name} (Roll No: {roll_no})\n"
+                              "Amount: Rs {amount}\nType: {type}\nMethod: {method}\nDate: {date}\n"
+                              "Valid Until: {expiry}\n\nThank you! 💪 — {gym}");
+    if (key == QLatin1String("expiry_warning_template"))
+        return QStringLiteral("🔴 Expired — {gym}\n\nHi {name} (Roll No: {roll_no}),\n"
+                              "Your membership has expired today.\nRenew now: Rs {amount}\n— {gym}");
+    if (key == QLatin1String("inactive_motivation_template"))
+        return QStringLiteral("💪 We Miss You at {gym}!\n\nHi {name}, it's been a while since we saw you!\n\n"
+                              "🏋️ Your fitness journey doesn't end here.\n"
+                              "Every champion takes breaks — but the real ones come back stronger!\n\n"
+                              "🔥 Your gym family is waiting for you.\n"
+                              "Come back and let's crush those goals together!\n\nSee you soon! 💪\n— {gym}");
+    return {};
+}
+
+QList<Setting> defaultSettings()
+{
+    QList<Setting> rows{
+        {QStringLiteral("gym_name"), QStringLiteral("My Gym")},
+        {QStringLiteral("gym_address"), QString()},
+        {QStringLiteral("gym_phone"), QString()},
+        {QStringLiteral("owner_whatsapp"), QString()},
+    };
+    for (const auto *key : {"welcome_message_template", "fee_reminder_template", "receipt_template",
+                            "expiry_warning_template", "inactive_motivation_template"}) {
+        const QString name = QString::fromLatin1(key);
+        rows.append({name, defaultTemplate(name)});
+    }
+    return rows;
+}
+
+QStringList upgradeFromVersion1()
+{
+    return {
+        QStringLiteral("ALTER TABLE members ADD COLUMN roll_no INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE members ADD COLUMN joining_fee REAL NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE payments ADD COLUMN payment_type TEXT NOT NULL DEFAULT 'monthly'"),
+        QStringLiteral("ALTER TABLE plans ADD COLUMN joining_fee REAL NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE plans ADD COLUMN description TEXT"),
+        QStringLiteral("ALTER TABLE attendance ADD COLUMN checked_out_at TEXT"),
+        QStringLiteral("UPDATE members SET roll_no = id WHERE roll_no = 0"),
+    };
+}
+
+QStringList repairColumns()
+{
+    return {
+        QStringLiteral("ALTER TABLE members ADD COLUMN notification_dismissed INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE members ADD COLUMN fee_reminded INTEGER NOT NULL DEFAULT 0"),
+    };
+}
+
+QString backfillJoiningPayments()
+{
+    return QStringLiteral(
+        "INSERT INTO payments (member_id, amount, payment_type, payment_method, payment_date, "
+        "months_paid, receipt_sent, created_at) "
+        "SELECT id, joining_fee, 'joining', 'cash', join_date, 0, 0, created_at FROM members "
+        "WHERE joining_fee > 0 AND id NOT IN "
+        "(SELECT member_id FROM payments WHERE payment_type = 'joining')");
+}
+
+} // namespace Schema

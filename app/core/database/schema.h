@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// The statements and default rows of schema version 2.
+namespace Schema {
+
+struct DefaultPlan
+{
+    QString name;
+    int durationMonths;
+    double joiningFee;
+    double price;
+};
+
+using Setting = std::pair<QString, QString>;
+
+// members, attendance, payments, plans, settings, in that order.
+QStringList createTables();
+QString createExpensesTable();
+QStringList createIndexes();
+
+QList<DefaultPlan> defaultPlans();
+// The nine rows a new database starts with, in order.
+QList<Setting> defaultSettings();
+QString defaultTemplate(const QString &key);
+
+// Version 1 to 2; each statement may fail when its change is already there.
+QStringList upgradeFromVersion1();
+// Columns older files may lack; run on every opening, failures ignored.
+QStringList repairColumns();
+// One joining payment for every member with a joining fee and none yet.
+QString backfillJoiningPayments();
+
+} // namespace Schema

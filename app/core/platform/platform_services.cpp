@@ -1,0 +1,82 @@
+#include "core/platform/platform_services.h"
+
+#include "core/database/database_error.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/share_facility.h"
+#include "core/platform/url_opener.h"
+
+#include <QObject>
+
+namespace {
+class NoUrlOpener final : public UrlOpener
+{
+public:
+    bool canOpen(const QUrl &) override { return false; }
+    bool open(const QUrl &) override { return false; }
+};
+
+class NoFileDialogs final : public FileDialogs
+{
+public:
+    std::optional<QString> pickFile(const QString &) override { return std::nullopt; }
+    std::optional<QString> pickFolder(const QString &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const QString &, const QString &) override { return std::nullopt; }
+};
+
+class NoShareFacility final : public ShareFacility
+{
+public:
+    void shareFiles(const QStringList &, const QString &) override
+    {
+        throw TravikError(QObject::tr("Sharing files is not available here."));
+    }
+};
+
+struct Installed
+{
+    std::unique_ptr<UrlOpener> urlOpener = std::make_unique<NoUrlOpener>();
+    std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<NoFileDialogs>();
+    std::unique_ptr<ShareFacility> shareFacility = std::make_unique<NoShareFacility>();
+};
+
+Installed &installed()
+{
+    static Installed services;
+    return services;
+}
+} // namespace
+
+UrlOpener &PlatformServices::urlOpener()
+{
+    return *installed().urlOpener;
+}
+
+FileDialogs &PlatformServices::fileDialogs()
+{
+    return *installed().fileDialogs;
+}
+
+ShareFacility &PlatformServices::shareFacility()
+{
+    return *installed().shareFacility;
+}
+
+void PlatformServices::setUrlOpener(std::unique_ptr<UrlOpener> opener)
+{
+    installed().urlOpener = opener ? std::move(opener) : std::make_unique<NoUrlOpener>();
+}
+
+void PlatformServices::setFileDialogs(std::unique_ptr<FileDialogs> dialogs)
+{
+    installed().fileDialogs = dialogs ? std::move(dialogs) : std::make_unique<NoFileDialogs>();
+}
+
+void PlatformServices::setShareFacility(std::unique_ptr<ShareFacility> share)
+{
+    installed().shareFacility = share ? std::move(share) : std::make_unique<NoShareFacility>();
+}
+
+void PlatformServices::reset()
+{
+    installed() = Installed{};
+}

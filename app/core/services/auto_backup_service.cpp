@@ -1,0 +1,1 @@
+#include "core/services/auto_backup_service.h"

@@ -1,0 +1,1 @@
+#include "core/services/export_service.h"

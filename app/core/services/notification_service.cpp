@@ -1,0 +1,1 @@
+#include "core/services/notification_service.h"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Keeps membership statuses in step with the calendar and hands members to
+// the alert hooks at most once per member, kind and day.
+class NotificationService final
+{
+public:
+    using Done = std::function<void(int handovers)>;
+    using Failed = std::function<void(const QString &error)>;
+
+    static NotificationService &instance();
+
+    // The status sweep. Completes through onDone with the number of alert
+    // handovers, or through onFailed with the database error; statements
+    // already run stay applied. Between handovers it waits pause() on the
+    // event loop, never blocking it; with a pause of zero it completes
+    // before returning.
+    void checkAndNotifyAll(Done onDone, Failed onFailed = {});
+
+    // The alert hooks: no visible effect.
+    void showExpiryAlert(int daysLeft, const QString &fullName, const QString &rollLabel);
+    void showMemberInactiveAlert(const QString &fullName, const QString &reason, const QString &rollLabel);
+    void showMotivationAlert(const QString &fullName, const QString &rollLabel);
+
+    std::chrono::milliseconds pause() const { return m_pause; }
+    void setPause(std::chrono::milliseconds pause) { m_pause = pause; }
+
+    // "#" and the roll number padded with zeros to four digits.
+    static QString rollLabel(qint64 rollNo);
+
+private:
+    NotificationService() = default;
+
+    std::chrono::milliseconds m_pause{200};
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Date texts as stored and shown: "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss",
+// "dd MMM yyyy" and "HH:mm", all in local time with English month names.
+class DateHelper final
+{
+public:
+    DateHelper() = delete;
+
+    static QString nowIso();
+    static QString nowFull();
+    static QString currentTime();
+    static QString toIso(const QDateTime &moment);
+    static QString toIso(const QDate &date);
+    static QString toDisplay(const QString &dateText);
+    static bool isToday(const QString &dateText);
+    static int daysUntil(const QString &dateText);
+    static QString addMonths(const QString &dateText, int months);
+
+    // The general ISO-8601 reader behind daysUntil and addMonths: a date alone
+    // (local midnight), or a date and time separated by a blank or "T", with
+    // an optional zone suffix.
+    static std::optional<QDateTime> parseDateTime(const QString &text);
+    // Whole days between two instants, truncated toward zero.
+    static qint64 wholeDaysBetween(const QDateTime &from, const QDateTime &to);
+    // Today's local date at 00:00:00.000.
+    static QDateTime todayMidnight();
+};
+
+// Money on screen: "Rs. " and the whole amount grouped in threes.
+class CurrencyFormatter final
+{
+public:
+    CurrencyFormatter() = delete;
+
+    static QString format(double amount);
+};

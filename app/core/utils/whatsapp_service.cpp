@@ -1,0 +1,1 @@
+#include "core/utils/whatsapp_service.h"

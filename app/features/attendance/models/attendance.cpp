@@ -1,0 +1,1 @@
+#include "features/attendance/models/attendance.h"

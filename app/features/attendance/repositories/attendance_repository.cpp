@@ -1,0 +1,1 @@
+#include "features/attendance/repositories/attendance_repository.h"

@@ -1,0 +1,1 @@
+#include "features/fees/models/payment.h"

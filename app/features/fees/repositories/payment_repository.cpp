@@ -1,0 +1,1 @@
+#include "features/fees/repositories/payment_repository.h"

@@ -1,0 +1,1 @@
+#include "features/members/models/member.h"

@@ -1,0 +1,1 @@
+#include "features/members/repositories/member_repository.h"

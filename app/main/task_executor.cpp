@@ -1,0 +1,1 @@
+#include "main/task_executor.h"
