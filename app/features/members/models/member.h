@@ -1,1 +1,90 @@
 #pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QSqlQuery;
+
+// The fields a copy may change. An unset field keeps the old value; the
+// optional texts can be set to std::nullopt to clear them. Expiry, status
+// and the two alert marks are missing on purpose: only the repository's
+// renewal, adjustment and marking operations change them.
+struct MemberChanges
+{
+    std::optional<std::optional<qint64>> id;
+    std::optional<QString> uuid;
+    std::optional<int> rollNo;
+    std::optional<QString> fullName;
+    std::optional<QString> phone;
+    std::optional<std::optional<QString>> cnic;
+    std::optional<std::optional<QString>> emergencyContact;
+    std::optional<std::optional<QString>> photoPath;
+    std::optional<QString> plan;
+    std::optional<double> joiningFee;
+    std::optional<double> monthlyFee;
+    std::optional<QString> joinDate;
+    std::optional<std::optional<QString>> notes;
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+};
+
+// One row of the members table. Dates are "yyyy-MM-dd" texts, timestamps
+// "yyyy-MM-dd HH:mm:ss"; the derived values read today from the Clock.
+struct Member
+{
+    static constexpr auto kActive = "active";
+    static constexpr auto kExpired = "expired";
+    static constexpr auto kInactive = "inactive";
+
+    std::optional<qint64> id; // absent until stored
+    QString uuid;
+    int rollNo = 0;
+    QString fullName;
+    QString phone;
+    std::optional<QString> cnic;
+    std::optional<QString> emergencyContact;
+    std::optional<QString> photoPath;
+    QString plan;
+    double joiningFee = 0.0;
+    double monthlyFee = 0.0;
+    QString joinDate;
+    QString expiresOn;
+    QString status = QString::fromLatin1(kActive);
+    int alertDismissed = 0;
+    int reminderSent = 0;
+    std::optional<QString> notes;
+    QString createdAt;
+    QString updatedAt;
+
+    // Reads a column map; missing or NULL columns take their defaults.
+    static Member fromMap(const QVariantMap &map);
+    // Reads every remaining row of an executed SELECT over members columns
+    // (extra columns are ignored), without building a map per row.
+    static QList<Member> fromQuery(QSqlQuery &query);
+
+    // Every column under its name, absent optionals as NULL; "id" only when set.
+    QVariantMap toMap() const;
+    QString toString() const;
+
+    Member copyWith(const MemberChanges &changes) const;
+
+    // Whole days from today to the expiry date: 0 today, -1 yesterday, and 0
+    // when the expiry text is unreadable.
+    int daysLeft() const;
+    bool isDue() const { return daysLeft() < 1; }
+    bool isExpiringSoon() const
+    {
+        const int days = daysLeft();
+        return days >= 1 && days <= 7;
+    }
+    bool isActive() const { return status == QLatin1String(kActive); }
+    bool isExpired() const { return status == QLatin1String(kExpired); }
+    bool isInactive() const { return status == QLatin1String(kInactive); }
+    // The bare roll number; alerts use NotificationService::rollLabel instead.
+    QString rollNoDisplay() const { return QString::number(rollNo); }
+
+    friend bool operator==(const Member &, const Member &) = default;
+};

@@ -1,0 +1,47 @@
+#include "module_loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+ModuleLoader::ModuleLoader() = default;
+
+QString ModuleLoader::modulePath()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    return QDir::toNativeSeparators(programFolder.filePath(QStringLiteral("data/app.so")));
+}
+
+bool ModuleLoader::load()
+{
+    const QString path = modulePath();
+    if (!QFileInfo(path).isFile()) {
+        m_error = QStringLiteral("travik_app: the application module is missing: %1").arg(path);
+        return false;
+    }
+    m_library.setFileName(path);
+    if (!m_library.load()) {
+        m_error = QStringLiteral("travik_app: cannot load the application module %1: %2")
+                      .arg(path, m_library.errorString());
+        return false;
+    }
+    return true;
+}
+
+Utf8Arguments::Utf8Arguments(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        m_texts.append(arguments.at(i).toUtf8());
+    m_pointers.reserve(m_texts.size() + 1);
+    for (const QByteArray &text : m_texts)
+        m_pointers.push_back(text.constData());
+}
+
+bool Utf8Arguments::contains(const char *argument) const
+{
+    for (const QByteArray &text : m_texts) {
+        if (text == argument)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,23 @@
+# Debian packages Travik needs to build, test and run; sourced by scripts/run and scripts/test.
+TRAVIK_PACKAGES=(
+    build-essential cmake ninja-build
+    qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libgl-dev
+    sqlite3 libbenchmark-dev fonts-noto-color-emoji
+)
+
+# Installs whichever of the packages are missing, through sudo when not root.
+travik_install_packages() {
+    local missing=()
+    local package
+    for package in "${TRAVIK_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
