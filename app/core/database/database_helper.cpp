@@ -24,6 +24,13 @@ QString errorText(const QSqlError &error)
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
+// A null QString binds as SQL NULL; settings values are NOT NULL text, where
+// "nothing" is the empty text.
+QString settingText(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 QString quoted(const QString &identifier)
 {
     QString escaped = identifier;
@@ -87,12 +94,9 @@ QString baseFolder()
 QString findLegacyFile()
 {
     const QStringList relative{
-        QStringLiteral("travik_brightmoor_gym.sqlite"),
-        QStringLiteral("travik.db"),
-        QStringLiteral("../travik_brightmoor_gym.sqlite"),
-        QStringLiteral("../travik.db"),
-        QStringLiteral("../../travik_brightmoor_gym.sqlite"),
-        QStringLiteral("../../travik.db"),
+        QStringLiteral("travik_brightmoor_gym.sqlite"),       QStringLiteral("travik.db"),
+        QStringLiteral("../travik_brightmoor_gym.sqlite"),    QStringLiteral("../travik.db"),
+        QStringLiteral("../../travik_brightmoor_gym.sqlite"), QStringLiteral("../../travik.db"),
     };
     for (const QString &candidate : relative) {
         const QFileInfo info(QDir::current(), candidate);
@@ -126,11 +130,11 @@ void seedFromLegacyFile(const QString &target)
             throw DatabaseError(file.errorString());
         // A copy of a read-only file stays read-only; the live file must be writable.
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-        qCDebug(lcTravik).noquote() << QStringLiteral("Successfully copied database from ") + source
-                                           + QStringLiteral(" to ") + target;
+        qCDebug(lcTravik).noquote() << QStringLiteral("Successfully copied database from ") + source +
+                                           QStringLiteral(" to ") + target;
     } catch (const DatabaseError &error) {
-        qCDebug(lcTravik).noquote() << QStringLiteral("Error seeding database from ") + source
-                                           + QStringLiteral(": ") + error.message();
+        qCDebug(lcTravik).noquote() << QStringLiteral("Error seeding database from ") + source + QStringLiteral(": ") +
+                                           error.message();
     }
 }
 
@@ -144,7 +148,7 @@ void createSchema(const QSqlDatabase &db)
                            "VALUES (?, ?, ?, ?, 1)"),
             {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
     for (const auto &[key, value] : Schema::defaultSettings())
-        run(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, value});
+        run(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, settingText(value)});
 }
 
 void upgradeFromVersion1(const QSqlDatabase &db)
@@ -153,13 +157,13 @@ void upgradeFromVersion1(const QSqlDatabase &db)
         runIgnoringFailure(db, statement);
     for (const auto &[key, value] : Schema::defaultSettings()) {
         if (key.contains(QLatin1String("template")) || key.contains(QLatin1String("message")))
-            run(db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+            run(db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
+                {key, settingText(value)});
     }
 }
 
 // Runs body inside BEGIN/COMMIT on a connection that is still being opened.
-template<typename Body>
-void inTransaction(const QSqlDatabase &db, Body &&body)
+template<typename Body> void inTransaction(const QSqlDatabase &db, Body &&body)
 {
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
@@ -214,8 +218,8 @@ DatabaseHelper &DatabaseHelper::instance()
 QString DatabaseHelper::getDbPath()
 {
     const QChar separator = QDir::separator();
-    return QDir::toNativeSeparators(baseFolder()) + separator + QStringLiteral("Travik") + separator
-           + QStringLiteral("travik.db");
+    return QDir::toNativeSeparators(baseFolder()) + separator + QStringLiteral("Travik") + separator +
+           QStringLiteral("travik.db");
 }
 
 bool DatabaseHelper::isOpen() const
@@ -240,8 +244,7 @@ void DatabaseHelper::open()
         throw DatabaseError(QStringLiteral("The database path %1 is a folder, not a database file.").arg(path));
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder))
-        throw DatabaseError(
-            QStringLiteral("Cannot create the data folder %1.").arg(QDir::toNativeSeparators(folder)));
+        throw DatabaseError(QStringLiteral("Cannot create the data folder %1.").arg(QDir::toNativeSeparators(folder)));
 
     if (QSqlDatabase::contains(connectionName()))
         QSqlDatabase::removeDatabase(connectionName());
@@ -251,16 +254,16 @@ void DatabaseHelper::open()
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         try {
             if (!db.open())
-                throw DatabaseError(
-                    QStringLiteral("Cannot open the database %1: %2").arg(path, errorText(db.lastError())));
+                throw DatabaseError(errorText(db.lastError()));
             run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
             migrate(db);
             repair(db);
-        } catch (const DatabaseError &) {
+        } catch (const DatabaseError &error) {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName());
-            throw;
+            // A bare "database is locked" does not tell the user which file.
+            throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, error.message()));
         }
     }
     m_open = true;
@@ -371,7 +374,7 @@ std::optional<QString> DatabaseHelper::getSetting(const QString &key)
 
 void DatabaseHelper::setSetting(const QString &key, const QString &value)
 {
-    rawExecute(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+    rawExecute(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, settingText(value)});
 }
 
 QMap<QString, QString> DatabaseHelper::getAllSettings()

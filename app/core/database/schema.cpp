@@ -122,9 +122,10 @@ QList<Setting> defaultSettings()
 {
     QList<Setting> rows{
         {QStringLiteral("gym_name"), QStringLiteral("My Gym")},
-        {QStringLiteral("gym_address"), QString()},
-        {QStringLiteral("gym_phone"), QString()},
-        {QStringLiteral("owner_whatsapp"), QString()},
+        // Empty, not null: the value column is NOT NULL.
+        {QStringLiteral("gym_address"), QStringLiteral("")},
+        {QStringLiteral("gym_phone"), QStringLiteral("")},
+        {QStringLiteral("owner_whatsapp"), QStringLiteral("")},
     };
     for (const auto *key : {"welcome_message_template", "fee_reminder_template", "receipt_template",
                             "expiry_warning_template", "inactive_motivation_template"}) {
@@ -157,12 +158,11 @@ QStringList repairColumns()
 
 QString backfillJoiningPayments()
 {
-    return QStringLiteral(
-        "INSERT INTO payments (member_id, amount, payment_type, payment_method, payment_date, "
-        "months_paid, receipt_sent, created_at) "
-        "SELECT id, joining_fee, 'joining', 'cash', join_date, 0, 0, created_at FROM members "
-        "WHERE joining_fee > 0 AND id NOT IN "
-        "(SELECT member_id FROM payments WHERE payment_type = 'joining')");
+    return QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, payment_date, "
+                          "months_paid, receipt_sent, created_at) "
+                          "SELECT id, joining_fee, 'joining', 'cash', join_date, 0, 0, created_at FROM members "
+                          "WHERE joining_fee > 0 AND id NOT IN "
+                          "(SELECT member_id FROM payments WHERE payment_type = 'joining')");
 }
 
 } // namespace Schema

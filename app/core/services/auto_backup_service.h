@@ -1,1 +1,61 @@
 #pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+// Copies the live database file into the user's backup folder on a
+// schedule and keeps the newest kKeptBackups copies there.
+class AutoBackupService final
+{
+public:
+    static constexpr int kKeptBackups = 15;
+    static constexpr int kDefaultIntervalHours = 3;
+    static constexpr std::chrono::milliseconds kFirstCheckDelay{10'000};
+    static constexpr std::chrono::milliseconds kCheckPeriod{600'000};
+
+    static AutoBackupService &instance();
+
+    // Cancels a running periodic timer, schedules one check after the first
+    // delay and a periodic check every period. Returns at once.
+    void start();
+    // Cancels the periodic timer. A pending first check still runs.
+    void stop();
+    bool isRunning() const;
+
+    // Decides from the settings whether a copy is due and makes it; never
+    // throws, failures go to the debug log.
+    void checkAndRunBackup();
+    // Copies the database into folder now, whatever the settings say. A
+    // missing folder or database file is logged and nothing happens; a failed
+    // copy or settings write throws TravikError or DatabaseError.
+    void runBackupToPath(const QString &folder);
+    // Removes all but the newest kKeptBackups automatic backups of folder;
+    // failures go to the debug log.
+    void cleanupOldBackups(const QString &folder);
+
+    // Tests shorten the timers.
+    void setIntervals(std::chrono::milliseconds firstCheck, std::chrono::milliseconds period);
+    std::chrono::milliseconds firstCheckDelay() const { return m_firstCheck; }
+    std::chrono::milliseconds period() const { return m_period; }
+    // How many checks ran since the process started, by a timer or a direct call.
+    int checksRun() const { return m_checksRun; }
+
+    // "travik_autobackup_" + the local time with "-" for ":" + ".sqlite".
+    static QString backupFileName(const QDateTime &moment);
+    // ISO-8601 local time with "T" and milliseconds, no zone.
+    static QString lastRunText(const QDateTime &moment);
+
+private:
+    AutoBackupService() = default;
+    Q_DISABLE_COPY_MOVE(AutoBackupService)
+
+    std::chrono::milliseconds m_firstCheck = kFirstCheckDelay;
+    std::chrono::milliseconds m_period = kCheckPeriod;
+    // Owned by the application object, so it goes with the event loop it needs.
+    QPointer<QTimer> m_timer;
+    int m_checksRun = 0;
+};

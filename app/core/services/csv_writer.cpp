@@ -54,6 +54,8 @@ char *CsvWriter::grow(qsizetype extra)
 
 void CsvWriter::appendRaw(const char *data, qsizetype length)
 {
+    if (length == 0)
+        return;
     char *out = grow(length);
     std::memcpy(out, data, size_t(length));
     m_size += length;
@@ -92,6 +94,12 @@ void CsvWriter::endRow()
 void CsvWriter::addEmpty()
 {
     beginField();
+}
+
+void CsvWriter::addEncoded(QByteArrayView fields)
+{
+    beginField();
+    appendRaw(fields.data(), fields.size());
 }
 
 void CsvWriter::addText(QStringView text)
@@ -133,7 +141,23 @@ void CsvWriter::addText(QStringView text)
 
 void CsvWriter::addText(QLatin1StringView text)
 {
-    addText(QString(text));
+    beginField();
+    char *const start = grow(text.size() * 2 + 2);
+    char *out = start;
+    bool special = false;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            special |= needsQuotes(c);
+            *out++ = char(c);
+        } else {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    if (special)
+        out = quoteInPlace(start, out - start);
+    m_size = out - m_buffer.constData();
 }
 
 void CsvWriter::addUtf8(QByteArrayView text)
@@ -142,7 +166,8 @@ void CsvWriter::addUtf8(QByteArrayView text)
     const bool special = std::any_of(text.begin(), text.end(), [](char c) { return needsQuotes(char16_t(c)); });
     const qsizetype len = text.size();
     char *const start = grow(len * 2 + 2);
-    std::memcpy(start, text.data(), size_t(len));
+    if (len > 0)
+        std::memcpy(start, text.data(), size_t(len));
     char *const out = special ? quoteInPlace(start, len) : start + len;
     m_size = out - m_buffer.constData();
 }

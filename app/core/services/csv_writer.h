@@ -32,6 +32,9 @@ public:
     void addInteger(qint64 value);
     void addReal(double value);
     void addEmpty();
+    // One or more fields already in CSV form (such as another writer's
+    // text), appended without further quoting.
+    void addEncoded(QByteArrayView fields);
     void endRow();
 
     void addRow(const QVariantList &values, QByteArrayView nullText = {});

@@ -1,1 +1,43 @@
 #pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QtGlobal>
+
+#include <optional>
+
+// Turns the database into files for the gym owner (three CSV exports, the
+// CSV bundle, a raw copy of the SQLite file), each written to the temporary
+// folder and handed to the share facility, and puts a chosen SQLite file in
+// place of the live one. Failures throw TravikError (DatabaseError from the
+// data store) with a message fit to show as it is.
+class ExportService final
+{
+public:
+    static ExportService &instance();
+    Q_DISABLE_COPY_MOVE(ExportService)
+
+    // Each returns the path of the file written and shared.
+    QString exportMembersCSV();
+    QString exportFeesCSV();
+    QString exportAttendanceCSV();
+    QString createBackup();
+    // Empty when there is no database file to copy; nothing is shared then.
+    QString backupDatabase();
+
+    // False when the user cancelled the file dialog, true once the chosen
+    // file is the live database and open.
+    bool importDatabase();
+
+    static QString rollNoText(qint64 rollNo);
+
+private:
+    ExportService() = default;
+
+    QString shareCSV(const QList<QVariantList> &rows, const QString &fileName);
+    QString writeAndShare(const QByteArray &csv, const QString &fileName, const QString &text);
+    static std::optional<QString> getDbPath();
+    static QString tempFilePath(const QString &fileName);
+};

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,10 +64,9 @@ bool DateHelper::isToday(const QString &dateText)
 
 std::optional<QDateTime> DateHelper::parseDateTime(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})"
-        "(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?)?"
-        "(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"
+                                                           "(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?)?"
+                                                           "(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
     const auto match = pattern.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
@@ -93,13 +93,18 @@ std::optional<QDateTime> DateHelper::parseDateTime(const QString &text)
     const int hours = digits.left(2).toInt();
     const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
     const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
-    return QDateTime(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60)))
-        .toLocalTime();
+    return QDateTime(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60))).toLocalTime();
 }
 
 qint64 DateHelper::wholeDaysBetween(const QDateTime &from, const QDateTime &to)
 {
-    return from.msecsTo(to) / kMsecsPerDay; // integer division truncates toward zero
+    // Measured on the local wall clock: a daylight-saving shift must not turn
+    // ten calendar days into nine days and 23 hours.
+    const auto wallClock = [](const QDateTime &moment) {
+        const QDateTime local = moment.toLocalTime();
+        return QDateTime(local.date(), local.time(), QTimeZone::utc());
+    };
+    return wallClock(from).msecsTo(wallClock(to)) / kMsecsPerDay; // integer division truncates toward zero
 }
 
 QDateTime DateHelper::todayMidnight()

@@ -26,7 +26,8 @@ public:
     // (local midnight), or a date and time separated by a blank or "T", with
     // an optional zone suffix.
     static std::optional<QDateTime> parseDateTime(const QString &text);
-    // Whole days between two instants, truncated toward zero.
+    // Whole days between two instants on the local wall clock (so a
+    // daylight-saving shift does not count), truncated toward zero.
     static qint64 wholeDaysBetween(const QDateTime &from, const QDateTime &to);
     // Today's local date at 00:00:00.000.
     static QDateTime todayMidnight();

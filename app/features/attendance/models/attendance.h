@@ -1,1 +1,37 @@
 #pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One member's visit on one day; times are local "HH:mm" texts.
+struct Attendance
+{
+    qint64 memberId = 0;
+    std::optional<QString> checkedInAt;
+    std::optional<QString> checkedOutAt;
+
+    // Reads member_id, checked_in_at and checked_out_at of an attendance row.
+    static Attendance fromMap(const QVariantMap &map);
+
+    // Minutes between check-in and check-out; absent without both times, for
+    // a time that is not "H:M", and when the check-out reads earlier (a visit
+    // over midnight).
+    std::optional<int> sessionDuration() const;
+    // "45m", "1h 5m"; without a duration "In: 09:15", or "—" without a check-in.
+    QString durationLabel() const;
+
+    friend bool operator==(const Attendance &, const Attendance &) = default;
+};
+
+// A visit with the member fields the daily list shows.
+struct AttendanceWithMember
+{
+    Attendance attendance;
+    QString fullName;
+    QString plan;
+    int rollNo = 0; // 0 when the row has none
+
+    friend bool operator==(const AttendanceWithMember &, const AttendanceWithMember &) = default;
+};

@@ -1,0 +1,583 @@
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlRecord>
+#include <QTest>
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "database_test_support.h"
+#include "support/test_env.h"
+
+using namespace DbTest;
+
+namespace {
+
+// "name|type|notnull|default|pk" for each column, in table order.
+QStringList columnsOf(const QString &table)
+{
+    QStringList columns;
+    for (const QSqlRecord &c : helper().rawQueryRecords(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+        columns.append(
+            QStringList{c.value(QStringLiteral("name")).toString(), c.value(QStringLiteral("type")).toString(),
+                        c.value(QStringLiteral("notnull")).toString(), c.value(QStringLiteral("dflt_value")).toString(),
+                        c.value(QStringLiteral("pk")).toString()}
+                .join(QLatin1Char('|')));
+    }
+    return columns;
+}
+
+QStringList namesOnly(const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names.append(column.section(QLatin1Char('|'), 0, 0));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString join(const QStringList &parts)
+{
+    return parts.join(QDir::separator());
+}
+
+const QList<std::pair<QString, QString>> kDefaultSettings{
+    {QStringLiteral("gym_name"), QStringLiteral("My Gym")},
+    {QStringLiteral("gym_address"), QStringLiteral("")},
+    {QStringLiteral("gym_phone"), QStringLiteral("")},
+    {QStringLiteral("owner_whatsapp"), QStringLiteral("")},
+    {QStringLiteral("welcome_message_template"),
+     QStringLiteral("💪 Welcome to {gym}!\n\nHi {name}, you're officially a member!\n\n🔢 Your Roll No: *{roll_no}*\n"
+                    "📋 Plan: {plan}\n💰 Joining Fee Paid: Rs {joining_fee}\n📅 Monthly Fee: Rs {monthly_fee}\n"
+                    "⏰ Valid Until: {expiry}\n\nFrom next month, just pay Rs {monthly_fee} to renew.\n\n"
+                    "To check or renew, use Roll No: {roll_no}\nQuestions? WhatsApp us anytime! 💪")},
+    {QStringLiteral("fee_reminder_template"),
+     QStringLiteral(
+         "⚠️ Fee Reminder — {gym}\n\nHi {name} (Roll No: {roll_no}),\n\nYour membership expires in "
+         "*{days} day(s)*.\nMonthly Fee: Rs {amount}\n\nPlease renew to continue training!\nContact: {gym}")},
+    {QStringLiteral("receipt_template"),
+     QStringLiteral("✅ Payment Received — {gym}\n\nMember: {name} (Roll No: {roll_no})\nAmount: Rs {amount}\n"
+                    "Type: {type}\nMethod: {method}\nDate: {date}\nValid Until: {expiry}\n\nThank you! 💪 — {gym}")},
+    {QStringLiteral("expiry_warning_template"),
+     QStringLiteral("🔴 Expired — {gym}\n\nHi {name} (Roll No: {roll_no}),\nYour membership has expired today.\n"
+                    "Renew now: Rs {amount}\n— {gym}")},
+    {QStringLiteral("inactive_motivation_template"),
+     QStringLiteral(
+         "💪 We Miss You at {gym}!\n\nHi {name}, it's been a while since we saw you!\n\n"
+         "🏋️ Your fitness journey doesn't end here.\nEvery champion takes breaks — but the real ones come "
+         "back stronger!\n\n🔥 Your gym family is waiting for you.\nCome back and let's crush those goals "
+         "together!\n\nSee you soon! 💪\n— {gym}")},
+};
+
+const QStringList kTemplateKeys{QStringLiteral("welcome_message_template"), QStringLiteral("fee_reminder_template"),
+                                QStringLiteral("receipt_template"), QStringLiteral("expiry_warning_template"),
+                                QStringLiteral("inactive_motivation_template")};
+
+QString defaultSetting(const QString &key)
+{
+    for (const auto &[k, v] : kDefaultSettings) {
+        if (k == key)
+            return v;
+    }
+    return {};
+}
+
+} // namespace
+
+// Where the file lives, how it is seeded, created, upgraded and repaired, and
+// how an opening fails.
+class TestDatabaseHelper final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_env = std::make_unique<TestEnv>(); }
+    void cleanup() { m_env.reset(); }
+
+    void dbPath_data();
+    void dbPath();
+    void opensInCurrentFolderWithoutAnyBase();
+    void seedsFromLegacyFile_data();
+    void seedsFromLegacyFile();
+    void seedsOnlyOnce();
+    void seedingFailureIsLogged();
+
+    void newDatabaseRows();
+    void newDatabaseSchema_data();
+    void newDatabaseSchema();
+    void upgradesVersion1File();
+    void upgradedMemberGetsOneJoiningPayment();
+    void backfillCreatesAtMostOneJoiningPayment();
+    void repairKeepsExistingSettings();
+    void versionAboveCurrentIsSetBack();
+
+    void cannotOpen_data();
+    void cannotOpen();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestDatabaseHelper::dbPath_data()
+{
+    QTest::addColumn<QByteArray>("localAppData");
+    QTest::addColumn<QByteArray>("appData");
+    QTest::addColumn<QByteArray>("xdgDataHome");
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray unset;
+    QTest::newRow("LOCALAPPDATA first") << QByteArray("/l") << QByteArray("/a") << QByteArray("/x") << QByteArray("/h")
+                                        << join({QStringLiteral("/l"), QStringLiteral("Travik"),
+                                                 QStringLiteral("travik.db")});
+    QTest::newRow("APPDATA next") << unset << QByteArray("/a") << QByteArray("/x") << QByteArray("/h")
+                                  << join(
+                                         {QStringLiteral("/a"), QStringLiteral("Travik"), QStringLiteral("travik.db")});
+    QTest::newRow("empty LOCALAPPDATA counts as unset")
+        << QByteArray("") << QByteArray("/a") << unset << unset
+        << join({QStringLiteral("/a"), QStringLiteral("Travik"), QStringLiteral("travik.db")});
+#ifndef Q_OS_WIN
+    QTest::newRow("XDG_DATA_HOME") << unset << unset << QByteArray("/x") << QByteArray("/h")
+                                   << join({QStringLiteral("/x"), QStringLiteral("Travik"),
+                                            QStringLiteral("travik.db")});
+    QTest::newRow("HOME/.local/share") << unset << unset << unset << QByteArray("/h")
+                                       << join({QStringLiteral("/h"), QStringLiteral(".local"), QStringLiteral("share"),
+                                                QStringLiteral("Travik"), QStringLiteral("travik.db")});
+#endif
+    QTest::newRow("none: current folder")
+        << unset << unset << unset << unset
+        << join({QStringLiteral("."), QStringLiteral("Travik"), QStringLiteral("travik.db")});
+}
+
+void TestDatabaseHelper::dbPath()
+{
+    QFETCH(QByteArray, localAppData);
+    QFETCH(QByteArray, appData);
+    QFETCH(QByteArray, xdgDataHome);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, expected);
+
+    const EnvGuard guard({"XDG_DATA_HOME", "HOME"});
+    EnvGuard::set("LOCALAPPDATA", localAppData);
+    EnvGuard::set("APPDATA", appData);
+    EnvGuard::set("XDG_DATA_HOME", xdgDataHome);
+    EnvGuard::set("HOME", home);
+    QCOMPARE(DatabaseHelper::getDbPath(), QDir::toNativeSeparators(expected));
+}
+
+void TestDatabaseHelper::opensInCurrentFolderWithoutAnyBase()
+{
+    const EnvGuard guard({"XDG_DATA_HOME", "HOME"});
+    for (const char *name : {"LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME", "HOME"})
+        qunsetenv(name);
+    const QString work = m_env->root() + QStringLiteral("/work");
+    const CurrentDirGuard cwd(work);
+
+    QCOMPARE(count(QStringLiteral("plans")), 3);
+    QVERIFY(QFileInfo(work + QStringLiteral("/Travik/travik.db")).isFile());
+    helper().closeDatabase();
+}
+
+void TestDatabaseHelper::seedsFromLegacyFile_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("travik.db here") << QStringList{"travik.db"} << "travik.db";
+    QTest::newRow("brightmoor file wins")
+        << QStringList{"travik.db", "travik_brightmoor_gym.sqlite", "../travik_brightmoor_gym.sqlite"}
+        << "travik_brightmoor_gym.sqlite";
+    QTest::newRow("one folder up before two")
+        << QStringList{"../travik.db", "../../travik_brightmoor_gym.sqlite"} << "../travik.db";
+    QTest::newRow("brightmoor one up before travik.db one up")
+        << QStringList{"../travik.db", "../travik_brightmoor_gym.sqlite"} << "../travik_brightmoor_gym.sqlite";
+    QTest::newRow("two folders up") << QStringList{"../../travik.db"} << "../../travik.db";
+    QTest::newRow("nothing to seed from") << QStringList{} << "";
+}
+
+void TestDatabaseHelper::seedsFromLegacyFile()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, chosen);
+
+    const QString work = m_env->root() + QStringLiteral("/a/b/c");
+    const CurrentDirGuard cwd(work);
+    // Each candidate is a version-1 file whose gym name says where it lay.
+    for (const QString &relative : present) {
+        const QString path = QDir(work).filePath(relative);
+        QVERIFY(installVersion1File(path));
+        RawConnection raw(path);
+        QCOMPARE(raw.exec(QStringLiteral("UPDATE settings SET value = '%1' WHERE key = 'gym_name'").arg(relative)),
+                 QString());
+    }
+    const QString source = QDir(work).filePath(chosen);
+    const QByteArray sourceBytes = chosen.isEmpty() ? QByteArray() : readFile(source);
+
+    const LogCapture log;
+    helper().database();
+
+    if (chosen.isEmpty()) {
+        QCOMPARE(setting(QStringLiteral("gym_name")), QStringLiteral("My Gym"));
+        QVERIFY(!log.anyStartsWith(QStringLiteral("Successfully copied")));
+        return;
+    }
+    QCOMPARE(setting(QStringLiteral("gym_name")), chosen);
+    QCOMPARE(count(QStringLiteral("members")), 3);
+    const QString line = QStringLiteral("Successfully copied database from ") +
+                         QDir::toNativeSeparators(QDir::cleanPath(source)) + QStringLiteral(" to ") + m_env->dbPath();
+    QVERIFY2(log.lines().contains(line), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    // The earlier installation's file is read, never changed.
+    QCOMPARE(readFile(source), sourceBytes);
+}
+
+void TestDatabaseHelper::seedsOnlyOnce()
+{
+    const QString work = m_env->root() + QStringLiteral("/work");
+    const CurrentDirGuard cwd(work);
+    QVERIFY(installVersion1File(work + QStringLiteral("/travik.db")));
+
+    QCOMPARE(count(QStringLiteral("members")), 3);
+    helper().remove(QStringLiteral("members"), QStringLiteral("full_name = ?"), {QStringLiteral("Bilal Shah")});
+    helper().closeDatabase();
+
+    const LogCapture log;
+    QCOMPARE(count(QStringLiteral("members")), 2);
+    QVERIFY(!log.anyStartsWith(QStringLiteral("Successfully copied")));
+}
+
+void TestDatabaseHelper::seedingFailureIsLogged()
+{
+    const QString work = m_env->root() + QStringLiteral("/work");
+    const CurrentDirGuard cwd(work);
+    QVERIFY(installVersion1File(work + QStringLiteral("/travik.db")));
+    // The data folder cannot be made: its parent is a file.
+    const QString blocker = m_env->root() + QStringLiteral("/blocker");
+    QVERIFY(writeFile(blocker, "not a folder"));
+    qputenv("LOCALAPPDATA", QDir::toNativeSeparators(blocker).toUtf8());
+
+    const LogCapture log;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, helper().database());
+    const QString prefix = QStringLiteral("Error seeding database from ") +
+                           QDir::toNativeSeparators(work + QStringLiteral("/travik.db")) + QStringLiteral(": ");
+    QVERIFY2(log.anyStartsWith(prefix), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    QVERIFY(!helper().isOpen());
+}
+
+void TestDatabaseHelper::newDatabaseRows()
+{
+    const Rows plans = helper().query(QStringLiteral("plans"), {}, {}, QStringLiteral("id"));
+    QCOMPARE(plans.size(), 3);
+    const QList<std::tuple<QString, int, double, double>> expected{
+        {QStringLiteral("Basic Monthly"), 1, 1000.0, 2500.0},
+        {QStringLiteral("Quarterly Plan"), 3, 500.0, 6500.0},
+        {QStringLiteral("Yearly Premium"), 12, 0.0, 24000.0},
+    };
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const Row &plan = plans.at(i);
+        const auto &[name, months, joiningFee, price] = expected.at(i);
+        QCOMPARE(plan.value(QStringLiteral("name")).toString(), name);
+        QCOMPARE(plan.value(QStringLiteral("duration_months")).toInt(), months);
+        QCOMPARE(plan.value(QStringLiteral("joining_fee")).toDouble(), joiningFee);
+        QCOMPARE(plan.value(QStringLiteral("price")).toDouble(), price);
+        QVERIFY(plan.value(QStringLiteral("description")).isNull());
+        QCOMPARE(plan.value(QStringLiteral("is_active")).toInt(), 1);
+    }
+
+    // Nine seeded rows in their order, then the interval added by the repair.
+    QStringList keys;
+    for (const QSqlRecord &r :
+         helper().rawQueryRecords(QStringLiteral("SELECT key, value FROM settings ORDER BY rowid")))
+        keys.append(r.value(0).toString());
+    QStringList expectedKeys;
+    for (const auto &[key, value] : kDefaultSettings)
+        expectedKeys.append(key);
+    expectedKeys.append(QStringLiteral("motivation_reminder_interval_days"));
+    QCOMPARE(keys, expectedKeys);
+    const QMap<QString, QString> settings = helper().getAllSettings();
+    for (const auto &[key, value] : kDefaultSettings)
+        QCOMPARE(settings.value(key), value);
+    QCOMPARE(settings.value(QStringLiteral("motivation_reminder_interval_days")), QStringLiteral("3"));
+
+    QCOMPARE(count(QStringLiteral("expenses")), 0);
+    QCOMPARE(count(QStringLiteral("members")), 0);
+    QCOMPARE(count(QStringLiteral("payments")), 0);
+    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+
+    QStringList indexes;
+    for (const QSqlRecord &r : helper().rawQueryRecords(
+             QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%' "
+                            "ORDER BY name"))) {
+        const QString name = r.value(0).toString();
+        const QString column = scalar(QStringLiteral("SELECT name FROM pragma_index_info(?)"), {name}).toString();
+        indexes.append(name + QLatin1Char(' ') + r.value(1).toString() + QLatin1Char('.') + column);
+    }
+    QCOMPARE(indexes, QStringList({"idx_attendance_date attendance.date", "idx_members_roll_no members.roll_no",
+                                   "idx_members_status members.status", "idx_payments_member_id payments.member_id",
+                                   "idx_payments_payment_date payments.payment_date"}));
+}
+
+void TestDatabaseHelper::newDatabaseSchema_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+
+    QTest::newRow("members") << "members"
+                             << QStringList{"id|INTEGER|0||1",
+                                            "uuid|TEXT|1||0",
+                                            "roll_no|INTEGER|1|0|0",
+                                            "full_name|TEXT|1||0",
+                                            "phone|TEXT|1||0",
+                                            "cnic|TEXT|0||0",
+                                            "emergency_contact|TEXT|0||0",
+                                            "photo_path|TEXT|0||0",
+                                            "plan|TEXT|1||0",
+                                            "joining_fee|REAL|1|0|0",
+                                            "monthly_fee|REAL|1||0",
+                                            "join_date|TEXT|1||0",
+                                            "expiry_date|TEXT|1||0",
+                                            "status|TEXT|1|'active'|0",
+                                            "notification_dismissed|INTEGER|1|0|0",
+                                            "fee_reminded|INTEGER|1|0|0",
+                                            "notes|TEXT|0||0",
+                                            "created_at|TEXT|1||0",
+                                            "updated_at|TEXT|1||0"};
+    QTest::newRow("attendance") << "attendance"
+                                << QStringList{"id|INTEGER|0||1", "member_id|INTEGER|1||0", "date|TEXT|1||0",
+                                               "checked_in_at|TEXT|0||0", "checked_out_at|TEXT|0||0"};
+    QTest::newRow("payments") << "payments"
+                              << QStringList{"id|INTEGER|0||1",
+                                             "member_id|INTEGER|1||0",
+                                             "amount|REAL|1||0",
+                                             "payment_type|TEXT|1|'monthly'|0",
+                                             "payment_method|TEXT|1||0",
+                                             "payment_date|TEXT|1||0",
+                                             "months_paid|INTEGER|0|1|0",
+                                             "notes|TEXT|0||0",
+                                             "receipt_sent|INTEGER|0|0|0",
+                                             "created_at|TEXT|1||0"};
+    QTest::newRow("plans") << "plans"
+                           << QStringList{"id|INTEGER|0||1",        "name|TEXT|1||0",  "duration_months|INTEGER|1||0",
+                                          "joining_fee|REAL|1|0|0", "price|REAL|1||0", "description|TEXT|0||0",
+                                          "is_active|INTEGER|0|1|0"};
+    QTest::newRow("settings") << "settings" << QStringList{"key|TEXT|0||1", "value|TEXT|1||0"};
+    QTest::newRow("expenses") << "expenses" << QStringList{"id|INTEGER|0||1", "title|TEXT|1||0",    "amount|REAL|1||0",
+                                                           "date|TEXT|1||0",  "category|TEXT|1||0", "notes|TEXT|0||0"};
+}
+
+void TestDatabaseHelper::newDatabaseSchema()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QCOMPARE(columnsOf(table), columns);
+
+    // A version-1 file ends up with the same columns, if in another order.
+    helper().closeDatabase();
+    QFile::remove(m_env->dbPath());
+    QVERIFY(installVersion1File(m_env->dbPath()));
+    QCOMPARE(namesOnly(columnsOf(table)), namesOnly(columns));
+}
+
+void TestDatabaseHelper::upgradesVersion1File()
+{
+    QVERIFY(installVersion1File(m_env->dbPath()));
+
+    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+
+    // Members keep their data; roll numbers follow the ids, new columns take their defaults.
+    const Rows members = helper().query(QStringLiteral("members"), {}, {}, QStringLiteral("id"));
+    QCOMPARE(members.size(), 3);
+    QList<qint64> rolls;
+    for (const Row &m : members) {
+        rolls.append(m.value(QStringLiteral("roll_no")).toLongLong());
+        QCOMPARE(m.value(QStringLiteral("joining_fee")).toDouble(), 0.0);
+        QCOMPARE(m.value(QStringLiteral("notification_dismissed")).toInt(), 0);
+        QCOMPARE(m.value(QStringLiteral("fee_reminded")).toInt(), 0);
+    }
+    QCOMPARE(rolls, QList<qint64>({1, 2, 5}));
+    QCOMPARE(members.at(1).value(QStringLiteral("full_name")).toString(), QStringLiteral("Sara Malik"));
+    QCOMPARE(members.at(1).value(QStringLiteral("notes")).toString(), QStringLiteral("Morning batch"));
+    QCOMPARE(helper().nextRollNo(), 6);
+
+    // Version 1 had no joining fee, so the back-fill finds nothing to book.
+    QCOMPARE(count(QStringLiteral("payments")), 2);
+    QCOMPARE(count(QStringLiteral("payments"), QStringLiteral("payment_type = 'monthly'")), 2);
+    QCOMPARE(count(QStringLiteral("plans")), 3);
+    QCOMPARE(count(QStringLiteral("plans"), QStringLiteral("joining_fee = 0 AND description IS NULL")), 3);
+    QCOMPARE(scalar(QStringLiteral("SELECT name FROM plans WHERE id = 3")).toString(),
+             QStringLiteral("Ramadan Special"));
+    QVERIFY(scalar(QStringLiteral("SELECT checked_out_at FROM attendance WHERE id = 1")).isNull());
+    QCOMPARE(count(QStringLiteral("expenses")), 0);
+    QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name LIKE 'idx%'")), 5);
+
+    // Every template becomes the current default; other settings stay.
+    const QMap<QString, QString> settings = helper().getAllSettings();
+    for (const QString &key : kTemplateKeys)
+        QCOMPARE(settings.value(key), defaultSetting(key));
+    QCOMPARE(settings.value(QStringLiteral("gym_name")), QStringLiteral("Brightmoor Fitness"));
+    QCOMPARE(settings.value(QStringLiteral("gym_phone")), QStringLiteral("042-35761234"));
+    QCOMPARE(settings.value(QStringLiteral("sms_message_footer")), QStringLiteral("Sent from Brightmoor Fitness"));
+    QCOMPARE(settings.value(QStringLiteral("deactivate_threshold_days")), QStringLiteral("30"));
+    QCOMPARE(settings.value(QStringLiteral("motivation_reminder_interval_days")), QStringLiteral("3"));
+    QCOMPARE(settings.size(), 12);
+}
+
+void TestDatabaseHelper::upgradedMemberGetsOneJoiningPayment()
+{
+    QVERIFY(installVersion1File(m_env->dbPath()));
+    QCOMPARE(helper().update(QStringLiteral("members"), {{QStringLiteral("joining_fee"), 1500.0}},
+                             QStringLiteral("id = ?"), {1}),
+             1);
+    QCOMPARE(count(QStringLiteral("payments"), QStringLiteral("payment_type = 'joining'")), 0);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        helper().closeDatabase();
+        const Rows joining =
+            helper().query(QStringLiteral("payments"), QStringLiteral("payment_type = ?"), {QStringLiteral("joining")});
+        QCOMPARE(joining.size(), 1);
+        const Row &p = joining.first();
+        QCOMPARE(p.value(QStringLiteral("member_id")).toLongLong(), 1);
+        QCOMPARE(p.value(QStringLiteral("amount")).toDouble(), 1500.0);
+        QCOMPARE(p.value(QStringLiteral("payment_method")).toString(), QStringLiteral("cash"));
+        QCOMPARE(p.value(QStringLiteral("payment_date")).toString(), QStringLiteral("2024-11-01"));
+        QCOMPARE(p.value(QStringLiteral("months_paid")).toInt(), 0);
+        QCOMPARE(p.value(QStringLiteral("receipt_sent")).toInt(), 0);
+        QCOMPARE(p.value(QStringLiteral("created_at")).toString(), QStringLiteral("2024-11-01 09:15:00"));
+        QVERIFY(p.value(QStringLiteral("notes")).isNull());
+    }
+}
+
+void TestDatabaseHelper::backfillCreatesAtMostOneJoiningPayment()
+{
+    const qint64 unpaid = helper().insert(QStringLiteral("members"), member(1, QStringLiteral("Unpaid"), 1000.0));
+    const qint64 paid = helper().insert(QStringLiteral("members"), member(2, QStringLiteral("Paid"), 500.0));
+    const qint64 noFee = helper().insert(QStringLiteral("members"), member(3, QStringLiteral("NoFee"), 0.0));
+    const qint64 monthlyOnly = helper().insert(QStringLiteral("members"), member(4, QStringLiteral("Monthly"), 200.0));
+    helper().insert(QStringLiteral("payments"), payment(paid, 500.0, QStringLiteral("joining")));
+    helper().insert(QStringLiteral("payments"), payment(monthlyOnly, 2500.0, QStringLiteral("monthly")));
+
+    for (int opening = 0; opening < 3; ++opening) {
+        helper().closeDatabase();
+        const QString joining = QStringLiteral("payment_type = 'joining' AND member_id = ?");
+        QCOMPARE(count(QStringLiteral("payments"), joining, {unpaid}), 1);
+        QCOMPARE(count(QStringLiteral("payments"), joining, {paid}), 1);
+        QCOMPARE(count(QStringLiteral("payments"), joining, {noFee}), 0);
+        QCOMPARE(count(QStringLiteral("payments"), joining, {monthlyOnly}), 1);
+        QCOMPARE(count(QStringLiteral("payments")), 4);
+    }
+    const Rows booked = helper().query(QStringLiteral("payments"), QStringLiteral("member_id = ?"), {unpaid});
+    QCOMPARE(booked.first().value(QStringLiteral("amount")).toDouble(), 1000.0);
+    QCOMPARE(booked.first().value(QStringLiteral("payment_date")).toString(), QStringLiteral("2025-02-01"));
+    QCOMPARE(booked.first().value(QStringLiteral("created_at")).toString(), QStringLiteral("2025-02-01 08:01:00"));
+}
+
+void TestDatabaseHelper::repairKeepsExistingSettings()
+{
+    helper().setSetting(QStringLiteral("motivation_reminder_interval_days"), QStringLiteral("7"));
+    helper().setSetting(QStringLiteral("inactive_motivation_template"), QStringLiteral("Come back, {name}!"));
+    helper().remove(QStringLiteral("settings"), QStringLiteral("key = ?"), {QStringLiteral("receipt_template")});
+    helper().closeDatabase();
+
+    QCOMPARE(setting(QStringLiteral("motivation_reminder_interval_days")), QStringLiteral("7"));
+    QCOMPARE(setting(QStringLiteral("inactive_motivation_template")), QStringLiteral("Come back, {name}!"));
+    // Only the motivation template is put back when missing; a version-2 file is not re-seeded.
+    QCOMPARE(setting(QStringLiteral("receipt_template")), kAbsent);
+    helper().remove(QStringLiteral("settings"), QStringLiteral("key = ?"),
+                    {QStringLiteral("inactive_motivation_template")});
+    helper().closeDatabase();
+    QCOMPARE(setting(QStringLiteral("inactive_motivation_template")),
+             defaultSetting(QStringLiteral("inactive_motivation_template")));
+    QCOMPARE(count(QStringLiteral("plans")), 3);
+}
+
+void TestDatabaseHelper::versionAboveCurrentIsSetBack()
+{
+    helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Future Gym"));
+    helper().closeDatabase();
+    {
+        RawConnection raw(m_env->dbPath());
+        QCOMPARE(raw.exec(QStringLiteral("PRAGMA user_version = 3")), QString());
+    }
+
+    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(setting(QStringLiteral("gym_name")), QStringLiteral("Future Gym"));
+    QCOMPARE(count(QStringLiteral("plans")), 3);
+    QCOMPARE(count(QStringLiteral("settings")), 10);
+}
+
+void TestDatabaseHelper::cannotOpen_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder at the path") << "folder"
+                                        << "is a folder, not a database file";
+    QTest::newRow("not an SQLite file") << "garbage"
+                                        << "file is not a database";
+    QTest::newRow("locked by another connection") << "locked"
+                                                  << "database is locked";
+}
+
+void TestDatabaseHelper::cannotOpen()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+
+    const QString path = m_env->dbPath();
+    helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Kept Gym"));
+    helper().closeDatabase();
+    std::unique_ptr<RawConnection> holder;
+    if (cause == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+    } else if (cause == QLatin1String("garbage")) {
+        QVERIFY(writeFile(path, QByteArray("These are the minutes of the last committee meeting.\n").repeated(200)));
+    } else {
+        holder = std::make_unique<RawConnection>(path);
+        QCOMPARE(holder->exec(QStringLiteral("BEGIN EXCLUSIVE")), QString());
+    }
+    const QByteArray before = readFile(path);
+
+    std::optional<QString> message;
+    try {
+        helper().database();
+    } catch (const DatabaseError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.has_value(), "opening did not fail");
+    QVERIFY2(message->contains(path), qPrintable(*message));
+    QVERIFY2(message->contains(reason), qPrintable(*message));
+    QVERIFY(!helper().isOpen());
+    QCOMPARE(readFile(path), before);
+    if (cause == QLatin1String("folder"))
+        QVERIFY(QDir(path).isEmpty());
+    // A second attempt fails the same way while the cause lasts.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, helper().database());
+
+    if (cause == QLatin1String("folder")) {
+        QVERIFY(QDir().rmdir(path));
+    } else if (cause == QLatin1String("garbage")) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QCOMPARE(holder->exec(QStringLiteral("ROLLBACK")), QString());
+        holder.reset();
+    }
+    QCOMPARE(count(QStringLiteral("plans")), 3);
+    QVERIFY(helper().isOpen());
+    if (cause == QLatin1String("locked"))
+        QCOMPARE(setting(QStringLiteral("gym_name")), QStringLiteral("Kept Gym"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseHelper)
+#include "tst_database_helper.moc"
