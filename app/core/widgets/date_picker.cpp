@@ -1,0 +1,82 @@
+#include "core/widgets/date_picker.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
+#include "core/widgets/calendar_grid.h"
+
+namespace {
+QString headlineText(const QDate &date)
+{
+    if (!date.isValid()) {
+        return QObject::tr("No date");
+    }
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("ddd, dd MMM yyyy"));
+}
+} // namespace
+
+DatePickerDialog::DatePickerDialog(QWidget *anyWidgetInWindow, const QDate &initial, const QDate &firstDate,
+                                   const QDate &lastDate, const QString &title)
+    : DialogFrame(anyWidgetInWindow, title.isEmpty() ? tr("Select date") : title)
+{
+    setObjectName(QStringLiteral("datePicker"));
+    AppTheme::applyTextStyle(titleLabel(), TextStyle::TitleSmall);
+
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(AppMetrics::kSpaceM);
+    m_headline = new QLabel(content);
+    AppTheme::applyTextStyle(m_headline, TextStyle::HeadlineMedium);
+    layout->addWidget(m_headline);
+    auto *line = new QFrame(content);
+    line->setProperty("divider", true);
+    layout->addWidget(line);
+
+    m_calendar = new CalendarGrid(CalendarGrid::Mode::Single, content);
+    m_calendar->setDateRange(firstDate, lastDate);
+    const QDate start = initial.isValid() ? initial : Clock::today();
+    m_calendar->setSelectedDate(std::clamp(start, m_calendar->firstDate(), m_calendar->lastDate()));
+    layout->addWidget(m_calendar, 0, Qt::AlignHCenter);
+    setContent(content);
+    setMaxDialogWidth(m_calendar->sizeHint().width() + 2 * AppMetrics::kSpaceXl);
+
+    addRejectButton(tr("Cancel"));
+    m_ok = addAcceptButton(tr("OK"));
+
+    connect(m_calendar, &CalendarGrid::selectedDateChanged, this, &DatePickerDialog::refresh);
+    connect(m_calendar, &CalendarGrid::dateActivated, this, &QDialog::accept);
+    refresh();
+}
+
+QDate DatePickerDialog::selectedDate() const
+{
+    return m_calendar->selectedDate();
+}
+
+bool DatePickerDialog::setSelectedDate(const QDate &date)
+{
+    return m_calendar->setSelectedDate(date);
+}
+
+void DatePickerDialog::refresh()
+{
+    m_headline->setText(headlineText(selectedDate()));
+    m_ok->setEnabled(selectedDate().isValid());
+}
+
+std::optional<QDate> pickDate(QWidget *parent, const QDate &initial, const QDate &firstDate, const QDate &lastDate,
+                              const QString &title)
+{
+    DatePickerDialog dialog(parent, initial, firstDate, lastDate, title);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedDate().isValid()) {
+        return std::nullopt;
+    }
+    return dialog.selectedDate();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QTimer;
+class QVariantAnimation;
+
+// The floating message bar at the bottom of a window: 12-px corners, green
+// (accent) for success, red for errors, the surface colour for plain notes.
+// Each message shows for its duration (4 s unless told otherwise); messages
+// asked for while one shows wait their turn. One bar per window, found from
+// any widget in it; a widget inside a sheet or dialog reaches the window
+// under it, so the message outlives the sheet.
+//
+//   MessageBar::showSuccess(this, tr("✅ Member saved"));
+//   MessageBar::showError(this, error.message());
+class MessageBar final : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Kind { Info, Success, Error };
+    Q_ENUM(Kind)
+
+    static constexpr int kDefaultDurationMs = 4000;
+    static constexpr int kMaxWidth = 640;
+
+    static MessageBar *showSuccess(QWidget *anyWidgetInWindow, const QString &text,
+                                   int durationMs = kDefaultDurationMs);
+    static MessageBar *showError(QWidget *anyWidgetInWindow, const QString &text, int durationMs = kDefaultDurationMs);
+    static MessageBar *showInfo(QWidget *anyWidgetInWindow, const QString &text, int durationMs = kDefaultDurationMs);
+    static MessageBar *show(QWidget *anyWidgetInWindow, const QString &text, Kind kind,
+                            int durationMs = kDefaultDurationMs);
+
+    // The window's bar, or nullptr when it never showed a message.
+    static MessageBar *forWindow(QWidget *anyWidgetInWindow);
+    // The window a message from this widget goes to.
+    static QWidget *hostWindow(QWidget *anyWidgetInWindow);
+
+    void enqueue(const QString &text, Kind kind, int durationMs = kDefaultDurationMs);
+    bool isShowing() const { return m_showing; }
+    QString currentText() const;
+    Kind currentKind() const;
+    QStringList pendingTexts() const;
+    // Hides the current message now; the next one follows.
+    void dismiss();
+    // Drops the current message and every waiting one.
+    void clear();
+
+    static QColor backgroundColor(Kind kind);
+    static QColor textColor(Kind kind);
+
+signals:
+    void messageShown(const QString &text, MessageBar::Kind kind);
+    void messageHidden(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Message
+    {
+        QString text;
+        Kind kind = Kind::Info;
+        int durationMs = kDefaultDurationMs;
+    };
+
+    explicit MessageBar(QWidget *window);
+    void showNext();
+    void hideCurrent();
+    void reposition();
+
+    QLabel *m_label = nullptr;
+    QTimer *m_timer = nullptr;
+    QTimer *m_gap = nullptr;
+    QVariantAnimation *m_entrance = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
+    QList<Message> m_queue;
+    Message m_current;
+    bool m_showing = false;
+    double m_progress = 1.0;
+};

@@ -1,0 +1,109 @@
+#include "core/widgets/tile_list_view.h"
+
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/tile_delegate.h"
+
+TileListView::TileListView(QWidget *parent)
+    : QListView(parent)
+{
+    m_delegate = new TileDelegate(this);
+    setItemDelegate(m_delegate);
+    setProperty("tileList", true);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(24);
+}
+
+void TileListView::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void TileListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (!m_emptyText.isEmpty() && (model() == nullptr || model()->rowCount(rootIndex()) == 0)) {
+        QPainter painter(viewport());
+        painter.setFont(AppTheme::current().font(TextStyle::BodyMedium));
+        painter.setPen(AppColors::textMuted());
+        painter.drawText(viewport()->rect().adjusted(AppMetrics::kSpaceXl, 0, -AppMetrics::kSpaceXl, 0),
+                         Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
+    }
+}
+
+void TileListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = indexAt(event->position().toPoint());
+    QListView::mousePressEvent(event);
+}
+
+void TileListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == m_pressed;
+    m_pressed = QPersistentModelIndex();
+    QListView::mouseReleaseEvent(event);
+    if (!click) {
+        return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const QString action = m_delegate->actionAt(option, index, pos);
+    if (!action.isEmpty()) {
+        emit actionClicked(index, action);
+    } else {
+        emit tileClicked(index);
+    }
+}
+
+void TileListView::mouseMoveEvent(QMouseEvent *event)
+{
+    m_delegate->setHoverPoint(event->position().toPoint());
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        const bool overAction = !m_delegate->actionAt(option, index, event->position().toPoint()).isEmpty();
+        const bool clickable = overAction || isSignalConnected(QMetaMethod::fromSignal(&TileListView::tileClicked));
+        viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        viewport()->update(visualRect(index));
+    } else {
+        viewport()->unsetCursor();
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void TileListView::leaveEvent(QEvent *event)
+{
+    m_delegate->setHoverPoint(QPoint(-1, -1));
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
+void TileListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        emit tileClicked(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QListView>
+
+class TileDelegate;
+
+// A QListView set up for card tiles: a TileDelegate, per-pixel scrolling,
+// uniform row heights, no frame, no selection and no focus rectangle. A
+// click on a tile emits tileClicked; a click on one of its action buttons
+// emits actionClicked instead. With an empty model it shows the empty text.
+class TileListView final : public QListView
+{
+    Q_OBJECT
+public:
+    explicit TileListView(QWidget *parent = nullptr);
+
+    TileDelegate *tileDelegate() const { return m_delegate; }
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return m_emptyText; }
+
+signals:
+    void tileClicked(const QModelIndex &index);
+    void actionClicked(const QModelIndex &index, const QString &actionId);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    TileDelegate *m_delegate = nullptr;
+    QString m_emptyText;
+    QPersistentModelIndex m_pressed;
+};

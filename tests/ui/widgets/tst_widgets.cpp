@@ -1,0 +1,326 @@
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <memory>
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/avatar.h"
+#include "core/widgets/badge.h"
+#include "core/widgets/chip.h"
+#include "core/widgets/progress.h"
+#include "core/widgets/stat_card.h"
+#include "core/widgets/text_field.h"
+#include "core/widgets/tile_delegate.h"
+#include "core/widgets/tile_list_view.h"
+#include "core/widgets/toggle_switch.h"
+#include "support/test_env.h"
+
+class TestWidgets final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void toggleSwitchToggles();
+    void toggleSwitchSlidesWhenAnimated();
+    void chipsInAGroupSelectOne();
+    void textFieldValidation_data();
+    void textFieldValidation();
+    void textFieldRechecksAfterFirstValidation();
+    void avatarInitial_data();
+    void avatarInitial();
+    void avatarDrawsThePhoto();
+    void statCardClicksOnlyWhenClickable();
+    void linearProgressAnimatesOnlyWhileIndeterminate();
+    void tileClicksAndActions();
+    void tilesKeepOneRowHeight();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestWidgets::initTestCase()
+{
+    AppMotion::setEnabled(false);
+    AppTheme::install(*qApp);
+}
+
+void TestWidgets::init()
+{
+    m_env = std::make_unique<TestEnv>();
+}
+
+void TestWidgets::cleanup()
+{
+    AppMotion::setEnabled(false);
+    m_env.reset();
+}
+
+void TestWidgets::toggleSwitchToggles()
+{
+    ToggleSwitch toggle;
+    toggle.resize(toggle.sizeHint());
+    QSignalSpy toggled(&toggle, &ToggleSwitch::toggled);
+    QVERIFY(toggle.isCheckable());
+    QVERIFY(!toggle.isChecked());
+
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    QVERIFY(toggle.isChecked());
+    QCOMPARE(toggle.knobPosition(), 1.0);
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    QVERIFY(!toggle.isChecked());
+    QCOMPARE(toggle.knobPosition(), 0.0);
+    QCOMPARE(toggled.size(), 2);
+
+    toggle.setChecked(true);
+    QCOMPARE(toggle.knobPosition(), 1.0);
+    toggle.setEnabled(false);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    QVERIFY(toggle.isChecked());
+}
+
+void TestWidgets::toggleSwitchSlidesWhenAnimated()
+{
+    AppMotion::setEnabled(true);
+    ToggleSwitch toggle;
+    toggle.resize(toggle.sizeHint());
+    toggle.show();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    QVERIFY(toggle.isChecked());
+    QVERIFY(toggle.knobPosition() < 1.0);
+    QTRY_COMPARE(toggle.knobPosition(), 1.0);
+}
+
+void TestWidgets::chipsInAGroupSelectOne()
+{
+    QWidget row;
+    QButtonGroup group;
+    auto *all = new Chip(QStringLiteral("All (3)"), &row);
+    auto *active = new Chip(QStringLiteral("Active (2)"), &row);
+    group.addButton(all);
+    group.addButton(active);
+    all->setChecked(true);
+    all->resize(all->sizeHint());
+    active->resize(active->sizeHint());
+    QSignalSpy clicked(all, &Chip::clicked);
+
+    QTest::mouseClick(active, Qt::LeftButton);
+    QVERIFY(active->isChecked());
+    QVERIFY(!all->isChecked());
+    // Choosing the chosen chip again keeps it chosen and still reports the click.
+    QTest::mouseClick(all, Qt::LeftButton);
+    QTest::mouseClick(all, Qt::LeftButton);
+    QVERIFY(all->isChecked());
+    QCOMPARE(clicked.size(), 2);
+
+    const int plain = all->sizeHint().width();
+    all->setCount(120);
+    QVERIFY(all->sizeHint().width() > plain);
+    QVERIFY(all->sizeHint().height() >= AppMetrics::kChipHeight);
+}
+
+void TestWidgets::textFieldValidation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << QString() << false << QStringLiteral("Please enter a name");
+    QTest::newRow("blank") << QStringLiteral("   ") << false << QStringLiteral("Please enter a name");
+    QTest::newRow("a name") << QStringLiteral("Ali") << true << QString();
+}
+
+void TestWidgets::textFieldValidation()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, error);
+    QWidget window;
+    auto *field = new LabeledTextField(QStringLiteral("Full Name"), &window);
+    field->setValidator([](const QString &value) {
+        return value.trimmed().isEmpty() ? QStringLiteral("Please enter a name") : QString();
+    });
+    window.show();
+    field->setText(text);
+    QCOMPARE(field->validate(), valid);
+    QCOMPARE(field->errorText(), error);
+    auto *errorLabel = field->findChildren<QLabel *>().last();
+    QCOMPARE(errorLabel->isVisible(), !valid);
+    if (!valid) {
+        QCOMPARE(errorLabel->text(), error);
+    }
+    QCOMPARE(field->label(), QStringLiteral("Full Name"));
+}
+
+void TestWidgets::textFieldRechecksAfterFirstValidation()
+{
+    LabeledTextField field(QStringLiteral("Phone"));
+    field.setValidator(
+        [](const QString &value) { return value.size() == 11 ? QString() : QStringLiteral("Enter 11 digits"); });
+    // Typing before the first validate() shows nothing yet.
+    field.lineEdit()->setText(QStringLiteral("0300"));
+    QVERIFY(!field.hasError());
+    QVERIFY(!field.validate());
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("1234567"));
+    QCOMPARE(field.text(), QStringLiteral("03001234567"));
+    QVERIFY(!field.hasError());
+    field.setErrorText(QStringLiteral("Phone already registered"));
+    QCOMPARE(field.errorText(), QStringLiteral("Phone already registered"));
+    field.clearError();
+    QVERIFY(!field.hasError());
+
+    LabeledTextField free(QStringLiteral("Notes"));
+    QVERIFY(free.validate());
+}
+
+void TestWidgets::avatarInitial_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initial");
+    QTest::newRow("lower case") << QStringLiteral("ali khan") << QStringLiteral("A");
+    QTest::newRow("empty") << QString() << QStringLiteral("?");
+    QTest::newRow("urdu") << QStringLiteral("علی") << QStringLiteral("ع");
+    QTest::newRow("emoji") << QStringLiteral("💪 Gym") << QStringLiteral("💪");
+}
+
+void TestWidgets::avatarInitial()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, initial);
+    QCOMPARE(Avatar::initialOf(name), initial);
+}
+
+void TestWidgets::avatarDrawsThePhoto()
+{
+    const QString path = QDir(m_env->tempFolder()).filePath(QStringLiteral("photo.png"));
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(QColor(200, 20, 20));
+    QVERIFY(red.save(path));
+
+    Avatar avatar(48);
+    avatar.resize(48, 48);
+    avatar.setName(QStringLiteral("Sana"));
+    avatar.setPhotoPath(path);
+    QVERIFY(Avatar::hasPhoto(path));
+    QImage shown = avatar.grab().toImage();
+    QCOMPARE(shown.pixelColor(24, 24), QColor(200, 20, 20));
+    // Cropped to a circle: the corner shows what is behind the avatar.
+    QVERIFY(shown.pixelColor(1, 1) != QColor(200, 20, 20));
+
+    // A missing file falls back to the tinted initial.
+    avatar.setPhotoPath(path + QStringLiteral(".missing"));
+    QVERIFY(!Avatar::hasPhoto(avatar.photoPath()));
+    shown = avatar.grab().toImage();
+    QVERIFY(shown.pixelColor(24, 24) != QColor(200, 20, 20));
+}
+
+void TestWidgets::statCardClicksOnlyWhenClickable()
+{
+    StatCard card(QStringLiteral("Due Fees"), QStringLiteral("12"), AppColors::error());
+    card.resize(card.sizeHint());
+    QSignalSpy clicked(&card, &StatCard::clicked);
+    QTest::mouseClick(&card, Qt::LeftButton);
+    QCOMPARE(clicked.size(), 0);
+    card.setClickable(true);
+    QTest::mouseClick(&card, Qt::LeftButton);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(card.value(), QStringLiteral("12"));
+}
+
+void TestWidgets::linearProgressAnimatesOnlyWhileIndeterminate()
+{
+    LinearProgress bar;
+    QCOMPARE(bar.sizeHint(), QSize(180, 3));
+    QVERIFY(!bar.isAnimating());
+    bar.show();
+    QVERIFY(bar.isAnimating());
+    bar.setValue(1.5);
+    QCOMPARE(bar.value(), std::optional<double>(1.0));
+    QVERIFY(!bar.isAnimating());
+    bar.setValue(std::nullopt);
+    QVERIFY(bar.isAnimating());
+    bar.hide();
+    QVERIFY(!bar.isAnimating());
+}
+
+namespace {
+QStandardItemModel *tileModel(int rows, QObject *parent)
+{
+    auto *model = new QStandardItemModel(parent);
+    for (int i = 0; i < rows; ++i) {
+        auto *item = new QStandardItem;
+        item->setData(QStringLiteral("Member %1").arg(i), TileRoles::Title);
+        item->setData(QStringLiteral("Monthly • 0300%1").arg(i), TileRoles::Subtitle);
+        item->setData(QStringLiteral("Member %1").arg(i), TileRoles::AvatarName);
+        item->setData(QStringLiteral("5d left"), TileRoles::BadgeText);
+        item->setData(AppColors::amber(), TileRoles::BadgeColor);
+        if (i == 1) {
+            item->setData(QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("collect")},
+                                                   {QStringLiteral("text"), QStringLiteral("Collect")},
+                                                   {QStringLiteral("icon"), QStringLiteral("payments")}}},
+                          TileRoles::Actions);
+        }
+        model->appendRow(item);
+    }
+    return model;
+}
+} // namespace
+
+void TestWidgets::tileClicksAndActions()
+{
+    TileListView view;
+    view.resize(600, 400);
+    view.setModel(tileModel(3, &view));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy tiles(&view, &TileListView::tileClicked);
+    QSignalSpy actions(&view, &TileListView::actionClicked);
+
+    const QModelIndex first = view.model()->index(0, 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(first).center());
+    QCOMPARE(tiles.size(), 1);
+    QCOMPARE(tiles.first().first().value<QModelIndex>(), first);
+
+    QStyleOptionViewItem option;
+    option.rect = view.visualRect(view.model()->index(1, 0));
+    const QModelIndex second = view.model()->index(1, 0);
+    const QList<QRect> buttons = view.tileDelegate()->actionRects(option, second);
+    QCOMPARE(buttons.size(), 1);
+    QVERIFY(option.rect.contains(buttons.first()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, buttons.first().center());
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first().at(1).toString(), QStringLiteral("collect"));
+    QCOMPARE(tiles.size(), 1);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, option.rect.topLeft() + QPoint(30, 30));
+    QCOMPARE(tiles.size(), 2);
+}
+
+void TestWidgets::tilesKeepOneRowHeight()
+{
+    TileListView view;
+    view.resize(600, 400);
+    view.setModel(tileModel(10000, &view));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.uniformItemSizes());
+    QCOMPARE(view.verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    const int row = TileDelegate::kTileHeight + TileDelegate::kGap;
+    QCOMPARE(view.visualRect(view.model()->index(0, 0)).height(), row);
+    view.scrollToBottom();
+    const QModelIndex last = view.model()->index(9999, 0);
+    QCOMPARE(view.visualRect(last).height(), row);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 10000 * row - view.viewport()->height());
+    QCOMPARE(view.indexAt(view.visualRect(last).center()), last);
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
