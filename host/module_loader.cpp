@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 ModuleLoader::ModuleLoader() = default;
 
 QString ModuleLoader::modulePath()
@@ -21,8 +23,8 @@ bool ModuleLoader::load()
     }
     m_library.setFileName(path);
     if (!m_library.load()) {
-        m_error = QStringLiteral("travik_app: cannot load the application module %1: %2")
-                      .arg(path, m_library.errorString());
+        m_error =
+            QStringLiteral("travik_app: cannot load the application module %1: %2").arg(path, m_library.errorString());
         return false;
     }
     return true;
@@ -32,6 +34,17 @@ Utf8Arguments::Utf8Arguments(const QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i)
         m_texts.append(arguments.at(i).toUtf8());
+    point();
+}
+
+Utf8Arguments::Utf8Arguments(QList<QByteArray> texts)
+    : m_texts(std::move(texts))
+{
+    point();
+}
+
+void Utf8Arguments::point()
+{
     m_pointers.reserve(m_texts.size() + 1);
     for (const QByteArray &text : m_texts)
         m_pointers.push_back(text.constData());

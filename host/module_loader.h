@@ -21,8 +21,7 @@ public:
     QString errorText() const { return m_error; }
 
     // A function exported by the module, or nullptr (errorText() then says which).
-    template<typename Function>
-    Function resolve(const char *symbol)
+    template<typename Function> Function resolve(const char *symbol)
     {
         auto function = reinterpret_cast<Function>(m_library.resolve(symbol));
         if (function == nullptr)
@@ -41,13 +40,18 @@ private:
 class Utf8Arguments final
 {
 public:
+    // Qt's view of the command line, program path first.
     explicit Utf8Arguments(const QStringList &arguments);
+    // Texts already in UTF-8, without the program path.
+    explicit Utf8Arguments(QList<QByteArray> texts);
 
     int count() const { return static_cast<int>(m_pointers.size()); }
     const char *const *data() const { return m_pointers.data(); }
     bool contains(const char *argument) const;
 
 private:
+    void point();
+
     QList<QByteArray> m_texts;
     std::vector<const char *> m_pointers;
 };

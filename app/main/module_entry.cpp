@@ -1,5 +1,6 @@
 #include "main/module_entry.h"
 
+#include "main/main.h"
 #include "main/task_executor.h"
 
 #include <QCoreApplication>
@@ -42,4 +43,19 @@ extern "C" int travikRunTask(int argc, const char *const *argv)
     if (!finished)
         loop.exec();
     return exitCode;
+}
+
+extern "C" int travikSetUp(QWidget *window, int argc, const char *const *argv, const TravikPlatform *platform)
+{
+    const QString failure =
+        TravikMain::setUp(window, decodeArguments(argc, argv), platform != nullptr ? *platform : TravikPlatform{});
+    if (failure.isEmpty())
+        return 0;
+    std::fprintf(stderr, "travik_app: %s\n", failure.toLocal8Bit().constData());
+    return 1;
+}
+
+extern "C" void travikTearDown()
+{
+    TravikMain::tearDown();
 }

@@ -9,8 +9,41 @@
 #define TRAVIK_MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
+class Clipboard;
+class FileDialogs;
+class ImagePicker;
+class QWidget;
+class ShareFacility;
+class UrlOpener;
+
+// The desktop services the host creates and hands over. The host keeps
+// ownership: each must stay alive until travikTearDown() has returned. A null
+// service leaves the module's refusing default in place.
+struct TravikPlatform
+{
+    UrlOpener *urlOpener = nullptr;
+    FileDialogs *fileDialogs = nullptr;
+    ImagePicker *imagePicker = nullptr;
+    Clipboard *clipboard = nullptr;
+    ShareFacility *shareFacility = nullptr;
+};
+
 extern "C" {
 // Headless: runs "--task NAME" on the existing QCoreApplication's event loop
 // and returns the process exit code (0 when the task ran, 1 when it failed).
 TRAVIK_MODULE_EXPORT int travikRunTask(int argc, const char *const *argv);
+
+// With a window: installs the services, sets up the host's (still hidden)
+// main window and puts the root application in it. Needs a QApplication.
+// Returns 0, or 1 after one line on standard error saying what is missing.
+TRAVIK_MODULE_EXPORT int travikSetUp(QWidget *window, int argc, const char *const *argv,
+                                     const TravikPlatform *platform);
+
+// After the event loop: removes the module's content from the window, stops
+// the backup timer, closes the database and lets go of the host's services.
+TRAVIK_MODULE_EXPORT void travikTearDown();
 }
+
+using TravikRunTaskFunction = int (*)(int, const char *const *);
+using TravikSetUpFunction = int (*)(QWidget *, int, const char *const *, const TravikPlatform *);
+using TravikTearDownFunction = void (*)();

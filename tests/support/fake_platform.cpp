@@ -38,3 +38,11 @@ void FakeShareFacility::shareFiles(const QStringList &paths, const QString &text
         throw TravikError(*failWith);
     requests.append({paths, text});
 }
+
+std::optional<QString> FakeImagePicker::pickImage(Source source)
+{
+    asked.append(source);
+    if (failWith)
+        throw TravikError(*failWith);
+    return nextImage;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/platform/clipboard.h"
 #include "core/platform/file_dialogs.h"
+#include "core/platform/image_picker.h"
 #include "core/platform/share_facility.h"
 #include "core/platform/url_opener.h"
 
@@ -49,4 +51,25 @@ public:
 
     std::optional<QString> failWith;
     QList<Request> requests;
+};
+
+// Answers with the prepared picture; fails with failWith when it is set.
+class FakeImagePicker final : public ImagePicker
+{
+public:
+    std::optional<QString> pickImage(Source source) override;
+
+    std::optional<QString> nextImage;
+    std::optional<QString> failWith;
+    QList<Source> asked;
+};
+
+// Holds the copied text.
+class FakeClipboard final : public Clipboard
+{
+public:
+    void setText(const QString &text) override { copied.append(text); }
+    QString text() override { return copied.isEmpty() ? QString() : copied.last(); }
+
+    QStringList copied;
 };

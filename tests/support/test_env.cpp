@@ -39,6 +39,12 @@ TestEnv::TestEnv(const QDateTime &now)
     PlatformServices::setUrlOpener(std::move(opener));
     PlatformServices::setFileDialogs(std::move(dialogs));
     PlatformServices::setShareFacility(std::move(share));
+    auto picker = std::make_unique<FakeImagePicker>();
+    auto clipboard = std::make_unique<FakeClipboard>();
+    m_imagePicker = picker.get();
+    m_clipboard = clipboard.get();
+    PlatformServices::setImagePicker(std::move(picker));
+    PlatformServices::setClipboard(std::move(clipboard));
 
     NotificationService::instance().setPause(std::chrono::milliseconds(0));
 }

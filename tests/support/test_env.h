@@ -26,6 +26,8 @@ public:
     FakeUrlOpener &urlOpener() const { return *m_urlOpener; }
     FakeFileDialogs &fileDialogs() const { return *m_fileDialogs; }
     FakeShareFacility &shareFacility() const { return *m_shareFacility; }
+    FakeImagePicker &imagePicker() const { return *m_imagePicker; }
+    FakeClipboard &clipboard() const { return *m_clipboard; }
 
     // Sets "today" to this date at 10:00, or moves the pinned clock.
     static void setToday(const QDate &date);
@@ -38,6 +40,8 @@ private:
     FakeUrlOpener *m_urlOpener = nullptr;
     FakeFileDialogs *m_fileDialogs = nullptr;
     FakeShareFacility *m_shareFacility = nullptr;
+    FakeImagePicker *m_imagePicker = nullptr;
+    FakeClipboard *m_clipboard = nullptr;
 };
 
 // Reads a whole file, for golden comparisons.

@@ -1,7 +1,9 @@
 #include "core/platform/platform_services.h"
 
 #include "core/database/database_error.h"
+#include "core/platform/clipboard.h"
 #include "core/platform/file_dialogs.h"
+#include "core/platform/image_picker.h"
 #include "core/platform/share_facility.h"
 #include "core/platform/url_opener.h"
 
@@ -32,11 +34,30 @@ public:
     }
 };
 
+class NoImagePicker final : public ImagePicker
+{
+public:
+    std::optional<QString> pickImage(Source) override { return std::nullopt; }
+};
+
+// Keeps the text in the process, so copying still works without a desktop.
+class LocalClipboard final : public Clipboard
+{
+public:
+    void setText(const QString &text) override { m_text = text; }
+    QString text() override { return m_text; }
+
+private:
+    QString m_text;
+};
+
 struct Installed
 {
     std::unique_ptr<UrlOpener> urlOpener = std::make_unique<NoUrlOpener>();
     std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<NoFileDialogs>();
     std::unique_ptr<ShareFacility> shareFacility = std::make_unique<NoShareFacility>();
+    std::unique_ptr<ImagePicker> imagePicker = std::make_unique<NoImagePicker>();
+    std::unique_ptr<Clipboard> clipboard = std::make_unique<LocalClipboard>();
 };
 
 Installed &installed()
@@ -61,6 +82,16 @@ ShareFacility &PlatformServices::shareFacility()
     return *installed().shareFacility;
 }
 
+ImagePicker &PlatformServices::imagePicker()
+{
+    return *installed().imagePicker;
+}
+
+Clipboard &PlatformServices::clipboard()
+{
+    return *installed().clipboard;
+}
+
 void PlatformServices::setUrlOpener(std::unique_ptr<UrlOpener> opener)
 {
     installed().urlOpener = opener ? std::move(opener) : std::make_unique<NoUrlOpener>();
@@ -74,6 +105,16 @@ void PlatformServices::setFileDialogs(std::unique_ptr<FileDialogs> dialogs)
 void PlatformServices::setShareFacility(std::unique_ptr<ShareFacility> share)
 {
     installed().shareFacility = share ? std::move(share) : std::make_unique<NoShareFacility>();
+}
+
+void PlatformServices::setImagePicker(std::unique_ptr<ImagePicker> picker)
+{
+    installed().imagePicker = picker ? std::move(picker) : std::make_unique<NoImagePicker>();
+}
+
+void PlatformServices::setClipboard(std::unique_ptr<Clipboard> clipboard)
+{
+    installed().clipboard = clipboard ? std::move(clipboard) : std::make_unique<LocalClipboard>();
 }
 
 void PlatformServices::reset()

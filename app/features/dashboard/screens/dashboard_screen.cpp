@@ -1,0 +1,32 @@
+#include "features/dashboard/screens/dashboard_screen.h"
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "core/utils/log.h"
+#include "navigation/screen_title_bar.h"
+
+DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
+    : ScreenScaffold(QStringLiteral("My Gym"), Options{}, parent)
+    , m_selectedIndex(selectedIndex)
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    reload();
+}
+
+void DashboardScreen::setSelectedIndex(int index)
+{
+    const int previous = m_selectedIndex;
+    m_selectedIndex = index;
+    if (index == 0 && previous != 0)
+        reload();
+}
+
+void DashboardScreen::load()
+{
+    try {
+        const auto name = DatabaseHelper::instance().getSetting(QStringLiteral("gym_name"));
+        titleBar()->setTitle(name && !name->isEmpty() ? *name : QStringLiteral("My Gym"));
+    } catch (const TravikError &error) {
+        qCDebug(lcTravik).noquote() << QStringLiteral("Error loading dashboard: ") + error.message();
+    }
+}

@@ -1,0 +1,224 @@
+#include "navigation/main_nav.h"
+
+#include "app/page_stack.h"
+#include "core/theme/app_theme.h"
+#include "features/attendance/screens/attendance_screen.h"
+#include "features/dashboard/screens/dashboard_screen.h"
+#include "features/fees/screens/fee_collection_screen.h"
+#include "features/members/screens/members_screen.h"
+#include "features/packages/screens/packages_screen.h"
+#include "features/reports/screens/reports_screen.h"
+#include "features/settings/screens/settings_screen.h"
+#include "navigation/nav_bars.h"
+#include "navigation/screen_scaffold.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+struct Destination
+{
+    const char *icon;
+    const char *sidebarLabel;
+    const char *bottomLabel;
+};
+
+constexpr std::array<Destination, MainNav::kScreenCount> kDestinations{{
+    {"dashboard", "Dashboard", "Home"},
+    {"people", "Members", "Members"},
+    {"inventory_2", "Packages", "Packages"},
+    {"how_to_reg", "Attendance", "Attend."},
+    {"payments", "Fee Collection", "Fees"},
+    {"bar_chart", "Reports", "Reports"},
+    {"settings", "Settings", nullptr},
+}};
+
+QList<NavDestination> destinations(bool wide)
+{
+    QList<NavDestination> result;
+    const int count = wide ? MainNav::kScreenCount : MainNav::kBottomBarCount;
+    for (int index = 0; index < count; ++index) {
+        const Destination &d = kDestinations.at(static_cast<std::size_t>(index));
+        result.append({index, QString::fromLatin1(d.icon), QString::fromLatin1(wide ? d.sidebarLabel : d.bottomLabel)});
+    }
+    return result;
+}
+} // namespace
+
+MainNav::MainNav(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainNav"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildIfNeeded();
+}
+
+MainNav::~MainNav() = default;
+
+MainNav *MainNav::of(const QWidget *widget)
+{
+    for (const QWidget *at = widget; at != nullptr; at = at->parentWidget()) {
+        if (auto *nav = qobject_cast<MainNav *>(const_cast<QWidget *>(at)))
+            return nav;
+    }
+    return nullptr;
+}
+
+void MainNav::openSettingsPage(ScreenScaffold *requester)
+{
+    PageStack *stack = PageStack::of(requester);
+    if (stack == nullptr)
+        return;
+    const QPointer<ScreenScaffold> guard(requester);
+    stack->push(new SettingsScreen, [guard](const QVariant &) {
+        if (guard)
+            guard->reload();
+    });
+}
+
+void MainNav::openSettings(ScreenScaffold *requester)
+{
+    if (isWide())
+        setTab(kSettingsIndex);
+    else
+        openSettingsPage(requester != nullptr ? requester : shownScreen());
+}
+
+int MainNav::shownIndex() const
+{
+    if (!isWide() && m_selected >= kBottomBarCount)
+        return kDashboardIndex;
+    return m_selected;
+}
+
+ScreenScaffold *MainNav::screen(int index) const
+{
+    if (index < 0 || index >= kScreenCount)
+        return nullptr;
+    return m_screens.at(static_cast<std::size_t>(index));
+}
+
+ScreenScaffold *MainNav::shownScreen() const
+{
+    return screen(shownIndex());
+}
+
+DashboardScreen *MainNav::dashboard() const
+{
+    return qobject_cast<DashboardScreen *>(screen(kDashboardIndex));
+}
+
+bool MainNav::handleBack()
+{
+    if (isWide() || shownIndex() == kDashboardIndex)
+        return false;
+    setTab(kDashboardIndex);
+    return true;
+}
+
+void MainNav::setTab(int index)
+{
+    if (index < 0 || index >= kScreenCount || index == m_selected)
+        return;
+    m_selected = index;
+    showSelected();
+    emit selectedIndexChanged(index);
+}
+
+void MainNav::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    buildIfNeeded();
+}
+
+void MainNav::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildIfNeeded();
+}
+
+void MainNav::buildIfNeeded()
+{
+    const bool wide = AppTheme::isWide(window()->width());
+    if (m_wide != wide)
+        build(wide);
+}
+
+void MainNav::build(bool wide)
+{
+    m_wide = wide;
+    // The old layout goes with its screens; the new one creates its own.
+    delete m_content;
+    m_screens.fill(nullptr);
+    m_sidebar = nullptr;
+    m_bottomBar = nullptr;
+
+    m_content = new QWidget(this);
+    m_stack = new QStackedWidget(m_content);
+    const int count = wide ? kScreenCount : kBottomBarCount;
+    for (int index = 0; index < count; ++index) {
+        ScreenScaffold *created = createScreen(index);
+        m_screens.at(static_cast<std::size_t>(index)) = created;
+        m_stack->addWidget(created);
+    }
+
+    if (wide) {
+        auto *row = new QHBoxLayout(m_content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        m_sidebar = new Sidebar(destinations(true), m_content);
+        connect(m_sidebar, &NavBar::indexClicked, this, &MainNav::setTab);
+        row->addWidget(m_sidebar);
+        row->addWidget(m_stack, 1);
+    } else {
+        auto *column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(m_stack, 1);
+        m_bottomBar = new BottomNavBar(destinations(false), m_content);
+        connect(m_bottomBar, &NavBar::indexClicked, this, &MainNav::setTab);
+        column->addWidget(m_bottomBar);
+    }
+    layout()->addWidget(m_content);
+    if (isVisible())
+        m_content->show(); // at once, not on the layout's next turn
+    showSelected();
+    emit layoutBuilt(wide);
+}
+
+ScreenScaffold *MainNav::createScreen(int index)
+{
+    switch (index) {
+    // Created inside the stack, so each screen knows its window from the start.
+    case 0:
+        return new DashboardScreen(shownIndex(), m_stack);
+    case 1:
+        return new MembersScreen(m_stack);
+    case 2:
+        return new PackagesScreen(m_stack);
+    case 3:
+        return new AttendanceScreen(m_stack);
+    case 4:
+        return new FeeCollectionScreen(m_stack);
+    case 5:
+        return new ReportsScreen(m_stack);
+    default:
+        return new SettingsScreen(m_stack);
+    }
+}
+
+void MainNav::showSelected()
+{
+    const int shown = shownIndex();
+    if (ScreenScaffold *current = screen(shown))
+        m_stack->setCurrentWidget(current);
+    if (m_sidebar != nullptr)
+        m_sidebar->setSelectedIndex(m_selected);
+    if (m_bottomBar != nullptr)
+        m_bottomBar->setSelectedIndex(shown);
+    if (DashboardScreen *home = dashboard())
+        home->setSelectedIndex(shown);
+}

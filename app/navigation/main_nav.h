@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class BottomNavBar;
+class DashboardScreen;
+class QStackedWidget;
+class ScreenScaffold;
+class Sidebar;
+
+// The frame around the seven main screens: a sidebar on windows wider than
+// 900 pixels, a bottom bar with the first six screens otherwise. The screens
+// are created once per layout and kept alive while hidden; a resize across
+// the breakpoint builds the other layout with fresh screens.
+class MainNav final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainNav)
+
+public:
+    static constexpr int kScreenCount = 7;
+    static constexpr int kBottomBarCount = 6;
+    static constexpr int kDashboardIndex = 0;
+    static constexpr int kSettingsIndex = 6;
+
+    explicit MainNav(QWidget *parent = nullptr);
+    ~MainNav() override;
+
+    // The shell the widget is shown in, or nullptr.
+    static MainNav *of(const QWidget *widget);
+    // Opens SettingsScreen as a page over the shell; requester reloads when
+    // the page closes.
+    static void openSettingsPage(ScreenScaffold *requester);
+    // Ctrl+7: the Settings tab when wide, the Settings page when narrow.
+    void openSettings(ScreenScaffold *requester);
+
+    int selectedIndex() const { return m_selected; }
+    // What the layout shows: the selected index, or the Dashboard for
+    // Settings in the narrow layout.
+    int shownIndex() const;
+    bool isWide() const { return m_wide.value_or(false); }
+
+    // The screen of index in the current layout; nullptr for Settings when
+    // narrow.
+    ScreenScaffold *screen(int index) const;
+    ScreenScaffold *shownScreen() const;
+    DashboardScreen *dashboard() const;
+    Sidebar *sidebar() const { return m_sidebar; }
+    BottomNavBar *bottomBar() const { return m_bottomBar; }
+
+    // The back action: on a narrow window away from the Dashboard it selects
+    // the Dashboard and is handled (true); otherwise the shell would be left.
+    bool handleBack();
+
+public slots:
+    // Selects main screen index (0 to 6); other values are ignored.
+    void setTab(int index);
+
+signals:
+    void selectedIndexChanged(int index);
+    // A layout was built, with fresh screens.
+    void layoutBuilt(bool wide);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildIfNeeded();
+    void build(bool wide);
+    ScreenScaffold *createScreen(int index);
+    void showSelected();
+
+    int m_selected = kDashboardIndex;
+    std::optional<bool> m_wide;
+    QWidget *m_content = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    Sidebar *m_sidebar = nullptr;
+    BottomNavBar *m_bottomBar = nullptr;
+    std::array<QPointer<ScreenScaffold>, kScreenCount> m_screens;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+class ScreenTitleBar;
+
+// Base of the main screens and of the pages opened over the shell: the
+// title bar above a body that the screen fills, and reload(), the one entry
+// for every reason a screen loads its data (creation, its refresh button,
+// F5 / Ctrl+R, a page it opened closing).
+class ScreenScaffold : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScreenScaffold)
+
+public:
+    struct Options
+    {
+        // The settings button: every main screen but Settings itself.
+        bool settingsButton = true;
+        // The refresh button, shown only while the window is wide.
+        bool refreshButton = true;
+        // Centre the title while the window is narrow (the settings hub).
+        bool centreTitleWhenNarrow = false;
+    };
+
+    ScreenScaffold(const QString &title, const Options &options, QWidget *parent = nullptr);
+    ~ScreenScaffold() override;
+
+    ScreenTitleBar *titleBar() const { return m_titleBar; }
+    // Where the screen puts its content; empty, in the page colour, at first.
+    QWidget *body() const { return m_body; }
+    QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
+
+    // Wider than the breakpoint: judged by the window, not the screen.
+    bool isWideWindow() const;
+    // How many times reload() ran; for tests and diagnostics.
+    int reloadCount() const { return m_reloadCount; }
+
+    // Opened over the shell: a back button closes the page.
+    void setShownAsPage(bool page);
+    bool isShownAsPage() const { return m_shownAsPage; }
+
+public slots:
+    void reload();
+    // The settings button: Settings tab on a wide window; on a narrow one the
+    // Settings screen as a page, and a reload of this screen when it closes.
+    void openSettings();
+
+signals:
+    void reloaded();
+
+protected:
+    // The screen's own loading; runs on every reload().
+    virtual void load() {}
+
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateForWidth();
+
+    ScreenTitleBar *m_titleBar = nullptr;
+    QWidget *m_body = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    Options m_options;
+    int m_reloadCount = 0;
+    bool m_shownAsPage = false;
+};

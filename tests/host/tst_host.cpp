@@ -1,0 +1,202 @@
+// travik_app as a user or a scheduler starts it: the command line reaches the
+// module intact as UTF-8, a missing module or display ends the program with
+// exit code 1 and one clear line, and the task entry needs no display.
+
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+class TestHost final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void argumentsReachTheModuleAsUtf8_data();
+    void argumentsReachTheModuleAsUtf8();
+    void missingModuleEndsWithOneClearLine_data();
+    void missingModuleEndsWithOneClearLine();
+    void windowWithoutDisplayEndsWithAHint();
+    void backupTaskRunsWithoutAnyDisplay();
+
+private:
+    // A copy of the program in a folder of its own, with the given module as
+    // data/app.so (none for an empty path).
+    QString install(const QString &modulePath) const;
+
+    std::unique_ptr<TestEnv> m_env;
+};
+
+namespace {
+struct Run
+{
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString errors;
+};
+
+Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForFinished(60'000)) {
+        process.kill();
+        process.waitForFinished();
+        result.errors = QStringLiteral("timed out");
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.status = process.exitStatus();
+    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+} // namespace
+
+void TestHost::init()
+{
+    m_env = std::make_unique<TestEnv>();
+}
+
+void TestHost::cleanup()
+{
+    m_env.reset();
+}
+
+QString TestHost::install(const QString &modulePath) const
+{
+    const QDir folder(m_env->root());
+    const QString program = folder.filePath(QFileInfo(QStringLiteral(TRAVIK_APP_PATH)).fileName());
+    if (!QFile::copy(QStringLiteral(TRAVIK_APP_PATH), program))
+        return {};
+    if (!modulePath.isEmpty()) {
+        folder.mkpath(QStringLiteral("data"));
+        if (!QFile::copy(modulePath, folder.filePath(QStringLiteral("data/app.so"))))
+            return {};
+    }
+    return program;
+}
+
+void TestHost::argumentsReachTheModuleAsUtf8_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("entry");
+
+    const QStringList sample{QStringLiteral("\u0633\u0644\u0627\u0645"), QStringLiteral("two words"),
+                             QStringLiteral("G\u00fcl \u2014 \U0001F4AA"), QString()};
+    QTest::newRow("window") << sample << QStringLiteral("window");
+    QTest::newRow("task") << (QStringList{QStringLiteral("--task"), QStringLiteral("\u0633\u0644\u0627\u0645")} +
+                              sample)
+                          << QStringLiteral("task");
+}
+
+void TestHost::argumentsReachTheModuleAsUtf8()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, entry);
+
+    const QString program = install(QStringLiteral(TRAVIK_PROBE_MODULE));
+    QVERIFY(!program.isEmpty());
+    const QString output = QDir(m_env->root()).filePath(QStringLiteral("probe.txt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TRAVIK_PROBE_OUTPUT"), output);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    const Run result = run(program, arguments, environment);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
+
+    const QStringList lines = QString::fromUtf8(readFile(output)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first(), QStringLiteral("entry=") + entry);
+    QStringList received;
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("arg=")))
+            received.append(line.mid(4));
+    }
+    QCOMPARE(received.size(), arguments.size());
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        QCOMPARE(received.at(i), arguments.at(i));
+    if (entry == QStringLiteral("window")) {
+        QVERIFY(lines.contains(QStringLiteral("title=Travik \u2014 Gym Management")));
+        QVERIFY(lines.contains(QStringLiteral("visible=0"))); // shown only after the set-up
+        QVERIFY(lines.contains(QStringLiteral("services=all")));
+        QCOMPARE(lines.last(), QStringLiteral("teardown"));
+    }
+}
+
+void TestHost::missingModuleEndsWithOneClearLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("window") << QStringList{};
+    QTest::newRow("task") << QStringList{QStringLiteral("--task"), QStringLiteral("travik_auto_backup")};
+}
+
+void TestHost::missingModuleEndsWithOneClearLine()
+{
+    QFETCH(QStringList, arguments);
+
+    const QString program = install(QString());
+    QVERIFY(!program.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    const Run result = run(program, arguments, environment);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
+    // Qt may add its own notes about the environment; ours is one line.
+    const QStringList lines = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .filter(QRegularExpression(QStringLiteral("^travik_app: ")));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QDir::toNativeSeparators(QStringLiteral("data/app.so"))),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(QStringLiteral("missing")), qPrintable(lines.first()));
+}
+
+void TestHost::windowWithoutDisplayEndsWithAHint()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("Only a Linux desktop can be without a display");
+#endif
+    const QString program = install(QStringLiteral(TRAVIK_PROBE_MODULE));
+    QVERIFY(!program.isEmpty());
+    const Run result = run(program, {}, withoutDisplay());
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(QStringLiteral("no display")), qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(QStringLiteral("xvfb-run")), qPrintable(result.errors));
+}
+
+void TestHost::backupTaskRunsWithoutAnyDisplay()
+{
+    // The real program and module, as cron would start them.
+    const Run result = run(QStringLiteral(TRAVIK_APP_PATH),
+                           {QStringLiteral("--task"), QStringLiteral("travik_auto_backup")}, withoutDisplay());
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(QStringLiteral("Background task completed: Auto backup check.")),
+             qPrintable(result.errors));
+    QVERIFY(QFileInfo(m_env->dbPath()).isFile());
+}
+
+QTEST_GUILESS_MAIN(TestHost)
+#include "tst_host.moc"

@@ -1,0 +1,205 @@
+// Start-up: the loading, failed and ready views, the retry, the backup timer
+// started only after a successful opening, and the text scale the root
+// applies for the window's width.
+
+#include "app/app_startup.h"
+#include "app/travik_app.h"
+#include "core/services/auto_backup_service.h"
+#include "core/theme/app_theme.h"
+#include "main/main.h"
+#include "main/module_entry.h"
+#include "navigation/main_nav.h"
+#include "navigation/screen_scaffold.h"
+#include "navigation/screen_title_bar.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+class TestAppStartup final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartCreatesTheDatabaseAndShowsTheShell();
+    void unopenableDatabaseShowsTheErrorUntilARetrySucceeds();
+    void textScaleFollowsTheWindowWidth_data();
+    void textScaleFollowsTheWindowWidth();
+    void moduleSetsUpTheHostWindow();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+namespace {
+QLabel *labelWithText(const QWidget *root, const QString &text)
+{
+    const auto labels = root->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TestAppStartup::initTestCase()
+{
+    AppMotion::setEnabled(false);
+    AppTheme::install(*qApp);
+}
+
+void TestAppStartup::init()
+{
+    m_env = std::make_unique<TestEnv>();
+}
+
+void TestAppStartup::cleanup()
+{
+    AutoBackupService::instance().stop();
+    AppTheme::setCurrent(AppTheme::dark());
+    m_env.reset();
+}
+
+void TestAppStartup::firstStartCreatesTheDatabaseAndShowsTheShell()
+{
+    QVERIFY(!QFileInfo::exists(m_env->dbPath()));
+    TravikApp app;
+    app.resize(1280, 800);
+    app.show();
+
+    AppStartup *startup = app.startup();
+    QCOMPARE(startup->state(), AppStartup::State::Loading);
+    QVERIFY(app.findChild<QWidget *>(QStringLiteral("startupLoading"))->isVisible());
+    QVERIFY(labelWithText(&app, QStringLiteral("Travik")) != nullptr);
+    QVERIFY(!AutoBackupService::instance().isRunning());
+
+    QTRY_COMPARE(startup->state(), AppStartup::State::Ready);
+    QVERIFY(QFileInfo(m_env->dbPath()).isFile());
+    QVERIFY(AutoBackupService::instance().isRunning());
+    MainNav *nav = startup->mainNav();
+    QVERIFY(nav != nullptr);
+    QVERIFY(nav->isVisible());
+    QCOMPARE(nav->selectedIndex(), 0);
+    QCOMPARE(nav->shownScreen()->objectName(), QStringLiteral("dashboardScreen"));
+    QVERIFY(!startup->errorText().has_value());
+}
+
+void TestAppStartup::unopenableDatabaseShowsTheErrorUntilARetrySucceeds()
+{
+    // A folder where the database file belongs cannot be opened.
+    QVERIFY(QDir().mkpath(m_env->dbPath()));
+    TravikApp app;
+    app.resize(1280, 800);
+    app.show();
+    AppStartup *startup = app.startup();
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Initialization error: .+")));
+    QTRY_COMPARE(startup->state(), AppStartup::State::Failed);
+    QVERIFY(startup->errorText().has_value());
+    QVERIFY2(startup->errorText()->contains(QStringLiteral("folder")), qPrintable(*startup->errorText()));
+    QVERIFY(startup->mainNav() == nullptr);
+    QVERIFY(!AutoBackupService::instance().isRunning());
+
+    const QWidget *failedView = app.findChild<QWidget *>(QStringLiteral("startupFailed"));
+    QVERIFY(failedView->isVisible());
+    QVERIFY(labelWithText(failedView, QStringLiteral("Database Connection Error")) != nullptr);
+    QVERIFY(labelWithText(failedView,
+                          QStringLiteral("Travik was unable to connect to the database. This usually happens if the "
+                                         "app is already open in another window, or if the database file is "
+                                         "locked/corrupted.")) != nullptr);
+    QCOMPARE(app.findChild<QLabel *>(QStringLiteral("startupErrorText"))->text(), *startup->errorText());
+    auto *retry = app.findChild<QPushButton *>(QStringLiteral("retryConnection"));
+    QCOMPARE(retry->text(), QStringLiteral("Retry Connection"));
+
+    // Retrying while the cause remains fails again, still without the timer.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Initialization error: .+")));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(startup->state(), AppStartup::State::Loading);
+    QTRY_COMPARE(startup->state(), AppStartup::State::Failed);
+    QVERIFY(!AutoBackupService::instance().isRunning());
+
+    QVERIFY(QDir(m_env->dbPath()).removeRecursively());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(startup->state(), AppStartup::State::Loading);
+    QVERIFY(!startup->errorText().has_value());
+    QTRY_COMPARE(startup->state(), AppStartup::State::Ready);
+    QVERIFY(AutoBackupService::instance().isRunning());
+    QVERIFY(startup->mainNav() != nullptr);
+    QVERIFY(startup->mainNav()->isVisible());
+    QVERIFY(!failedView->isVisible());
+}
+
+void TestAppStartup::textScaleFollowsTheWindowWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("bodyMedium");
+
+    QTest::newRow("1000 wide") << 1000 << 15.68;
+    QTest::newRow("901 wide") << 901 << 15.68;
+    QTest::newRow("900 narrow") << 900 << 14.0;
+    QTest::newRow("800 narrow") << 800 << 14.0;
+}
+
+void TestAppStartup::textScaleFollowsTheWindowWidth()
+{
+    QFETCH(int, width);
+    QFETCH(double, bodyMedium);
+
+    // Start on the other side of the breakpoint, so the root has to change it.
+    TravikApp app;
+    app.resize(AppTheme::isWide(width) ? 800 : 1280, 800);
+    app.show();
+    QTRY_COMPARE(app.startup()->state(), AppStartup::State::Ready);
+
+    app.resize(width, 800);
+    QTRY_COMPARE(app.width(), width);
+    QCOMPARE(AppTheme::current().fontSize(TextStyle::BodyMedium), bodyMedium);
+    // The rebuilt screens carry the scaled styles.
+    const QLabel *title = app.startup()->mainNav()->shownScreen()->findChild<QLabel *>(QStringLiteral("screenTitle"));
+    QCOMPARE(title->font().pixelSize(), AppTheme::current().pixelSize(TextStyle::HeadlineSmall));
+}
+
+void TestAppStartup::moduleSetsUpTheHostWindow()
+{
+    QWidget window;
+    window.setGeometry(50, 30, 1366, 768);
+    QCOMPARE(TravikMain::setUp(&window, {}, TravikPlatform{}), QString());
+    QCOMPARE(window.minimumSize(), QSize(1024, 720));
+    QCOMPARE(window.size(), QSize(1280, 800));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Travik \u2014 Gym Management"));
+    const QRect available = window.screen()->availableGeometry();
+    QCOMPARE(window.pos(),
+             QPoint(available.x() + (available.width() - 1280) / 2, available.y() + (available.height() - 800) / 2));
+    auto *app = window.findChild<TravikApp *>();
+    QVERIFY(app != nullptr);
+    QVERIFY(!window.isVisible()); // the host shows it
+    window.show();
+    QTRY_COMPARE(app->startup()->state(), AppStartup::State::Ready);
+    // A second set-up in the same process is refused, not doubled.
+    QVERIFY(!TravikMain::setUp(&window, {}, TravikPlatform{}).isEmpty());
+
+    TravikMain::tearDown();
+    QVERIFY(window.findChild<TravikApp *>() == nullptr);
+    QVERIFY(!AutoBackupService::instance().isRunning());
+
+    // Without a window the set-up reports it; the window steps only log.
+    QVERIFY(!TravikMain::setUp(nullptr, {}, TravikPlatform{}).isEmpty());
+    QTest::ignoreMessage(QtDebugMsg, "Window setup error: there is no main window");
+    TravikMain::setUpWindow(nullptr);
+}
+
+QTEST_MAIN(TestAppStartup)
+#include "tst_app_startup.moc"

@@ -1,0 +1,392 @@
+// The navigation shell: setTab, the two layouts and the rebuild when a
+// resize crosses 900 pixels, the narrow back action, the dashboard's reload
+// on return, the settings button in both layouts and the desktop keys.
+
+#include "app/app_startup.h"
+#include "app/page_stack.h"
+#include "app/travik_app.h"
+#include "core/services/auto_backup_service.h"
+#include "core/theme/app_theme.h"
+#include "features/dashboard/screens/dashboard_screen.h"
+#include "features/settings/screens/settings_screen.h"
+#include "navigation/main_nav.h"
+#include "navigation/nav_bars.h"
+#include "navigation/screen_scaffold.h"
+#include "navigation/screen_title_bar.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <array>
+#include <memory>
+
+namespace {
+const std::array<QString, MainNav::kScreenCount> kScreenNames{
+    QStringLiteral("dashboardScreen"),  QStringLiteral("membersScreen"),       QStringLiteral("packagesScreen"),
+    QStringLiteral("attendanceScreen"), QStringLiteral("feeCollectionScreen"), QStringLiteral("reportsScreen"),
+    QStringLiteral("settingsScreen"),
+};
+} // namespace
+
+class TestMainNav final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setTabShowsTheScreen_data();
+    void setTabShowsTheScreen();
+    void eachLayoutCreatesItsScreensOnce_data();
+    void eachLayoutCreatesItsScreensOnce();
+    void crossingTheBreakpointKeepsSettingsSelected();
+    void backActionOnANarrowWindowReturnsToTheDashboard();
+    void dashboardReloadsOnlyWhenTheSelectionReturns();
+    void settingsButtonSwitchesTabOrOpensAPage();
+    void keysSelectReloadAndClose();
+    void refreshButtonOnlyOnWideWindowsAndEveryIconButtonHasATooltip();
+    void pagesOpenOverTheShellAndReturnAResult();
+
+private:
+    MainNav *startShell(int width, int height = 800);
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TravikApp> m_app;
+};
+
+void TestMainNav::initTestCase()
+{
+    AppMotion::setEnabled(false);
+    AppTheme::install(*qApp);
+}
+
+void TestMainNav::init()
+{
+    m_env = std::make_unique<TestEnv>();
+}
+
+void TestMainNav::cleanup()
+{
+    m_app.reset();
+    AutoBackupService::instance().stop();
+    AppTheme::setCurrent(AppTheme::dark());
+    m_env.reset();
+}
+
+MainNav *TestMainNav::startShell(int width, int height)
+{
+    m_app = std::make_unique<TravikApp>();
+    m_app->resize(width, height);
+    m_app->show();
+    m_app->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_app.get()))
+        return nullptr;
+    if (!QTest::qWaitFor([this] { return m_app->startup()->state() == AppStartup::State::Ready; }))
+        return nullptr;
+    return m_app->startup()->mainNav();
+}
+
+void TestMainNav::setTabShowsTheScreen_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("shown");
+
+    for (int index = 0; index < MainNav::kScreenCount; ++index)
+        QTest::addRow("wide %d", index) << 1280 << index << index << index;
+    for (int index = 0; index < MainNav::kBottomBarCount; ++index)
+        QTest::addRow("narrow %d", index) << 800 << index << index << index;
+    QTest::newRow("narrow settings shows the dashboard") << 800 << 6 << 6 << 0;
+    QTest::newRow("below the range is ignored") << 1280 << -1 << 0 << 0;
+    QTest::newRow("above the range is ignored") << 1280 << 7 << 0 << 0;
+}
+
+void TestMainNav::setTabShowsTheScreen()
+{
+    QFETCH(int, width);
+    QFETCH(int, index);
+    QFETCH(int, selected);
+    QFETCH(int, shown);
+
+    MainNav *nav = startShell(width);
+    QVERIFY(nav != nullptr);
+    nav->setTab(index);
+    QCOMPARE(nav->selectedIndex(), selected);
+    QCOMPARE(nav->shownIndex(), shown);
+    QCOMPARE(nav->shownScreen()->objectName(), kScreenNames.at(static_cast<std::size_t>(shown)));
+    QVERIFY(nav->shownScreen()->isVisible());
+    if (nav->isWide())
+        QCOMPARE(nav->sidebar()->selectedIndex(), selected);
+    else
+        QCOMPARE(nav->bottomBar()->selectedIndex(), shown);
+}
+
+void TestMainNav::eachLayoutCreatesItsScreensOnce_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("screens");
+
+    QTest::newRow("1280: sidebar, seven screens") << 1280 << true << 7;
+    QTest::newRow("901: sidebar") << 901 << true << 7;
+    QTest::newRow("900: bottom bar, six screens") << 900 << false << 6;
+    QTest::newRow("800: bottom bar") << 800 << false << 6;
+}
+
+void TestMainNav::eachLayoutCreatesItsScreensOnce()
+{
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    QFETCH(int, screens);
+
+    MainNav *nav = startShell(width);
+    QVERIFY(nav != nullptr);
+    QCOMPARE(nav->isWide(), wide);
+    QCOMPARE(nav->sidebar() != nullptr, wide);
+    QCOMPARE(nav->bottomBar() != nullptr, !wide);
+    if (wide)
+        QCOMPARE(nav->sidebar()->width(), 240);
+    for (int index = 0; index < MainNav::kScreenCount; ++index) {
+        ScreenScaffold *screen = nav->screen(index);
+        QCOMPARE(screen != nullptr, index < screens);
+        if (screen != nullptr)
+            QCOMPARE(screen->reloadCount(), 1); // loaded once, when created
+    }
+    // Switching around keeps the same screens, without loading them again.
+    const QPointer<ScreenScaffold> members = nav->screen(1);
+    nav->setTab(1);
+    nav->setTab(2);
+    nav->setTab(1);
+    QCOMPARE(nav->screen(1), members.data());
+    QCOMPARE(members->reloadCount(), 1);
+}
+
+void TestMainNav::crossingTheBreakpointKeepsSettingsSelected()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    QSignalSpy built(nav, &MainNav::layoutBuilt);
+    nav->setTab(MainNav::kSettingsIndex);
+    const QPointer<ScreenScaffold> wideMembers = nav->screen(1);
+
+    m_app->resize(900, 800);
+    QTRY_COMPARE(built.count(), 1);
+    QCOMPARE(built.at(0).at(0).toBool(), false);
+    QVERIFY(!nav->isWide());
+    QCOMPARE(nav->selectedIndex(), MainNav::kSettingsIndex);
+    QCOMPARE(nav->shownIndex(), 0);
+    QCOMPARE(nav->shownScreen()->objectName(), QStringLiteral("dashboardScreen"));
+    QCOMPARE(nav->bottomBar()->selectedIndex(), 0);
+    QCOMPARE(nav->bottomBar()->item(0)->text(), QStringLiteral("Home"));
+    QVERIFY(wideMembers.isNull());              // the wide layout's screens are gone
+    QCOMPARE(nav->screen(1)->reloadCount(), 1); // the narrow ones are fresh
+
+    m_app->resize(1100, 800);
+    QTRY_COMPARE(built.count(), 2);
+    QVERIFY(nav->isWide());
+    QCOMPARE(nav->shownIndex(), MainNav::kSettingsIndex);
+    QCOMPARE(nav->shownScreen()->objectName(), QStringLiteral("settingsScreen"));
+    QVERIFY(nav->shownScreen()->isVisible());
+    QCOMPARE(nav->sidebar()->selectedIndex(), MainNav::kSettingsIndex);
+    QCOMPARE(nav->screen(MainNav::kSettingsIndex)->reloadCount(), 1);
+
+    // A resize on the same side of the breakpoint keeps the screens.
+    const QPointer<ScreenScaffold> settings = nav->shownScreen();
+    m_app->resize(1400, 900);
+    QTRY_COMPARE(m_app->width(), 1400);
+    QCOMPARE(built.count(), 2);
+    QCOMPARE(nav->shownScreen(), settings.data());
+}
+
+void TestMainNav::backActionOnANarrowWindowReturnsToTheDashboard()
+{
+    MainNav *nav = startShell(800);
+    QVERIFY(nav != nullptr);
+
+    nav->setTab(1);
+    QVERIFY(m_app->back());
+    QCOMPARE(nav->selectedIndex(), 0);
+    // On the Dashboard the back action would leave the shell: refused here.
+    QVERIFY(!m_app->back());
+    QCOMPARE(nav->selectedIndex(), 0);
+
+    nav->setTab(3);
+    QTest::keyClick(m_app.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(nav->selectedIndex(), 0);
+
+    nav->setTab(4);
+    QTest::mouseClick(nav->shownScreen()->body(), Qt::BackButton);
+    QCOMPARE(nav->selectedIndex(), 0);
+
+    // On a wide window the back action leaves the selection alone.
+    m_app->resize(1280, 800);
+    QTRY_VERIFY(nav->isWide());
+    nav->setTab(1);
+    QVERIFY(!m_app->back());
+    QCOMPARE(nav->selectedIndex(), 1);
+}
+
+void TestMainNav::dashboardReloadsOnlyWhenTheSelectionReturns()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    ScreenScaffold *dashboard = nav->screen(0);
+    QCOMPARE(dashboard->reloadCount(), 1);
+
+    nav->setTab(5);
+    QCOMPARE(dashboard->reloadCount(), 1);
+    nav->setTab(0);
+    QCOMPARE(dashboard->reloadCount(), 2);
+
+    nav->setTab(1);
+    nav->setTab(2);
+    nav->setTab(3);
+    QCOMPARE(dashboard->reloadCount(), 2);
+    for (int index = 1; index < MainNav::kScreenCount; ++index)
+        QCOMPARE(nav->screen(index)->reloadCount(), 1);
+
+    // A click on the Dashboard item counts as a return as well.
+    QTest::mouseClick(nav->sidebar()->item(0), Qt::LeftButton);
+    QCOMPARE(nav->selectedIndex(), 0);
+    QCOMPARE(dashboard->reloadCount(), 3);
+    nav->setTab(0);
+    QCOMPARE(dashboard->reloadCount(), 3);
+}
+
+void TestMainNav::settingsButtonSwitchesTabOrOpensAPage()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    nav->setTab(1);
+    QTest::mouseClick(nav->screen(1)->titleBar()->settingsButton(), Qt::LeftButton);
+    QCOMPARE(nav->selectedIndex(), MainNav::kSettingsIndex);
+    QCOMPARE(m_app->pageStack()->depth(), 0);
+    QVERIFY(!nav->screen(MainNav::kSettingsIndex)->titleBar()->settingsButton()->isVisibleTo(nav));
+
+    m_app->resize(800, 800);
+    QTRY_VERIFY(!nav->isWide());
+    nav->setTab(1);
+    ScreenScaffold *members = nav->screen(1);
+    const int before = members->reloadCount();
+    QTest::mouseClick(members->titleBar()->settingsButton(), Qt::LeftButton);
+    QCOMPARE(nav->selectedIndex(), 1);
+    QCOMPARE(m_app->pageStack()->depth(), 1);
+    auto *page = qobject_cast<ScreenScaffold *>(m_app->pageStack()->top());
+    QVERIFY(page != nullptr);
+    QCOMPARE(page->objectName(), QStringLiteral("settingsScreen"));
+    QTRY_VERIFY(page->isVisible());
+    QVERIFY(page->titleBar()->backButton()->isVisible());
+    QCOMPARE(members->reloadCount(), before);
+
+    QTest::mouseClick(page->titleBar()->backButton(), Qt::LeftButton);
+    QCOMPARE(m_app->pageStack()->depth(), 0);
+    QCOMPARE(members->reloadCount(), before + 1);
+    QCOMPARE(nav->selectedIndex(), 1);
+    QTRY_VERIFY(members->isVisible());
+}
+
+void TestMainNav::keysSelectReloadAndClose()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+
+    QTest::keyClick(m_app.get(), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(nav->selectedIndex(), 2);
+    QTest::keyClick(m_app.get(), Qt::Key_7, Qt::ControlModifier);
+    QCOMPARE(nav->selectedIndex(), 6);
+    QTest::keyClick(m_app.get(), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(nav->selectedIndex(), 1);
+
+    ScreenScaffold *members = nav->screen(1);
+    QTest::keyClick(m_app.get(), Qt::Key_F5);
+    QCOMPARE(members->reloadCount(), 2);
+    QTest::keyClick(m_app.get(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(members->reloadCount(), 3);
+    QCOMPARE(nav->screen(0)->reloadCount(), 1);
+
+    // A page on top takes F5 and Esc; Ctrl+number waits until it is closed.
+    auto *page = new SettingsScreen;
+    QSignalSpy closed(page, &QObject::destroyed);
+    m_app->pageStack()->push(page);
+    QTRY_VERIFY(page->isVisible());
+    QTest::keyClick(m_app.get(), Qt::Key_F5);
+    QCOMPARE(page->reloadCount(), 2);
+    QCOMPARE(members->reloadCount(), 3);
+    QTest::keyClick(m_app.get(), Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(nav->selectedIndex(), 1);
+
+    QTest::keyClick(m_app.get(), Qt::Key_Escape);
+    QCOMPARE(m_app->pageStack()->depth(), 0);
+    QTRY_COMPARE(closed.count(), 1);
+    QTest::keyClick(m_app.get(), Qt::Key_Escape);
+    QCOMPARE(nav->selectedIndex(), 1);
+    QTest::keyClick(m_app.get(), Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(nav->selectedIndex(), 3);
+}
+
+void TestMainNav::refreshButtonOnlyOnWideWindowsAndEveryIconButtonHasATooltip()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    for (int index = 0; index < MainNav::kScreenCount; ++index) {
+        ScreenScaffold *screen = nav->screen(index);
+        QVERIFY(screen->titleBar()->refreshButton()->isVisibleTo(screen));
+    }
+    ScreenScaffold *reports = nav->screen(5);
+    nav->setTab(5);
+    QTest::mouseClick(reports->titleBar()->refreshButton(), Qt::LeftButton);
+    QCOMPARE(reports->reloadCount(), 2);
+    const auto buttons = m_app->findChildren<QToolButton *>();
+    for (const QToolButton *button : buttons)
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+
+    m_app->resize(800, 800);
+    QTRY_VERIFY(!nav->isWide());
+    for (int index = 0; index < MainNav::kBottomBarCount; ++index) {
+        ScreenScaffold *screen = nav->screen(index);
+        QVERIFY(!screen->titleBar()->refreshButton()->isVisibleTo(screen));
+        QVERIFY(screen->titleBar()->settingsButton()->isVisibleTo(screen));
+    }
+}
+
+void TestMainNav::pagesOpenOverTheShellAndReturnAResult()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    nav->setTab(2);
+    PageStack *stack = PageStack::of(nav->shownScreen());
+    QCOMPARE(stack, m_app->pageStack());
+    QCOMPARE(TravikApp::navigatorKey(), m_app->pageStack());
+    QVERIFY(!stack->pop()); // the shell itself never closes
+
+    QStringList closed;
+    auto *first = new QWidget;
+    auto *second = new QWidget;
+    stack->push(first,
+                [&closed](const QVariant &result) { closed.append(QStringLiteral("first:") + result.toString()); });
+    stack->push(second,
+                [&closed](const QVariant &result) { closed.append(QStringLiteral("second:") + result.toString()); });
+    QCOMPARE(stack->depth(), 2);
+    QCOMPARE(stack->top(), second);
+    QTRY_VERIFY(second->isVisible());
+    QVERIFY(!nav->isVisible());
+    QCOMPARE(PageStack::of(second), stack);
+
+    // Closing a lower page closes the ones above it first, without a result.
+    QVERIFY(stack->close(first, QStringLiteral("saved")));
+    QCOMPARE(closed, (QStringList{QStringLiteral("second:"), QStringLiteral("first:saved")}));
+    QCOMPARE(stack->depth(), 0);
+    QVERIFY(!stack->close(first));
+    QTRY_VERIFY(nav->isVisible());
+    QCOMPARE(nav->selectedIndex(), 2); // pages leave the selection alone
+}
+
+QTEST_MAIN(TestMainNav)
+#include "tst_main_nav.moc"
