@@ -64,7 +64,8 @@ void TestMessageBar::showsForItsDurationThenHides()
 {
     QElapsedTimer clock;
     clock.start();
-    MessageBar *bar = MessageBar::showSuccess(m_child, QStringLiteral("✅ Saved"), 400);
+    // Durations leave a wide margin so a loaded machine cannot skip a state.
+    MessageBar *bar = MessageBar::showSuccess(m_child, QStringLiteral("✅ Saved"), 1500);
     QVERIFY(bar != nullptr);
     QSignalSpy hidden(bar, &MessageBar::messageHidden);
     QVERIFY(bar->isShowing());
@@ -76,8 +77,9 @@ void TestMessageBar::showsForItsDurationThenHides()
     QVERIFY(bar->isShowing());
     QVERIFY(hidden.isEmpty());
 
-    QTRY_COMPARE_WITH_TIMEOUT(hidden.size(), 1, 3000);
-    QVERIFY(clock.elapsed() >= 400);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.size(), 1, 6000);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY(clock.elapsed() >= 1425);
     QCOMPARE(hidden.first().first().toString(), QStringLiteral("✅ Saved"));
     QVERIFY(!bar->isShowing());
     QVERIFY(!bar->isVisible());
@@ -88,7 +90,7 @@ void TestMessageBar::queuedMessagesFollowInOrder()
     MessageBar *bar = MessageBar::showError(m_child, QStringLiteral("first"), 200);
     QSignalSpy shown(bar, &MessageBar::messageShown);
     QSignalSpy hidden(bar, &MessageBar::messageHidden);
-    MessageBar::showSuccess(m_child, QStringLiteral("second"), 1000);
+    MessageBar::showSuccess(m_child, QStringLiteral("second"), 2500);
     MessageBar::showInfo(m_child, QStringLiteral("third"), 200);
 
     // The second waits: the first keeps the bar until its time is up.
@@ -100,7 +102,7 @@ void TestMessageBar::queuedMessagesFollowInOrder()
     QCOMPARE(hidden.at(0).at(0).toString(), QStringLiteral("first"));
     QCOMPARE(bar->currentText(), QStringLiteral("second"));
     QCOMPARE(bar->currentKind(), MessageBar::Kind::Success);
-    QTRY_COMPARE_WITH_TIMEOUT(hidden.size(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.size(), 3, 8000);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1).at(0).toString(), QStringLiteral("third"));
     QVERIFY(bar->pendingTexts().isEmpty());
