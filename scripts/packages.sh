@@ -2,7 +2,7 @@
 TRAVIK_PACKAGES=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libgl-dev
-    sqlite3 libbenchmark-dev fonts-noto-color-emoji
+    sqlite3 libsqlite3-dev libbenchmark-dev fonts-noto-color-emoji
 )
 
 # Installs whichever of the packages are missing, through sudo when not root.

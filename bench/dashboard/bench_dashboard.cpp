@@ -1,0 +1,343 @@
+// bench_dashboard: the dashboard's data path on a demo gym (10,000 members, a
+// year of history), each piece beside the same statements run by the sqlite3
+// command in the same state.
+//
+// The statements of the floor are not written by hand: each piece runs once
+// with SQLite's statement trace on, and what it ran (bound values written in)
+// becomes the sqlite3 script. Pieces that write (the sweep, the whole load)
+// start every iteration, on both sides, from a fresh copy of the untouched
+// database, so each measures the first load of the day. Read-only pieces run
+// on the database as the sweep leaves it, with the connection kept open as the
+// application keeps it; they are repeated within one pass until a pass takes
+// about 20 ms, so that sqlite3's start-up does not swamp them.
+//
+// Usage: bench_dashboard [--db=FILE] [Google Benchmark flags]; without --db a
+// demo database is generated first.
+
+#include "bench_support.h"
+#include "demo_data.h"
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "core/services/notification_service.h"
+#include "core/utils/formatters.h"
+#include "features/attendance/repositories/attendance_repository.h"
+#include "features/fees/repositories/payment_repository.h"
+#include "features/members/repositories/member_repository.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using BenchSupport::copyFile;
+using BenchSupport::sqlite3Program;
+
+constexpr qint64 kPassTargetNs = 20'000'000;
+constexpr int kMaxRepeats = 2000;
+constexpr double kWritingMinTime = 3.0;
+constexpr double kReadingMinTime = 0.5;
+constexpr double kReadingWarmUpTime = 0.1;
+
+// The sweep as the dashboard runs it; with the pause at 0 it ends inline.
+void runSweep()
+{
+    bool finished = false;
+    QString failure;
+    MemberRepository().updateStatuses([&] { finished = true; },
+                                      [&](const QString &error) {
+                                          failure = error;
+                                          finished = true;
+                                      });
+    if (!failure.isEmpty())
+        throw DatabaseError(QStringLiteral("the sweep failed: ") + failure);
+    if (!finished)
+        throw DatabaseError(QStringLiteral("the sweep did not end inline; is its pause 0?"));
+}
+
+// Active members who have a visit today, in roll-number order.
+QList<Member> todaysCheckins()
+{
+    const QList<qint64> ids = AttendanceRepository().getCheckedInMemberIds(DateHelper::nowIso());
+    const QSet<qint64> present(ids.cbegin(), ids.cend());
+    QList<Member> checkins;
+    for (const Member &member : MemberRepository().getAllMembers(QStringLiteral("active"))) {
+        if (member.id && present.contains(*member.id))
+            checkins.append(member);
+    }
+    return checkins;
+}
+
+struct DashboardData
+{
+    MemberStats stats;
+    double revenue = 0;
+    QString gymName;
+    QList<Member> checkins;
+};
+
+// The dashboard screen's load without its widgets.
+DashboardData loadDashboard()
+{
+    runSweep();
+    DashboardData data;
+    data.stats = MemberRepository().getMemberStats();
+    data.revenue = PaymentRepository().getTodayRevenue();
+    data.gymName = DatabaseHelper::instance().getSetting(QStringLiteral("gym_name")).value_or(QStringLiteral("My Gym"));
+    data.checkins = todaysCheckins();
+    return data;
+}
+
+struct Scenario
+{
+    QString name;
+    std::function<void()> pass;
+    bool writes = false;
+    int repeats = 1;
+    QString script; // the floor's statements
+};
+
+class DashboardBench final
+{
+public:
+    explicit DashboardBench(const QString &source)
+        : m_pristine(m_workspace.path(QStringLiteral("pristine.db")))
+        , m_swept(m_workspace.path(QStringLiteral("swept.db")))
+        , m_floorSwept(m_workspace.path(QStringLiteral("floor_swept.db")))
+        , m_floorScratch(m_workspace.path(QStringLiteral("floor_scratch.db")))
+    {
+        if (source.isEmpty()) {
+            std::fprintf(stderr, "no --db given: generating a demo gym\n");
+            DatabaseHelper::instance().closeDatabase();
+            DemoData::generate(DemoOptions{});
+        } else {
+            m_workspace.install(source);
+        }
+        // The untouched state, as the application leaves a file after opening it.
+        m_workspace.saveLive(m_pristine);
+        m_workspace.install(m_pristine);
+        runSweep();
+        m_workspace.saveLive(m_swept);
+        copyFile(m_swept, m_floorSwept);
+    }
+
+    std::vector<std::unique_ptr<Scenario>> &scenarios() { return m_scenarios; }
+
+    void add(const QString &name, std::function<void()> pass, bool writes)
+    {
+        auto scenario = std::make_unique<Scenario>();
+        scenario->name = name;
+        scenario->pass = std::move(pass);
+        scenario->writes = writes;
+        record(*scenario);
+        m_scenarios.push_back(std::move(scenario));
+    }
+
+    // Brings the database into the state the scenario starts from.
+    void prepareTravik(const Scenario &scenario)
+    {
+        if (scenario.writes) {
+            m_workspace.install(m_pristine);
+            m_sweptLive = false;
+        } else if (!m_sweptLive) {
+            m_workspace.install(m_swept);
+            m_sweptLive = true;
+        }
+    }
+
+    QString prepareFloor(const Scenario &scenario) const
+    {
+        if (!scenario.writes)
+            return m_floorSwept;
+        copyFile(m_pristine, m_floorScratch);
+        return m_floorScratch;
+    }
+
+    QString floorSwept() const { return m_floorSwept; }
+
+private:
+    void record(Scenario &scenario)
+    {
+        if (!scenario.writes) {
+            prepareTravik(scenario);
+            scenario.pass(); // warm the connection's cache, as the other passes find it
+            qint64 fastest = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                scenario.pass();
+                fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
+            }
+            scenario.repeats = static_cast<int>(std::clamp<qint64>(kPassTargetNs / fastest, 1, kMaxRepeats));
+        }
+        prepareTravik(scenario);
+        QByteArray script;
+        {
+            BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
+            for (int i = 0; i < scenario.repeats; ++i)
+                scenario.pass();
+            // The application's connection enforces foreign keys; so does the floor.
+            script = "PRAGMA foreign_keys = ON;\n" + recorder.script();
+        }
+        scenario.script = m_workspace.path(scenario.name + QStringLiteral(".sql"));
+        BenchSupport::writeFile(scenario.script, script);
+        if (scenario.writes)
+            checkSameEffect(scenario);
+    }
+
+    // The floor must leave the file exactly as the application did.
+    void checkSameEffect(const Scenario &scenario)
+    {
+        const QString travikResult = m_workspace.path(QStringLiteral("travik_result.db"));
+        m_workspace.saveLive(travikResult);
+        m_sweptLive = false;
+        const QString floor = prepareFloor(scenario);
+        QString error;
+        if (BenchSupport::runProcess({sqlite3Program(), QStringLiteral("-bail"), floor}, scenario.script, {}, &error) !=
+            0)
+            throw DatabaseError(QStringLiteral("the %1 floor script fails: %2").arg(scenario.name, error));
+        const QString digest =
+            QStringLiteral("SELECT id, status, updated_at, notification_dismissed, fee_reminded "
+                           "FROM members ORDER BY id; SELECT key, value FROM settings ORDER BY key;");
+        if (BenchSupport::queryText(travikResult, digest) != BenchSupport::queryText(floor, digest))
+            throw DatabaseError(QStringLiteral("the %1 floor leaves members or settings unlike the application does")
+                                    .arg(scenario.name));
+    }
+
+    BenchSupport::Workspace m_workspace;
+    QString m_pristine;
+    QString m_swept;
+    QString m_floorSwept;
+    QString m_floorScratch;
+    bool m_sweptLive = false;
+    std::vector<std::unique_ptr<Scenario>> m_scenarios;
+};
+
+DashboardBench *bench = nullptr;
+
+void travikSide(benchmark::State &state, Scenario *scenario)
+{
+    try {
+        if (!scenario->writes)
+            bench->prepareTravik(*scenario);
+        for (auto _ : state) {
+            if (scenario->writes) {
+                state.PauseTiming();
+                bench->prepareTravik(*scenario);
+                state.ResumeTiming();
+            }
+            for (int i = 0; i < scenario->repeats; ++i)
+                scenario->pass();
+        }
+    } catch (const TravikError &error) {
+        state.SkipWithError(error.message().toStdString().c_str());
+    }
+    state.counters["passes"] = scenario->repeats;
+}
+
+void floorSide(benchmark::State &state, Scenario *scenario)
+{
+    const QString program = sqlite3Program();
+    try {
+        for (auto _ : state) {
+            QString database;
+            if (scenario->writes) {
+                state.PauseTiming();
+                database = bench->prepareFloor(*scenario);
+                state.ResumeTiming();
+            } else {
+                database = bench->prepareFloor(*scenario);
+            }
+            if (!BenchSupport::runFloor(state, {program, QStringLiteral("-bail"), database}, scenario->script))
+                break;
+        }
+    } catch (const TravikError &error) {
+        state.SkipWithError(error.message().toStdString().c_str());
+    }
+    state.counters["passes"] = scenario->repeats;
+}
+
+// What every floor pays before its first statement: starting sqlite3 and
+// opening the file.
+void sqlite3Startup(benchmark::State &state)
+{
+    const QStringList arguments{sqlite3Program(), QStringLiteral("-bail"), bench->floorSwept(),
+                                QStringLiteral("SELECT 1")};
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(state, arguments))
+            break;
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!source.isEmpty() && !QFileInfo::exists(source)) {
+        std::fprintf(stderr, "no database at %s\n", qPrintable(source));
+        return 1;
+    }
+    NotificationService::instance().setPause(std::chrono::milliseconds(0));
+
+    try {
+        DashboardBench dashboard(source);
+        bench = &dashboard;
+        dashboard.add(
+            QStringLiteral("dashboard_load"), [] { benchmark::DoNotOptimize(loadDashboard()); }, true);
+        dashboard.add(
+            QStringLiteral("sweep"), [] { runSweep(); }, true);
+        dashboard.add(
+            QStringLiteral("member_stats"), [] { benchmark::DoNotOptimize(MemberRepository().getMemberStats()); },
+            false);
+        dashboard.add(
+            QStringLiteral("today_revenue"), [] { benchmark::DoNotOptimize(PaymentRepository().getTodayRevenue()); },
+            false);
+        dashboard.add(
+            QStringLiteral("today_checkins"), [] { benchmark::DoNotOptimize(todaysCheckins()); }, false);
+        dashboard.add(
+            QStringLiteral("attendance_for_date"),
+            [] { benchmark::DoNotOptimize(AttendanceRepository().getAttendanceForDate(DateHelper::nowIso())); }, false);
+
+        for (const auto &scenario : dashboard.scenarios()) {
+            // A pass that writes takes half a second: give each repetition a few.
+            const double minTime = scenario->writes ? kWritingMinTime : kReadingMinTime;
+            // Readers find the connection warm, as after any earlier screen load.
+            benchmark::RegisterBenchmark((scenario->name + QStringLiteral("/travik")).toStdString().c_str(), travikSide,
+                                         scenario.get())
+                ->UseRealTime()
+                ->MinTime(minTime)
+                ->MinWarmUpTime(scenario->writes ? 0.0 : kReadingWarmUpTime)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((scenario->name + QStringLiteral("/sqlite3")).toStdString().c_str(), floorSide,
+                                         scenario.get())
+                ->UseRealTime()
+                ->MinTime(minTime)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        bench = nullptr;
+    } catch (const TravikError &error) {
+        std::fprintf(stderr, "bench_dashboard: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,168 @@
+// bench_export_attendance: the attendance CSV export over a demo gym with
+// 1,000,000 attendance rows, beside `sqlite3 -csv FILE "<the same query>" >
+// out.csv` on a copy of the same file.
+//
+// The floor's statements are the ones the export runs, taken from SQLite's
+// statement trace with their bound values written in. A second floor produces
+// the same rows and columns from one plain joined query, however the export
+// gets them. Both sides write their file into the same temporary folder; the
+// share step is a no-op.
+//
+// Usage: bench_export_attendance [--db=FILE] [Google Benchmark flags];
+// without --db a demo database is generated first.
+
+#include "bench_support.h"
+#include "demo_data.h"
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "core/platform/platform_services.h"
+#include "core/platform/share_facility.h"
+#include "core/services/export_service.h"
+#include "core/utils/formatters.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using BenchSupport::sqlite3Program;
+
+constexpr qint64 kExportRows = 1'000'000;
+
+// Accepts every file and opens nothing.
+class NoShareFacility final : public ShareFacility
+{
+public:
+    void shareFiles(const QStringList &, const QString &) override {}
+};
+
+struct ExportBench
+{
+    QString floorDatabase;
+    QString query;       // what the export ran
+    QString singleQuery; // the same rows and columns from one joined query
+    QString floorOut;
+};
+
+// The straightforward way to the file's rows: the join with every column,
+// sorted by SQLite, roll numbers padded by printf.
+QString singleQuery()
+{
+    return QStringLiteral("SELECT printf('#%04d', m.roll_no), m.full_name, m.phone, m.plan, a.date, a.checked_in_at, "
+                          "a.checked_out_at FROM attendance a INNER JOIN members m ON a.member_id = m.id "
+                          "WHERE a.date BETWEEN '2020-01-01' AND '%1' ORDER BY a.date DESC, m.roll_no ASC")
+        .arg(DateHelper::nowIso());
+}
+
+ExportBench *bench = nullptr;
+
+double fileSize(const QString &path)
+{
+    return static_cast<double>(QFileInfo(path).size());
+}
+
+void travikExport(benchmark::State &state)
+{
+    QString path;
+    try {
+        for (auto _ : state)
+            path = ExportService::instance().exportAttendanceCSV();
+    } catch (const TravikError &error) {
+        state.SkipWithError(error.message().toStdString().c_str());
+        return;
+    }
+    state.counters["bytes"] = fileSize(path);
+}
+
+void floorExport(benchmark::State &state, const QString *query)
+{
+    const QStringList arguments{sqlite3Program(), QStringLiteral("-bail"), QStringLiteral("-csv"), bench->floorDatabase,
+                                *query};
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(state, arguments, {}, bench->floorOut))
+            return;
+    }
+    state.counters["bytes"] = fileSize(bench->floorOut);
+}
+
+void sqlite3Startup(benchmark::State &state)
+{
+    const QStringList arguments{sqlite3Program(), QStringLiteral("-bail"), QStringLiteral("-csv"), bench->floorDatabase,
+                                QStringLiteral("SELECT 1")};
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(state, arguments))
+            return;
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!source.isEmpty() && !QFileInfo::exists(source)) {
+        std::fprintf(stderr, "no database at %s\n", qPrintable(source));
+        return 1;
+    }
+    PlatformServices::setShareFacility(std::make_unique<NoShareFacility>());
+
+    try {
+        BenchSupport::Workspace workspace;
+        if (source.isEmpty()) {
+            std::fprintf(stderr, "no --db given: generating a demo gym with %lld attendance rows\n",
+                         static_cast<long long>(kExportRows));
+            DemoOptions options;
+            options.attendanceRows = kExportRows;
+            DatabaseHelper::instance().closeDatabase();
+            DemoData::generate(options);
+        } else {
+            workspace.install(source);
+        }
+        ExportBench state;
+        state.floorDatabase = workspace.path(QStringLiteral("floor.db"));
+        state.floorOut = workspace.path(QStringLiteral("tmp/floor_out.csv"));
+        workspace.saveLive(state.floorDatabase);
+        workspace.install(state.floorDatabase);
+        {
+            BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
+            ExportService::instance().exportAttendanceCSV();
+            QStringList statements;
+            for (const QByteArray &statement : recorder.statements())
+                statements.append(QString::fromUtf8(statement));
+            recorder.script(); // throws when a statement could not be written out
+            state.query = statements.join(QStringLiteral(";\n"));
+        }
+        if (state.query.isEmpty())
+            throw DatabaseError(QStringLiteral("the export ran no statement"));
+        bench = &state;
+
+        benchmark::RegisterBenchmark("export_attendance/travik", travikExport)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        state.singleQuery = singleQuery();
+        benchmark::RegisterBenchmark("export_attendance/sqlite3", floorExport, &state.query)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("export_attendance/sqlite3_single_query", floorExport, &state.singleQuery)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        bench = nullptr;
+    } catch (const TravikError &error) {
+        std::fprintf(stderr, "bench_export_attendance: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the benchmarks if needed, generates the two demo databases into a
+# scratch folder, runs both programs and prints each measurement as a ratio
+# to its sqlite3 floor (medians of 5 repetitions).
+#
+#   bench/run.sh [Google Benchmark flags, e.g. --benchmark_filter=sweep]
+#
+# BUILD_DIR    build folder (default: build-bench in the repository)
+# BENCH_TMP    where the scratch folder goes (default: /dev/shm when writable,
+#              so that fsync costs neither side anything; else $TMPDIR or /tmp)
+# REPETITIONS  repetitions per benchmark (default 5)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build-bench}"
+repetitions="${REPETITIONS:-5}"
+
+need=()
+command -v sqlite3 >/dev/null || need+=(sqlite3)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -f /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
+command -v python3 >/dev/null || need+=(python3)
+command -v ninja >/dev/null || need+=(ninja-build)
+if [ ${#need[@]} -gt 0 ]; then
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+        echo "installing ${need[*]}" >&2
+        apt-get install -y --no-install-recommends "${need[@]}" >&2
+    else
+        echo "missing: ${need[*]} (apt-get install ${need[*]})" >&2
+        exit 1
+    fi
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAVIK_BUILD_TESTS=OFF >&2
+fi
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+case "$build_type" in
+    Release | RelWithDebInfo) ;;
+    *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
+esac
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance >&2
+
+if [ -z "${BENCH_TMP:-}" ]; then
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
+fi
+scratch="$(mktemp -d "$BENCH_TMP/travik_bench.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+
+generator="$build/tools/demo_data/travik_demo_data"
+echo "generating the demo databases in $scratch" >&2
+"$generator" --out "$scratch/dashboard.db" --members 10000 --days 365 2>"$scratch/dashboard_gen.log" &
+dashboard_gen=$!
+"$generator" --out "$scratch/export.db" --members 10000 --days 365 --attendance-rows 1000000 \
+    2>"$scratch/export_gen.log" &
+export_gen=$!
+wait "$dashboard_gen" || { cat "$scratch/dashboard_gen.log" >&2; exit 1; }
+wait "$export_gen" || { cat "$scratch/export_gen.log" >&2; exit 1; }
+tail -n 2 "$scratch/dashboard_gen.log" "$scratch/export_gen.log" >&2
+
+# Interleaving the repetitions of all benchmarks spreads the machine's noise
+# evenly over each piece and its floor.
+flags=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+    --benchmark_enable_random_interleaving=true --benchmark_out_format=json)
+TMPDIR="$scratch" "$build/bench/dashboard/bench_dashboard" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/dashboard.json" "$@"
+TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/export.db" \
+    "${flags[@]}" --benchmark_out="$scratch/export.json" "$@"
+
+python3 - "$scratch/dashboard.json" "$scratch/export.json" <<'EOF'
+import json
+import re
+import sys
+
+# The headline pieces and their targets (ratio to the floor at most).
+targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5)}
+
+print()
+print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")
+for path in sys.argv[1:]:
+    try:
+        with open(path) as f:
+            runs = json.load(f)["benchmarks"]
+    except (OSError, ValueError, KeyError):
+        continue
+    median = {}
+    for run in runs:
+        if run.get("aggregate_name") != "median" or run.get("error_occurred"):
+            continue
+        name = re.sub(r"/(min_time|min_warmup_time):[0-9.]+|/real_time", "", run["run_name"])
+        median[name] = run["real_time"]
+    startup = median.get("sqlite3_startup")
+    # The pieces with a target first, then the others by name.
+    names = sorted((n for n in median if n.endswith("/travik")),
+                   key=lambda n: (n.removesuffix("/travik") not in targets, n))
+    for name in names:
+        travik = median[name]
+        piece = name.removesuffix("/travik")
+        label, target = targets.get(piece, (piece, None))
+        floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_"))
+        for floor_name in floors:
+            floor = median[floor_name]
+            variant = floor_name.removeprefix(piece + "/")
+            ratio = travik / floor
+            net = travik / (floor - startup) if startup is not None and floor > startup else ratio
+            line = f"  {label}: {ratio:.2f}x of {variant}"
+            if startup is not None:
+                line += f" ({net:.2f}x net of its {startup:.1f} ms start-up)"
+            line += f"  [travik {travik:.2f} ms, {variant} {floor:.2f} ms]"
+            if target is not None:
+                line += f"  target {target}x: {'met' if net <= target else 'MISSED'}"
+            print(line)
+EOF

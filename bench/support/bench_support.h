@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+struct sqlite3;
+
+namespace benchmark {
+class State;
+}
+
+// What the benchmark programs share: a scratch data folder, copies of the
+// demo database, the recording of the statements a piece of code runs, and
+// running the sqlite3 command as the floor.
+namespace BenchSupport {
+
+// A scratch folder under TMPDIR that becomes the application's data folder
+// (LOCALAPPDATA) and, below it, its temporary folder (TMPDIR). The database
+// is closed when it goes; with TRAVIK_BENCH_KEEP set the folder stays.
+class Workspace final
+{
+public:
+    Workspace();
+    ~Workspace();
+    Q_DISABLE_COPY_MOVE(Workspace)
+
+    QString path(const QString &name) const;
+    // Where DatabaseHelper keeps the live database.
+    QString livePath() const;
+    QString tempFolder() const;
+
+    // Closes the live database, puts a copy of source in its place and opens
+    // it again (the usual opening, repairs included).
+    void install(const QString &source) const;
+    // Closes the live database and copies it to target.
+    void saveLive(const QString &target) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Replaces target by a copy of source; throws DatabaseError.
+void copyFile(const QString &source, const QString &target);
+
+// Records, with bound values written in, every statement that SQLite starts
+// on the application's connection while it lives.
+class StatementRecorder final
+{
+public:
+    explicit StatementRecorder(const QSqlDatabase &db);
+    ~StatementRecorder();
+    Q_DISABLE_COPY_MOVE(StatementRecorder)
+
+    const QList<QByteArray> &statements() const { return m_statements; }
+    // The statements as a script for the sqlite3 command, one per line;
+    // throws when one of them could not be written out.
+    QByteArray script() const;
+
+private:
+    static int onTrace(unsigned type, void *self, void *statement, void *sql);
+
+    sqlite3 *m_handle = nullptr;
+    QList<QByteArray> m_statements;
+    bool m_incomplete = false;
+};
+
+// The sqlite3 command: $TRAVIK_SQLITE3 or "sqlite3" on the PATH.
+QString sqlite3Program();
+
+// Runs the program with stdin from stdinPath and stdout to stdoutPath (the
+// null device when empty); stderr goes to a file whose text comes back in
+// errorText when the exit code is not 0. Returns the exit code.
+int runProcess(const QStringList &arguments, const QString &stdinPath, const QString &stdoutPath,
+               QString *errorText = nullptr);
+
+// Runs the sqlite3 command once and stops the benchmark with its error when
+// it fails.
+bool runFloor(benchmark::State &state, const QStringList &arguments, const QString &stdinPath = {},
+              const QString &stdoutPath = {});
+
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// The text sqlite3 prints for these statements, for comparing the state two
+// files are in.
+QByteArray queryText(const QString &database, const QString &sql);
+
+// Takes "--db=PATH" out of argv (before Google Benchmark sees it).
+QString takeDatabaseArgument(int *argc, char **argv);
+
+} // namespace BenchSupport
