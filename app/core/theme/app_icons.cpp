@@ -75,12 +75,12 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        const IconSpec &spec = state == QIcon::On ? m_on : m_off;
-        QColor color = spec.color;
+        const IconSpec &icon = state == QIcon::On ? m_on : m_off;
+        QColor color = icon.color;
         if (mode == QIcon::Disabled) {
             color.setAlphaF(color.alphaF() * 0.4f);
         }
-        return renderTinted(spec.path, color, size);
+        return renderTinted(icon.path, color, size);
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
@@ -127,8 +127,8 @@ QIcon icon(const QString &name, const QColor &color, Style style)
     const QString key = QStringLiteral("%1/%2/%3").arg(styleFolder(style), name).arg(color.rgba(), 8, 16);
     auto it = cache.find(key);
     if (it == cache.end()) {
-        const IconSpec spec{resourcePath(name, style), color};
-        it = cache.insert(key, QIcon(new TintedIconEngine(spec, spec)));
+        const IconSpec tinted{resourcePath(name, style), color};
+        it = cache.insert(key, QIcon(new TintedIconEngine(tinted, tinted)));
     }
     return it.value();
 }

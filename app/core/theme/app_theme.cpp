@@ -246,10 +246,10 @@ QFont::Weight AppTheme::weight(TextStyle style) const
 
 QFont AppTheme::font(TextStyle style) const
 {
-    const StyleSpec spec = specOf(style);
-    QFont f = font(spec.size * m_textScale, spec.weight);
-    if (spec.letterSpacing != 0) {
-        f.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    const StyleSpec textStyle = specOf(style);
+    QFont f = font(textStyle.size * m_textScale, textStyle.weight);
+    if (textStyle.letterSpacing != 0) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, textStyle.letterSpacing);
     }
     return f;
 }
