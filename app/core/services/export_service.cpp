@@ -19,6 +19,7 @@
 #include "core/platform/platform_services.h"
 #include "core/platform/share_facility.h"
 #include "core/services/csv_writer.h"
+#include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 
 namespace {
@@ -314,12 +315,23 @@ bool ExportService::importDatabase()
         throw TravikError(QString::fromLatin1(kNotValidBackup));
     }
 
+    // A safety copy left by an earlier restore that could not put it back may
+    // be the only copy of that database: keep it under a name of its own.
+    if (QFileInfo(safety).isFile()) {
+        const QString kept = folder + QDir::separator() + QStringLiteral("travik_original_backup_") +
+                             Clock::now().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")) + QStringLiteral(".db.bak");
+        if (!QFile::rename(safety, kept)) {
+            QFile::remove(staging);
+            throw TravikError(QStringLiteral("An earlier copy of the database at %1 is in the way; "
+                                             "move it elsewhere and try again.")
+                                  .arg(safety));
+        }
+    }
+
     // From here to the reopen nothing yields to the event loop, so no other
     // database use can run while the connection is closed.
     DatabaseHelper &db = DatabaseHelper::instance();
     db.closeDatabase();
-    if (QFileInfo::exists(safety))
-        QFile::remove(safety);
 
     // Only a file this restore moved aside may go back over the live path.
     bool movedAside = false;

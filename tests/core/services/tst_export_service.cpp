@@ -490,6 +490,9 @@ void TestExportService::restoreSwapsInChosenFile()
     m_env->fileDialogs().nextFile = chosen;
 
     QCOMPARE(ExportService::instance().importDatabase(), true);
+    // The leftover safety copy may be the only copy of an older database: kept aside, not deleted.
+    QCOMPARE(readFile(dataFile(QStringLiteral("travik_original_backup_2025-03-05T10-00-00.db.bak"))),
+             QByteArray("stale"));
 
     QVERIFY(db().isOpen());
     QCOMPARE(memberNames(), QStringList{QStringLiteral("Restored Member")});
