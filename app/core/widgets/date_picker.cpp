@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/widgets/calendar_grid.h"
+#include "core/widgets/calendar_picker_body.h"
 
 namespace {
 QString headlineText(const QDate &date)
@@ -28,24 +28,12 @@ DatePickerDialog::DatePickerDialog(QWidget *anyWidgetInWindow, const QDate &init
     setObjectName(QStringLiteral("datePicker"));
     AppTheme::applyTextStyle(titleLabel(), TextStyle::TitleSmall);
 
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppMetrics::kSpaceM);
-    m_headline = new QLabel(content);
-    AppTheme::applyTextStyle(m_headline, TextStyle::HeadlineMedium);
-    layout->addWidget(m_headline);
-    auto *line = new QFrame(content);
-    line->setProperty("divider", true);
-    layout->addWidget(line);
-
-    m_calendar = new CalendarGrid(CalendarGrid::Mode::Single, content);
-    m_calendar->setDateRange(firstDate, lastDate);
+    const CalendarPickerBody body =
+        installCalendarPickerBody(*this, CalendarGrid::Mode::Single, TextStyle::HeadlineMedium, firstDate, lastDate);
+    m_headline = body.headline;
+    m_calendar = body.calendar;
     const QDate start = initial.isValid() ? initial : Clock::today();
     m_calendar->setSelectedDate(std::clamp(start, m_calendar->firstDate(), m_calendar->lastDate()));
-    layout->addWidget(m_calendar, 0, Qt::AlignHCenter);
-    setContent(content);
-    setMaxDialogWidth(m_calendar->sizeHint().width() + 2 * AppMetrics::kSpaceXl);
 
     addRejectButton(tr("Cancel"));
     m_ok = addAcceptButton(tr("OK"));

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/calendar_grid.h"
+#include "core/widgets/calendar_picker_body.h"
 
 namespace {
 QString shortDate(const QDate &date, const QString &placeholder)
@@ -25,25 +25,13 @@ DateRangePickerDialog::DateRangePickerDialog(QWidget *anyWidgetInWindow, const s
     setObjectName(QStringLiteral("dateRangePicker"));
     AppTheme::applyTextStyle(titleLabel(), TextStyle::TitleSmall);
 
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppMetrics::kSpaceM);
-    m_headline = new QLabel(content);
-    AppTheme::applyTextStyle(m_headline, TextStyle::HeadlineSmall);
-    layout->addWidget(m_headline);
-    auto *line = new QFrame(content);
-    line->setProperty("divider", true);
-    layout->addWidget(line);
-
-    m_calendar = new CalendarGrid(CalendarGrid::Mode::Range, content);
-    m_calendar->setDateRange(firstDate, lastDate);
+    const CalendarPickerBody body =
+        installCalendarPickerBody(*this, CalendarGrid::Mode::Range, TextStyle::HeadlineSmall, firstDate, lastDate);
+    m_headline = body.headline;
+    m_calendar = body.calendar;
     if (initial.has_value()) {
         m_calendar->setSelectedRange(initial->first, initial->second);
     }
-    layout->addWidget(m_calendar, 0, Qt::AlignHCenter);
-    setContent(content);
-    setMaxDialogWidth(m_calendar->sizeHint().width() + 2 * AppMetrics::kSpaceXl);
 
     addRejectButton(tr("Cancel"));
     m_save = addAcceptButton(tr("Save"));
