@@ -273,12 +273,8 @@ void floorSide(benchmark::State &state, Scenario *scenario)
 // opening the file.
 void sqlite3Startup(benchmark::State &state)
 {
-    const QStringList arguments{sqlite3Program(), QStringLiteral("-bail"), bench->floorSwept(),
-                                QStringLiteral("SELECT 1")};
-    for (auto _ : state) {
-        if (!BenchSupport::runFloor(state, arguments))
-            break;
-    }
+    BenchSupport::runStartupFloor(
+        state, {sqlite3Program(), QStringLiteral("-bail"), bench->floorSwept(), QStringLiteral("SELECT 1")});
 }
 
 } // namespace
@@ -287,13 +283,8 @@ int main(int argc, char *argv[])
 {
     const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
-    if (!source.isEmpty() && !QFileInfo::exists(source)) {
-        std::fprintf(stderr, "no database at %s\n", qPrintable(source));
-        return 1;
-    }
     NotificationService::instance().setPause(std::chrono::milliseconds(0));
 
     try {

@@ -93,12 +93,8 @@ void floorExport(benchmark::State &state, const QString *query)
 
 void sqlite3Startup(benchmark::State &state)
 {
-    const QStringList arguments{sqlite3Program(), QStringLiteral("-bail"), QStringLiteral("-csv"), bench->floorDatabase,
-                                QStringLiteral("SELECT 1")};
-    for (auto _ : state) {
-        if (!BenchSupport::runFloor(state, arguments))
-            return;
-    }
+    BenchSupport::runStartupFloor(state, {sqlite3Program(), QStringLiteral("-bail"), QStringLiteral("-csv"),
+                                          bench->floorDatabase, QStringLiteral("SELECT 1")});
 }
 
 } // namespace
@@ -107,13 +103,8 @@ int main(int argc, char *argv[])
 {
     const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
-    if (!source.isEmpty() && !QFileInfo::exists(source)) {
-        std::fprintf(stderr, "no database at %s\n", qPrintable(source));
-        return 1;
-    }
     PlatformServices::setShareFacility(std::make_unique<NoShareFacility>());
 
     try {

@@ -217,4 +217,24 @@ QString takeDatabaseArgument(int *argc, char **argv)
     return database;
 }
 
+bool initialise(int *argc, char **argv, const QString &database)
+{
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv))
+        return false;
+    if (!database.isEmpty() && !QFileInfo::exists(database)) {
+        std::fprintf(stderr, "no database at %s\n", qPrintable(database));
+        return false;
+    }
+    return true;
+}
+
+void runStartupFloor(benchmark::State &state, const QStringList &arguments)
+{
+    for (auto _ : state) {
+        if (!runFloor(state, arguments))
+            return;
+    }
+}
+
 } // namespace BenchSupport

@@ -93,4 +93,12 @@ QByteArray queryText(const QString &database, const QString &sql);
 // Takes "--db=PATH" out of argv (before Google Benchmark sees it).
 QString takeDatabaseArgument(int *argc, char **argv);
 
+// Hands the rest of argv to Google Benchmark; false (after saying why) when
+// an argument is unknown or the --db file is missing.
+bool initialise(int *argc, char **argv, const QString &database);
+
+// The cost every floor pays before its first statement: starting sqlite3 with
+// these arguments (which end in a trivial statement) and opening the file.
+void runStartupFloor(benchmark::State &state, const QStringList &arguments);
+
 } // namespace BenchSupport
