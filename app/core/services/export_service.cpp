@@ -1,6 +1,5 @@
 #include "core/services/export_service.h"
 
-#include <charconv>
 #include <exception>
 #include <initializer_list>
 
@@ -21,34 +20,11 @@
 #include "core/services/csv_writer.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
+#include "features/members/models/member.h"
 
 namespace {
 
 constexpr auto kNotValidBackup = "The selected file is not a valid SQLite database backup.";
-constexpr qsizetype kMaxRollNoLength = 24;
-
-// "#" and the roll number padded with zeros to at least four digits.
-char *writeRollNo(char *out, qint64 rollNo)
-{
-    *out++ = '#';
-    if (rollNo < 0)
-        *out++ = '-';
-    char digits[20];
-    const quint64 magnitude = rollNo < 0 ? 0 - quint64(rollNo) : quint64(rollNo);
-    const char *const end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-    for (auto length = end - digits; length < 4; ++length)
-        *out++ = '0';
-    for (const char *p = digits; p != end; ++p)
-        *out++ = *p;
-    return out;
-}
-
-void addRollNo(CsvWriter &writer, qint64 rollNo)
-{
-    char text[kMaxRollNoLength];
-    writer.addUtf8(QByteArrayView(text, writeRollNo(text, rollNo) - text));
-}
-
 void addHeaders(CsvWriter &writer, std::initializer_list<const char16_t *> headers)
 {
     for (const char16_t *header : headers)
@@ -152,12 +128,6 @@ ExportService &ExportService::instance()
     return service;
 }
 
-QString ExportService::rollNoText(qint64 rollNo)
-{
-    char text[kMaxRollNoLength];
-    return QString::fromLatin1(text, writeRollNo(text, rollNo) - text);
-}
-
 QString ExportService::exportMembersCSV()
 {
     QSqlQuery query = DatabaseHelper::instance().exec(
@@ -167,7 +137,7 @@ QString ExportService::exportMembersCSV()
         headerRow({u"Roll No", u"Full Name", u"Phone", u"CNIC", u"Plan", u"Joining Fee", u"Monthly Fee", u"Join Date",
                    u"Expiry Date", u"Status", u"Notes", u"Registered On"})};
     while (query.next()) {
-        rows.append({rollNoText(query.value(0).toLongLong()), query.value(1), query.value(2), query.value(3),
+        rows.append({Member::rollLabel(query.value(0).toLongLong()), query.value(1), query.value(2), query.value(3),
                      query.value(4), asReal(query.value(5)), asReal(query.value(6)), query.value(7), query.value(8),
                      query.value(9), query.value(10), query.value(11)});
     }
@@ -187,7 +157,7 @@ QString ExportService::exportFeesCSV()
     const QString monthly = QStringLiteral("Monthly Fee");
     while (query.next()) {
         const bool isJoining = query.value(4).toString() == QLatin1String("joining");
-        rows.append({rollNoText(query.value(0).toLongLong()), query.value(1), query.value(2), query.value(3),
+        rows.append({Member::rollLabel(query.value(0).toLongLong()), query.value(1), query.value(2), query.value(3),
                      isJoining ? joining : monthly, asReal(query.value(5)), query.value(6), query.value(7),
                      query.value(8)});
     }
@@ -207,7 +177,7 @@ QString ExportService::exportAttendanceCSV()
         QSqlQuery members = db.exec(QStringLiteral("SELECT id, roll_no, full_name, phone, plan FROM members"));
         CsvWriter fields;
         while (members.next()) {
-            addRollNo(fields, members.value(1).toLongLong());
+            fields.addText(Member::rollLabel(members.value(1).toLongLong()));
             for (int column = 2; column < 5; ++column)
                 fields.addValue(members.value(column));
             memberFields.insert(members.value(0).toLongLong(), fields.take());

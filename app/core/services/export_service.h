@@ -31,8 +31,6 @@ public:
     // file is the live database and open.
     bool importDatabase();
 
-    static QString rollNoText(qint64 rollNo);
-
 private:
     ExportService() = default;
 

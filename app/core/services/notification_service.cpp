@@ -12,6 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log.h"
+#include "features/members/models/member.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ QList<Candidate> candidates(const Rows &rows)
     for (const Row &row : rows) {
         result.append(Candidate{row.value(QStringLiteral("id")).toLongLong(),
                                 row.value(QStringLiteral("full_name")).toString(),
-                                NotificationService::rollLabel(row.value(QStringLiteral("roll_no")).toLongLong()),
+                                Member::rollLabel(row.value(QStringLiteral("roll_no")).toLongLong()),
                                 row.value(QStringLiteral("expiry_date")).toString()});
     }
     return result;
@@ -323,9 +324,4 @@ void NotificationService::notify(const Alert &alert) const
 {
     if (m_observer)
         m_observer(alert);
-}
-
-QString NotificationService::rollLabel(qint64 rollNo)
-{
-    return QStringLiteral("#") + QString::number(rollNo).rightJustified(4, QLatin1Char('0'));
 }

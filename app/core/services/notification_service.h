@@ -47,9 +47,6 @@ public:
     std::chrono::milliseconds pause() const { return m_pause; }
     void setPause(std::chrono::milliseconds pause) { m_pause = pause; }
 
-    // "#" and the roll number padded with zeros to four digits.
-    static QString rollLabel(qint64 rollNo);
-
 private:
     NotificationService() = default;
 

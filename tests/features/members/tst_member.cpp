@@ -33,6 +33,8 @@ private slots:
     void statusPredicates();
     void rollNoDisplay_isBareNumber_data();
     void rollNoDisplay_isBareNumber();
+    void rollLabel_isPaddedToFourDigits_data();
+    void rollLabel_isPaddedToFourDigits();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -319,6 +321,28 @@ void TstMember::rollNoDisplay_isBareNumber()
     Member m;
     m.rollNo = rollNo;
     QCOMPARE(m.rollNoDisplay(), display);
+}
+
+void TstMember::rollLabel_isPaddedToFourDigits_data()
+{
+    QTest::addColumn<qint64>("rollNo");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("7") << qint64(7) << "#0007";
+    QTest::newRow("0") << qint64(0) << "#0000";
+    QTest::newRow("123") << qint64(123) << "#0123";
+    QTest::newRow("four digits") << qint64(1234) << "#1234";
+    QTest::newRow("five digits kept whole") << qint64(12345) << "#12345";
+    QTest::newRow("negative: sign before the padding") << qint64(-7) << "#-0007";
+}
+
+void TstMember::rollLabel_isPaddedToFourDigits()
+{
+    QFETCH(qint64, rollNo);
+    QFETCH(QString, label);
+    Member m;
+    m.rollNo = rollNo;
+    QCOMPARE(m.rollLabel(), label);
+    QCOMPARE(Member::rollLabel(rollNo), label);
 }
 
 QTEST_GUILESS_MAIN(TstMember)

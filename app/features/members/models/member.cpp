@@ -185,3 +185,9 @@ int Member::daysLeft() const
         return 0;
     return static_cast<int>(DateHelper::wholeDaysBetween(DateHelper::todayMidnight(), *expiry));
 }
+
+QString Member::rollLabel(qint64 rollNo)
+{
+    const QString digits = QString::number(rollNo < 0 ? -rollNo : rollNo).rightJustified(4, QLatin1Char('0'));
+    return (rollNo < 0 ? QStringLiteral("#-") : QStringLiteral("#")) + digits;
+}

@@ -83,8 +83,12 @@ struct Member
     bool isActive() const { return status == QLatin1String(kActive); }
     bool isExpired() const { return status == QLatin1String(kExpired); }
     bool isInactive() const { return status == QLatin1String(kInactive); }
-    // The bare roll number; alerts use NotificationService::rollLabel instead.
+    // The bare roll number, as most screens show it.
     QString rollNoDisplay() const { return QString::number(rollNo); }
+    // The roll label of alerts, logs and CSV files: "#" and the number padded
+    // with zeros to at least four digits (7 gives #0007).
+    static QString rollLabel(qint64 rollNo);
+    QString rollLabel() const { return rollLabel(rollNo); }
 
     friend bool operator==(const Member &, const Member &) = default;
 };

@@ -99,7 +99,7 @@ void MemberRepository::updateMember(const Member &member) const
     updateById(*member.id, member.copyWith(changes).toMap());
     if (before && !before->isInactive() && member.isInactive())
         NotificationService::instance().showMemberInactiveAlert(
-            member.fullName, QStringLiteral("Manually edited status"), NotificationService::rollLabel(member.rollNo));
+            member.fullName, QStringLiteral("Manually edited status"), member.rollLabel());
 }
 
 MemberStats MemberRepository::getMemberStats() const
@@ -198,9 +198,8 @@ void MemberRepository::deactivateMember(qint64 id) const
     updateById(id, {{QStringLiteral("status"), QString::fromLatin1(Member::kInactive)},
                     {QStringLiteral("updated_at"), DateHelper::nowFull()}});
     if (member)
-        NotificationService::instance().showMemberInactiveAlert(member->fullName,
-                                                                QStringLiteral("Deactivated from profile"),
-                                                                NotificationService::rollLabel(member->rollNo));
+        NotificationService::instance().showMemberInactiveAlert(
+            member->fullName, QStringLiteral("Deactivated from profile"), member->rollLabel());
 }
 
 void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, const QString &oldExpiry,
