@@ -5,7 +5,7 @@
 #include "core/services/auto_backup_service.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/log.h"
+#include "core/utils/guard.h"
 #include "core/widgets/progress.h"
 #include "navigation/main_nav.h"
 
@@ -17,8 +17,6 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 constexpr int kEmojiSize = 64;
@@ -107,16 +105,15 @@ bool AppStartup::eventFilter(QObject *watched, QEvent *event)
 
 void AppStartup::attemptOpening()
 {
-    try {
-        DatabaseHelper::instance().database();
-        AutoBackupService::instance().start();
-    } catch (const TravikError &error) {
-        failed(error.message());
+    const bool opened = Guard::guarded(
+        QStringLiteral("Initialization error: "),
+        [] {
+            DatabaseHelper::instance().database();
+            AutoBackupService::instance().start();
+        },
+        [this](const QString &error) { failed(error); });
+    if (!opened)
         return;
-    } catch (const std::exception &error) {
-        failed(QString::fromLocal8Bit(error.what()));
-        return;
-    }
     m_loading = false;
     m_mainNav = new MainNav(this);
     m_views->addWidget(m_mainNav);
@@ -125,7 +122,6 @@ void AppStartup::attemptOpening()
 
 void AppStartup::failed(const QString &error)
 {
-    qCDebug(lcTravik).noquote() << QStringLiteral("Initialization error: ") + error;
     m_errorText = error;
     m_errorLabel->setText(error);
     m_loading = false;

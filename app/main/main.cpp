@@ -5,6 +5,7 @@
 #include "core/database/database_helper.h"
 #include "core/services/auto_backup_service.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/guard.h"
 #include "core/utils/log.h"
 #include "main/hosted_platform.h"
 #include "main/module_entry.h"
@@ -17,8 +18,6 @@
 #include <QSqlDatabase>
 #include <QVBoxLayout>
 #include <QWidget>
-
-#include <exception>
 
 namespace {
 QPointer<TravikApp> &rootApp()
@@ -46,18 +45,14 @@ QString TravikMain::windowTitle()
 
 void TravikMain::setUpWindow(QWidget *window)
 {
-    try {
+    Guard::guarded(QStringLiteral("Window setup error: "), [window] {
         if (window == nullptr)
             throw TravikError(QStringLiteral("there is no main window"));
         window->setMinimumSize(kMinimumWidth, kMinimumHeight);
         window->resize(kWidth, kHeight);
         centre(window);
         window->setWindowTitle(windowTitle());
-    } catch (const TravikError &error) {
-        qCDebug(lcTravik).noquote() << QStringLiteral("Window setup error: ") + error.message();
-    } catch (const std::exception &error) {
-        qCDebug(lcTravik).noquote() << QStringLiteral("Window setup error: ") + QString::fromLocal8Bit(error.what());
-    }
+    });
 }
 
 QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const TravikPlatform &platform)

@@ -3,22 +3,23 @@
 #include "core/database/database_error.h"
 #include "core/services/auto_backup_service.h"
 #include "core/services/notification_service.h"
+#include "core/utils/guard.h"
 #include "core/utils/log.h"
 
-#include <exception>
 #include <memory>
 
 namespace {
-void reportFailure(const QString &error, const TaskExecutor::Done &done)
+void log(const QString &line)
 {
-    qCDebug(lcTravik).noquote() << QStringLiteral("Background task error: ") + error;
-    done(false);
+    qCDebug(lcTravik).noquote() << line;
 }
 } // namespace
 
 TaskExecutor::Executor TaskExecutor::callbackDispatcher()
 {
-    return [](const QString &taskName, const QVariantMap &, Done done) { run(taskName, std::move(done)); };
+    return [](const QString &taskName, const QVariantMap &, Done done) {
+        run(taskName, std::move(done));
+    };
 }
 
 void TaskExecutor::run(const QString &taskName, Done done)
@@ -33,30 +34,35 @@ void TaskExecutor::run(const QString &taskName, Done done)
             callback(ran);
         }
     };
-    try {
-        if (taskName == QLatin1String("autoBackupTask") || taskName == QLatin1String("travik_auto_backup")) {
-            AutoBackupService::instance().checkAndRunBackup();
-            qCDebug(lcTravik).noquote() << QStringLiteral("Background task completed: Auto backup check.");
-            complete(true);
-            return;
-        }
-        NotificationService::instance().checkAndNotifyAll(
-            [complete](int notified) {
-                try {
-                    qCDebug(lcTravik).noquote()
-                        << QStringLiteral("Background task completed: Expiry check. Notified %1 members.").arg(notified);
-                    AutoBackupService::instance().checkAndRunBackup();
-                    complete(true);
-                } catch (const TravikError &error) {
-                    reportFailure(error.message(), complete);
-                } catch (const std::exception &error) {
-                    reportFailure(QString::fromUtf8(error.what()), complete);
-                }
-            },
-            [complete](const QString &error) { reportFailure(error, complete); });
-    } catch (const TravikError &error) {
-        reportFailure(error.message(), complete);
-    } catch (const std::exception &error) {
-        reportFailure(QString::fromUtf8(error.what()), complete);
-    }
+    const QString errorPrefix = QStringLiteral("Background task error: ");
+    const auto failed = [complete](const QString &) {
+        complete(false);
+    };
+    Guard::guarded(
+        errorPrefix,
+        [&] {
+            if (taskName == QLatin1String("autoBackupTask") || taskName == QLatin1String("travik_auto_backup")) {
+                AutoBackupService::instance().checkAndRunBackup();
+                log(QStringLiteral("Background task completed: Auto backup check."));
+                complete(true);
+                return;
+            }
+            NotificationService::instance().checkAndNotifyAll(
+                [complete, errorPrefix, failed](int notified) {
+                    Guard::guarded(
+                        errorPrefix,
+                        [&] {
+                            log(QStringLiteral("Background task completed: Expiry check. Notified %1 members.")
+                                    .arg(notified));
+                            AutoBackupService::instance().checkAndRunBackup();
+                            complete(true);
+                        },
+                        failed);
+                },
+                [complete, errorPrefix](const QString &error) {
+                    log(errorPrefix + error);
+                    complete(false);
+                });
+        },
+        failed);
 }

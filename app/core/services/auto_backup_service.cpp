@@ -14,6 +14,7 @@
 #include "core/database/database_helper.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
+#include "core/utils/guard.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -122,7 +123,7 @@ QString AutoBackupService::lastRunText(const QDateTime &moment)
 void AutoBackupService::checkAndRunBackup()
 {
     ++m_checksRun;
-    try {
+    Guard::guarded(QStringLiteral("Auto-backup check failed: "), [this] {
         DatabaseHelper &db = DatabaseHelper::instance();
         if (db.getSetting(QStringLiteral("auto_backup_enabled")) != QStringLiteral("1"))
             return;
@@ -138,13 +139,7 @@ void AutoBackupService::checkAndRunBackup()
             }
         }
         runBackupToPath(*folder);
-    } catch (const TravikError &error) {
-        log(QStringLiteral("Auto-backup check failed: ") + error.message());
-    } catch (const std::exception &error) {
-        log(QStringLiteral("Auto-backup check failed: ") + QString::fromUtf8(error.what()));
-    } catch (...) {
-        log(QStringLiteral("Auto-backup check failed: unknown error"));
-    }
+    });
 }
 
 void AutoBackupService::runBackupToPath(const QString &folder)
@@ -168,7 +163,7 @@ void AutoBackupService::runBackupToPath(const QString &folder)
 
 void AutoBackupService::cleanupOldBackups(const QString &folder)
 {
-    try {
+    Guard::guarded(QStringLiteral("Failed to clean up old backups: "), [&folder] {
         QStringList names;
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
         for (const QFileInfo &entry : entries) {
@@ -187,9 +182,5 @@ void AutoBackupService::cleanupOldBackups(const QString &folder)
                 throw TravikError(QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString()));
             log(QStringLiteral("Deleted old auto-backup: ") + path);
         }
-    } catch (const TravikError &error) {
-        log(QStringLiteral("Failed to clean up old backups: ") + error.message());
-    } catch (const std::exception &error) {
-        log(QStringLiteral("Failed to clean up old backups: ") + QString::fromUtf8(error.what()));
-    }
+    });
 }

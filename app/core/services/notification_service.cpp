@@ -11,6 +11,7 @@
 #include "core/database/database_helper.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
+#include "core/utils/guard.h"
 #include "core/utils/log.h"
 #include "features/members/models/member.h"
 
@@ -96,12 +97,8 @@ public:
                     return;
                 }
             }
-        } catch (const TravikError &e) {
-            error = e.message();
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
         } catch (...) {
-            error = QStringLiteral("Unknown error");
+            error = Guard::currentErrorMessage();
         }
         m_step = Step::Finished;
         if (error)
@@ -116,14 +113,7 @@ private:
     // Continues after a pause, on the event loop: nothing may escape here.
     void resume()
     {
-        try {
-            advance();
-        } catch (const std::exception &e) {
-            qCDebug(lcTravik).noquote() << QStringLiteral("Status sweep callback failed: ") +
-                                               QString::fromUtf8(e.what());
-        } catch (...) {
-            qCDebug(lcTravik).noquote() << QStringLiteral("Status sweep callback failed");
-        }
+        Guard::guarded(QStringLiteral("Status sweep callback failed: "), [this] { advance(); });
     }
 
     void fail(const QString &error) const

@@ -1,8 +1,7 @@
 #include "features/dashboard/screens/dashboard_screen.h"
 
-#include "core/database/database_error.h"
 #include "core/database/database_helper.h"
-#include "core/utils/log.h"
+#include "core/utils/guard.h"
 #include "navigation/screen_title_bar.h"
 
 DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
@@ -23,10 +22,8 @@ void DashboardScreen::setSelectedIndex(int index)
 
 void DashboardScreen::load()
 {
-    try {
+    Guard::guarded(QStringLiteral("Error loading dashboard: "), [this] {
         const auto name = DatabaseHelper::instance().getSetting(QStringLiteral("gym_name"));
         titleBar()->setTitle(name && !name->isEmpty() ? *name : QStringLiteral("My Gym"));
-    } catch (const TravikError &error) {
-        qCDebug(lcTravik).noquote() << QStringLiteral("Error loading dashboard: ") + error.message();
-    }
+    });
 }
