@@ -2,14 +2,9 @@
 
 #include <QStringList>
 
-namespace {
+#include "core/database/row_reader.h"
 
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
+namespace {
 
 // "HH:mm" as minutes since midnight; absent unless it is two integers.
 std::optional<int> minutesOf(const QString &time)
@@ -28,13 +23,18 @@ std::optional<int> minutesOf(const QString &time)
 
 } // namespace
 
-Attendance Attendance::fromMap(const QVariantMap &map)
+Attendance Attendance::read(const RowReader &row)
 {
     Attendance a;
-    a.memberId = map.value(QStringLiteral("member_id")).toLongLong();
-    a.checkedInAt = optionalText(map.value(QStringLiteral("checked_in_at")));
-    a.checkedOutAt = optionalText(map.value(QStringLiteral("checked_out_at")));
+    a.memberId = row.value(MemberId).toLongLong();
+    a.checkedInAt = row.optionalText(CheckedInAt);
+    a.checkedOutAt = row.optionalText(CheckedOutAt);
     return a;
+}
+
+Attendance Attendance::fromMap(const QVariantMap &map)
+{
+    return read(RowReader(map, kColumns));
 }
 
 std::optional<int> Attendance::sessionDuration() const

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
 #include <optional>
+
+class RowReader;
 
 // One member's visit on one day; times are local "HH:mm" texts.
 struct Attendance
@@ -12,8 +15,12 @@ struct Attendance
     std::optional<QString> checkedInAt;
     std::optional<QString> checkedOutAt;
 
+    enum Column { MemberId, CheckedInAt, CheckedOutAt, ColumnCount };
+    static constexpr std::array<const char *, ColumnCount> kColumns{"member_id", "checked_in_at", "checked_out_at"};
+
     // Reads member_id, checked_in_at and checked_out_at of an attendance row.
     static Attendance fromMap(const QVariantMap &map);
+    static Attendance read(const RowReader &row);
 
     // Minutes between check-in and check-out; absent without both times, for
     // a time that is not "H:M", and when the check-out reads earlier (a visit

@@ -1,14 +1,15 @@
 #include "features/attendance/repositories/attendance_repository.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/database/row_reader.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 
@@ -20,13 +21,6 @@ const QString kByMemberAndDate = QStringLiteral("member_id = ? AND date = ?");
 DatabaseHelper &db()
 {
     return DatabaseHelper::instance();
-}
-
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
 }
 
 void insertCheckIn(qint64 memberId, const QString &date, const QString &time)
@@ -86,25 +80,14 @@ QList<AttendanceWithMember> AttendanceRepository::getAttendanceForDate(const QSt
                                                "FROM attendance a JOIN members m ON m.id = a.member_id "
                                                "WHERE a.date = ? ORDER BY a.checked_in_at ASC"),
                                 {date});
-    const QSqlRecord record = query.record();
-    const int memberId = record.indexOf(QStringLiteral("member_id"));
-    const int checkedIn = record.indexOf(QStringLiteral("checked_in_at"));
-    const int checkedOut = record.indexOf(QStringLiteral("checked_out_at"));
-    const int fullName = record.indexOf(QStringLiteral("full_name"));
-    const int plan = record.indexOf(QStringLiteral("plan"));
-    const int rollNo = record.indexOf(QStringLiteral("roll_no"));
-
-    QList<AttendanceWithMember> visits;
-    while (query.next()) {
-        AttendanceWithMember visit;
-        visit.attendance.memberId = query.value(memberId).toLongLong();
-        visit.attendance.checkedInAt = optionalText(query.value(checkedIn));
-        visit.attendance.checkedOutAt = optionalText(query.value(checkedOut));
-        visit.fullName = query.value(fullName).toString();
-        visit.plan = query.value(plan).toString();
-        visit.rollNo = query.value(rollNo).toInt();
-        visits.append(std::move(visit));
-    }
+    // The visit's own columns first, then the member's.
+    enum Column { FullName = Attendance::ColumnCount, Plan, RollNo, ColumnCount };
+    static constexpr std::array<const char *, ColumnCount> kColumns{"member_id", "checked_in_at", "checked_out_at",
+                                                                    "full_name", "plan",          "roll_no"};
+    const QList<AttendanceWithMember> visits = readAll(query, kColumns, [](const RowReader &row) {
+        return AttendanceWithMember{Attendance::read(row), row.text(FullName), row.text(Plan),
+                                    row.value(RollNo).toInt()};
+    });
     return visits;
 }
 

@@ -3,7 +3,8 @@
 #include <array>
 
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include "core/database/row_reader.h"
 
 namespace {
 
@@ -31,23 +32,22 @@ QString column(Column c)
     return QString::fromLatin1(kColumns[c]);
 }
 
-template<typename Value> Payment read(Value &&value)
+Payment fromRow(const RowReader &row)
 {
     Payment p;
-    if (const QVariant id = value(Id); !id.isNull())
+    if (const QVariant id = row.value(Id); !id.isNull())
         p.id = id.toLongLong();
-    p.memberId = value(MemberId).toLongLong();
-    p.amount = value(Amount).toDouble();
-    if (const QVariant type = value(PaymentType); !type.isNull())
+    p.memberId = row.value(MemberId).toLongLong();
+    p.amount = row.value(Amount).toDouble();
+    if (const QVariant type = row.value(PaymentType); !type.isNull())
         p.paymentType = type.toString();
-    p.paymentMethod = value(PaymentMethod).toString();
-    p.paymentDate = value(PaymentDate).toString();
-    if (const QVariant months = value(MonthsPaid); !months.isNull())
+    p.paymentMethod = row.text(PaymentMethod);
+    p.paymentDate = row.text(PaymentDate);
+    if (const QVariant months = row.value(MonthsPaid); !months.isNull())
         p.monthsPaid = months.toInt();
-    if (const QVariant notes = value(Notes); !notes.isNull())
-        p.notes = notes.toString();
-    p.receiptSent = value(ReceiptSent).toDouble() == 1.0; // a stray 2 is not a sent receipt
-    p.createdAt = value(CreatedAt).toString();
+    p.notes = row.optionalText(Notes);
+    p.receiptSent = row.value(ReceiptSent).toDouble() == 1.0; // a stray 2 is not a sent receipt
+    p.createdAt = row.text(CreatedAt);
     return p;
 }
 
@@ -55,19 +55,12 @@ template<typename Value> Payment read(Value &&value)
 
 Payment Payment::fromMap(const QVariantMap &map)
 {
-    return read([&map](Column c) { return map.value(column(c)); });
+    return fromRow(RowReader(map, kColumns));
 }
 
 QList<Payment> Payment::fromQuery(QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    std::array<int, ColumnCount> index{};
-    for (int c = 0; c < ColumnCount; ++c)
-        index[c] = record.indexOf(QLatin1String(kColumns[c]));
-    QList<Payment> payments;
-    while (query.next())
-        payments.append(read([&](Column c) { return index[c] < 0 ? QVariant() : query.value(index[c]); }));
-    return payments;
+    return readAll(query, kColumns, fromRow);
 }
 
 QVariantMap Payment::toMap() const
@@ -81,7 +74,7 @@ QVariantMap Payment::toMap() const
     map.insert(column(PaymentMethod), paymentMethod);
     map.insert(column(PaymentDate), paymentDate);
     map.insert(column(MonthsPaid), monthsPaid);
-    map.insert(column(Notes), notes ? QVariant(*notes) : QVariant(QMetaType::fromType<QString>()));
+    map.insert(column(Notes), nullableText(notes));
     map.insert(column(ReceiptSent), receiptSent ? 1 : 0);
     map.insert(column(CreatedAt), createdAt);
     return map;

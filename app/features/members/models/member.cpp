@@ -3,8 +3,8 @@
 #include <array>
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
+#include "core/database/row_reader.h"
 #include "core/utils/formatters.h"
 
 namespace {
@@ -59,44 +59,30 @@ QString column(Column c)
     return QString::fromLatin1(kColumns[c]);
 }
 
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-QVariant nullable(const std::optional<QString> &text)
-{
-    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
-}
-
-// One reader for maps and query rows: value(column) yields the column's
-// value, or an invalid QVariant when the column is missing.
-template<typename Value> Member read(Value &&value)
+Member fromRow(const RowReader &row)
 {
     Member m;
-    if (const QVariant id = value(Id); !id.isNull())
+    if (const QVariant id = row.value(Id); !id.isNull())
         m.id = id.toLongLong();
-    m.uuid = value(Uuid).toString();
-    m.rollNo = value(RollNo).toInt();
-    m.fullName = value(FullName).toString();
-    m.phone = value(Phone).toString();
-    m.cnic = optionalText(value(Cnic));
-    m.emergencyContact = optionalText(value(EmergencyContact));
-    m.photoPath = optionalText(value(PhotoPath));
-    m.plan = value(Plan).toString();
-    m.joiningFee = value(JoiningFee).toDouble();
-    m.monthlyFee = value(MonthlyFee).toDouble();
-    m.joinDate = value(JoinDate).toString();
-    m.expiresOn = value(ExpiryDate).toString();
-    if (const QVariant status = value(Status); !status.isNull())
+    m.uuid = row.text(Uuid);
+    m.rollNo = row.value(RollNo).toInt();
+    m.fullName = row.text(FullName);
+    m.phone = row.text(Phone);
+    m.cnic = row.optionalText(Cnic);
+    m.emergencyContact = row.optionalText(EmergencyContact);
+    m.photoPath = row.optionalText(PhotoPath);
+    m.plan = row.text(Plan);
+    m.joiningFee = row.value(JoiningFee).toDouble();
+    m.monthlyFee = row.value(MonthlyFee).toDouble();
+    m.joinDate = row.text(JoinDate);
+    m.expiresOn = row.text(ExpiryDate);
+    if (const QVariant status = row.value(Status); !status.isNull())
         m.status = status.toString();
-    m.alertDismissed = value(NotificationDismissed).toInt();
-    m.reminderSent = value(FeeReminded).toInt();
-    m.notes = optionalText(value(Notes));
-    m.createdAt = value(CreatedAt).toString();
-    m.updatedAt = value(UpdatedAt).toString();
+    m.alertDismissed = row.value(NotificationDismissed).toInt();
+    m.reminderSent = row.value(FeeReminded).toInt();
+    m.notes = row.optionalText(Notes);
+    m.createdAt = row.text(CreatedAt);
+    m.updatedAt = row.text(UpdatedAt);
     return m;
 }
 
@@ -110,19 +96,12 @@ template<typename T> void apply(T &field, const std::optional<T> &change)
 
 Member Member::fromMap(const QVariantMap &map)
 {
-    return read([&map](Column c) { return map.value(column(c)); });
+    return fromRow(RowReader(map, kColumns));
 }
 
 QList<Member> Member::fromQuery(QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    std::array<int, ColumnCount> index{};
-    for (int c = 0; c < ColumnCount; ++c)
-        index[c] = record.indexOf(QLatin1String(kColumns[c]));
-    QList<Member> members;
-    while (query.next())
-        members.append(read([&](Column c) { return index[c] < 0 ? QVariant() : query.value(index[c]); }));
-    return members;
+    return readAll(query, kColumns, fromRow);
 }
 
 QVariantMap Member::toMap() const
@@ -134,9 +113,9 @@ QVariantMap Member::toMap() const
     map.insert(column(RollNo), rollNo);
     map.insert(column(FullName), fullName);
     map.insert(column(Phone), phone);
-    map.insert(column(Cnic), nullable(cnic));
-    map.insert(column(EmergencyContact), nullable(emergencyContact));
-    map.insert(column(PhotoPath), nullable(photoPath));
+    map.insert(column(Cnic), nullableText(cnic));
+    map.insert(column(EmergencyContact), nullableText(emergencyContact));
+    map.insert(column(PhotoPath), nullableText(photoPath));
     map.insert(column(Plan), plan);
     map.insert(column(JoiningFee), joiningFee);
     map.insert(column(MonthlyFee), monthlyFee);
@@ -145,7 +124,7 @@ QVariantMap Member::toMap() const
     map.insert(column(Status), status);
     map.insert(column(NotificationDismissed), alertDismissed);
     map.insert(column(FeeReminded), reminderSent);
-    map.insert(column(Notes), nullable(notes));
+    map.insert(column(Notes), nullableText(notes));
     map.insert(column(CreatedAt), createdAt);
     map.insert(column(UpdatedAt), updatedAt);
     return map;
