@@ -5,6 +5,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/database/settings.h"
 #include "core/utils/clock.h"
 
 #include <QDate>
@@ -26,8 +27,6 @@ using DemoHistory::Marker;
 using DemoHistory::Payment;
 using DemoHistory::Plan;
 using DemoHistory::Visit;
-
-constexpr int kDefaultGraceDays = 20;
 
 void report(const DemoOptions &options, const QString &line)
 {
@@ -152,24 +151,17 @@ QList<Plan> activePlans()
 
 int graceDays()
 {
-    bool ok = false;
-    const int days = DatabaseHelper::instance()
-                         .getSetting(QStringLiteral("deactivate_threshold_days"))
-                         .value_or(QString())
-                         .toInt(&ok);
-    return ok ? days : kDefaultGraceDays;
+    return Settings::deactivateThresholdDays.read();
 }
 
 void writeGymProfile()
 {
-    DatabaseHelper &db = DatabaseHelper::instance();
-    const auto name = db.getSetting(QStringLiteral("gym_name"));
-    if (name && !name->isEmpty() && *name != QLatin1String("My Gym"))
+    if (Settings::gymName.shown() != QLatin1String(Settings::gymName.fallback))
         return; // the owner's own profile stays
-    db.setSetting(QStringLiteral("gym_name"), QStringLiteral("Brightmoor Fitness Club"));
-    db.setSetting(QStringLiteral("gym_address"), QStringLiteral("Plot 14, Main Boulevard, Gulberg III, Lahore"));
-    db.setSetting(QStringLiteral("gym_phone"), QStringLiteral("042-35714420"));
-    db.setSetting(QStringLiteral("owner_whatsapp"), QStringLiteral("0321-4455667"));
+    Settings::gymName.write(QStringLiteral("Brightmoor Fitness Club"));
+    Settings::gymAddress.write(QStringLiteral("Plot 14, Main Boulevard, Gulberg III, Lahore"));
+    Settings::gymPhone.write(QStringLiteral("042-35714420"));
+    Settings::ownerWhatsapp.write(QStringLiteral("0321-4455667"));
 }
 
 int writeExpenses(const QSqlDatabase &sql, Dice &dice, const QDate &first, const QDate &today)

@@ -2,6 +2,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/schema.h"
+#include "core/database/settings.h"
 #include "core/utils/log.h"
 
 #include <QCoreApplication>
@@ -201,9 +202,8 @@ void repair(const QSqlDatabase &db)
         run(db, Schema::backfillJoiningPayments());
         run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) "
                                "VALUES ('motivation_reminder_interval_days', '3')"));
-        const QString key = QStringLiteral("inactive_motivation_template");
         run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
-            {key, Schema::defaultTemplate(key)});
+            {Settings::motivationTemplate.name(), Settings::motivationTemplate.defaultText()});
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/database/settings.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guard.h"
@@ -31,15 +32,6 @@ void log(const QString &line)
 QString joined(const QString &folder, const QString &name)
 {
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
-}
-
-int intervalHours(const std::optional<QString> &value)
-{
-    if (!value)
-        return AutoBackupService::kDefaultIntervalHours;
-    bool ok = false;
-    const int hours = value->trimmed().toInt(&ok, 10);
-    return ok ? hours : AutoBackupService::kDefaultIntervalHours;
 }
 
 std::filesystem::path fsPath(const QString &path)
@@ -124,21 +116,20 @@ void AutoBackupService::checkAndRunBackup()
 {
     ++m_checksRun;
     Guard::guarded(QStringLiteral("Auto-backup check failed: "), [this] {
-        DatabaseHelper &db = DatabaseHelper::instance();
-        if (db.getSetting(QStringLiteral("auto_backup_enabled")) != QStringLiteral("1"))
+        if (!Settings::autoBackupEnabled.read())
             return;
-        const std::optional<QString> folder = db.getSetting(QStringLiteral("auto_backup_path"));
-        if (!folder || folder->isEmpty())
+        const QString folder = Settings::autoBackupPath.read();
+        if (folder.isEmpty())
             return;
-        const int hours = intervalHours(db.getSetting(QStringLiteral("auto_backup_interval_hours")));
-        if (const std::optional<QString> lastRun = db.getSetting(QStringLiteral("auto_backup_last_run"))) {
+        const int hours = Settings::autoBackupIntervalHours.read();
+        if (const std::optional<QString> lastRun = Settings::autoBackupLastRun.stored()) {
             if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*lastRun)) {
                 // Truncated toward zero: a last run in the future waits until the clock passes it.
                 if (last->msecsTo(Clock::now()) / kMsecsPerHour < hours)
                     return;
             }
         }
-        runBackupToPath(*folder);
+        runBackupToPath(folder);
     });
 }
 
@@ -157,7 +148,7 @@ void AutoBackupService::runBackupToPath(const QString &folder)
     const QString target = joined(folder, backupFileName(moment));
     copyReplacing(source, target);
     log(QStringLiteral("Auto-backup completed successfully to ") + target);
-    DatabaseHelper::instance().setSetting(QStringLiteral("auto_backup_last_run"), lastRunText(moment));
+    Settings::autoBackupLastRun.write(lastRunText(moment));
     cleanupOldBackups(folder);
 }
 

@@ -13,7 +13,6 @@ class AutoBackupService final
 {
 public:
     static constexpr int kKeptBackups = 15;
-    static constexpr int kDefaultIntervalHours = 3;
     static constexpr std::chrono::milliseconds kFirstCheckDelay{10'000};
     static constexpr std::chrono::milliseconds kCheckPeriod{600'000};
 

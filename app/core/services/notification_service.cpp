@@ -9,6 +9,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/database/settings.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guard.h"
@@ -17,26 +18,8 @@
 
 namespace {
 
-constexpr int kDefaultThresholdDays = 20;
-constexpr int kDefaultReminderIntervalDays = 3;
 constexpr int kMotivationLimitPerRun = 5;
 constexpr qint64 kSecsPerDay = 86'400;
-
-const QString kDeactivateMarker = QStringLiteral("notified_deactivate_");
-const QString kExpiryMarker = QStringLiteral("notified_expiry_");
-const QString kMotivationMarker = QStringLiteral("notified_motivation_");
-
-// A settings value read as a whole number, or the fallback when it is absent
-// or anything else.
-int wholeNumberSetting(const QString &key, int fallback)
-{
-    const std::optional<QString> value = DatabaseHelper::instance().getSetting(key);
-    if (!value)
-        return fallback;
-    bool ok = false;
-    const int number = value->trimmed().toInt(&ok, 10);
-    return ok ? number : fallback;
-}
 
 QString isoDate(const QDateTime &moment)
 {
@@ -165,7 +148,7 @@ private:
         m_today = isoDate(m_now);
         m_nowText = m_now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         m_weekEnd = isoDate(m_now.addSecs(7 * kSecsPerDay));
-        m_thresholdDays = wholeNumberSetting(QStringLiteral("deactivate_threshold_days"), kDefaultThresholdDays);
+        m_thresholdDays = Settings::deactivateThresholdDays.read();
         m_cutoff = isoDate(m_now.addSecs(-qint64(m_thresholdDays) * kSecsPerDay));
     }
 
@@ -175,15 +158,9 @@ private:
         m_index = 0;
     }
 
-    bool markedToday(const QString &marker, qint64 id) const
-    {
-        return DatabaseHelper::instance().getSetting(marker + QString::number(id)) == m_today;
-    }
+    bool markedToday(const Settings::Marker &marker, qint64 id) const { return marker.read(id) == m_today; }
 
-    void setMarker(const QString &marker, qint64 id) const
-    {
-        DatabaseHelper::instance().setSetting(marker + QString::number(id), m_today);
-    }
+    void setMarker(const Settings::Marker &marker, qint64 id) const { marker.write(id, m_today); }
 
     void selectDeactivations()
     {
@@ -198,11 +175,11 @@ private:
 
     bool handOverDeactivation(const Candidate &member)
     {
-        if (markedToday(kDeactivateMarker, member.id))
+        if (markedToday(Settings::notifiedDeactivate, member.id))
             return false;
         m_service.showMemberInactiveAlert(
             member.fullName, QStringLiteral("Grace period of %1 days expired").arg(m_thresholdDays), member.rollLabel);
-        setMarker(kDeactivateMarker, member.id);
+        setMarker(Settings::notifiedDeactivate, member.id);
         ++m_count;
         return true;
     }
@@ -217,14 +194,14 @@ private:
 
     bool handOverExpiry(const Candidate &member)
     {
-        if (markedToday(kExpiryMarker, member.id))
+        if (markedToday(Settings::notifiedExpiry, member.id))
             return false;
         const std::optional<QDateTime> expiry = DateHelper::parseDateTime(member.expiryDate);
         if (!expiry)
             return false;
         const qint64 days = DateHelper::wholeDaysBetween(localMidnight(m_now.date()), localMidnight(expiry->date()));
         m_service.showExpiryAlert(static_cast<int>(days), member.fullName, member.rollLabel);
-        setMarker(kExpiryMarker, member.id);
+        setMarker(Settings::notifiedExpiry, member.id);
         ++m_count;
         return true;
     }
@@ -238,16 +215,14 @@ private:
 
     void selectMotivations()
     {
-        m_intervalDays =
-            wholeNumberSetting(QStringLiteral("motivation_reminder_interval_days"), kDefaultReminderIntervalDays);
+        m_intervalDays = Settings::motivationReminderIntervalDays.read();
         setRows(DatabaseHelper::instance().rawQuery(QStringLiteral(
             "SELECT id, full_name, roll_no FROM members WHERE status = 'inactive' ORDER BY updated_at DESC")));
     }
 
     bool handOverMotivation(const Candidate &member)
     {
-        const std::optional<QString> marker =
-            DatabaseHelper::instance().getSetting(kMotivationMarker + QString::number(member.id));
+        const std::optional<QString> marker = Settings::notifiedMotivation.read(member.id);
         if (marker && !marker->isEmpty()) {
             if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*marker)) {
                 if (DateHelper::wholeDaysBetween(localMidnight(last->date()), m_now) < m_intervalDays)
@@ -255,7 +230,7 @@ private:
             }
         }
         m_service.showMotivationAlert(member.fullName, member.rollLabel);
-        setMarker(kMotivationMarker, member.id);
+        setMarker(Settings::notifiedMotivation, member.id);
         ++m_count;
         ++m_motivations;
         return true;
@@ -277,8 +252,8 @@ private:
     QString m_nowText;
     QString m_weekEnd;
     QString m_cutoff;
-    int m_thresholdDays = kDefaultThresholdDays;
-    int m_intervalDays = kDefaultReminderIntervalDays;
+    int m_thresholdDays = Settings::deactivateThresholdDays.fallback;
+    int m_intervalDays = Settings::motivationReminderIntervalDays.fallback;
 };
 
 } // namespace

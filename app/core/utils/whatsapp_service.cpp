@@ -10,8 +10,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "core/database/database_helper.h"
-#include "core/database/schema.h"
+#include "core/database/settings.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/url_opener.h"
 
@@ -85,15 +84,6 @@ QString applied(QString text, std::initializer_list<Replacement> replacements)
     return text;
 }
 
-// The stored template when it holds more than blanks.
-std::optional<QString> storedTemplate(const QString &key)
-{
-    const std::optional<QString> value = DatabaseHelper::instance().getSetting(key);
-    if (value && !value->trimmed().isEmpty())
-        return value;
-    return std::nullopt;
-}
-
 } // namespace
 
 bool WhatsAppService::isValidPakistaniPhone(const QString &phone)
@@ -136,9 +126,8 @@ QString WhatsAppService::welcomeMessage(const QString &gymName, const QString &m
                                         const QString &planName, double joiningFee, double monthlyFee,
                                         const QString &expiry)
 {
-    const QString key = QStringLiteral("welcome_message_template");
     // The fallback is the default template, so both take the same replacements.
-    const QString text = storedTemplate(key).value_or(Schema::defaultTemplate(key));
+    const QString text = Settings::welcomeTemplate.read();
     return applied(text, {
                              {QStringLiteral("{gym}"), gymName},
                              {QStringLiteral("{name}"), memberName},
@@ -157,7 +146,7 @@ QString WhatsAppService::paymentReceiptMessage(const QString &gymName, const QSt
     const QString amountText = messageAmount(amount);
     const QString type = QStringLiteral("Monthly Fee");
     const QString method = methodLabel(paymentMethod);
-    if (const auto stored = storedTemplate(QStringLiteral("receipt_template"))) {
+    if (const auto stored = Settings::receiptTemplate.stored()) {
         return applied(*stored, {
                                     {QStringLiteral("{gym}"), gymName},
                                     {QStringLiteral("{name}"), memberName},
@@ -186,7 +175,7 @@ QString WhatsAppService::feeReminderMessage(const QString &gymName, const QStrin
     const QString dayPhrase = expired ? QString::number(-static_cast<qint64>(daysLeft)) + QStringLiteral(" day(s) ago")
                                       : QStringLiteral("in ") + days + QStringLiteral(" day(s)");
 
-    if (const auto stored = storedTemplate(QStringLiteral("fee_reminder_template"))) {
+    if (const auto stored = Settings::feeReminderTemplate.stored()) {
         QString text = applied(*stored, {
                                             {QStringLiteral("{gym}"), gymName},
                                             {QStringLiteral("{name}"), memberName},
@@ -215,8 +204,7 @@ QString WhatsAppService::feeReminderMessage(const QString &gymName, const QStrin
 QString WhatsAppService::inactiveMotivationMessage(const QString &gymName, const QString &memberName,
                                                    const QString &rollNo)
 {
-    const QString key = QStringLiteral("inactive_motivation_template");
-    const QString text = storedTemplate(key).value_or(Schema::defaultTemplate(key));
+    const QString text = Settings::motivationTemplate.read();
     return applied(text, {
                              {QStringLiteral("{gym}"), gymName},
                              {QStringLiteral("{name}"), memberName},

@@ -1,6 +1,6 @@
 #include "features/dashboard/screens/dashboard_screen.h"
 
-#include "core/database/database_helper.h"
+#include "core/database/settings.h"
 #include "core/utils/guard.h"
 #include "navigation/screen_title_bar.h"
 
@@ -22,8 +22,6 @@ void DashboardScreen::setSelectedIndex(int index)
 
 void DashboardScreen::load()
 {
-    Guard::guarded(QStringLiteral("Error loading dashboard: "), [this] {
-        const auto name = DatabaseHelper::instance().getSetting(QStringLiteral("gym_name"));
-        titleBar()->setTitle(name && !name->isEmpty() ? *name : QStringLiteral("My Gym"));
-    });
+    Guard::guarded(QStringLiteral("Error loading dashboard: "),
+                   [this] { titleBar()->setTitle(Settings::gymName.shown()); });
 }

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Every key of the settings store, with its type and the default its readers
+// apply. Screens and services name settings only through these. Reads and
+// writes go through DatabaseHelper and throw DatabaseError like it.
+namespace Settings {
+
+// A text; absent reads as the fallback.
+struct Text
+{
+    const char *key;
+    const char *fallback;
+
+    QString name() const { return QString::fromLatin1(key); }
+    std::optional<QString> stored() const;
+    QString read() const;
+    // What a screen shows: the fallback also for an empty or blank value.
+    QString shown() const;
+    void write(const QString &value) const;
+};
+
+// A whole number as decimal text; absent or unreadable reads as the fallback.
+struct Number
+{
+    const char *key;
+    int fallback;
+
+    QString name() const { return QString::fromLatin1(key); }
+    std::optional<QString> stored() const;
+    int read() const;
+    void write(int value) const;
+
+    // The number in text, or the fallback when it is not a whole number
+    // (blanks around it allowed; an overflow is not a whole number).
+    int parse(const std::optional<QString> &text) const;
+};
+
+// "1" is on; absent or anything else is off.
+struct Flag
+{
+    const char *key;
+
+    QString name() const { return QString::fromLatin1(key); }
+    bool read() const;
+    void write(bool on) const;
+};
+
+// A message template: the stored text when it holds more than blanks,
+// else the default text new databases start with.
+struct Template
+{
+    const char *key;
+
+    QString name() const { return QString::fromLatin1(key); }
+    std::optional<QString> stored() const;
+    QString read() const;
+    QString defaultText() const;
+    void write(const QString &text) const;
+};
+
+// One marker per member: the key is the prefix and the member's id, the
+// value the local date of the last alert as "yyyy-MM-dd".
+struct Marker
+{
+    const char *prefix;
+
+    QString key(qint64 memberId) const;
+    std::optional<QString> read(qint64 memberId) const;
+    void write(qint64 memberId, const QString &date) const;
+};
+
+// Gym profile.
+inline constexpr Text gymName{"gym_name", "My Gym"};
+inline constexpr Text gymAddress{"gym_address", ""};
+inline constexpr Text gymPhone{"gym_phone", ""};
+inline constexpr Text ownerWhatsapp{"owner_whatsapp", ""};
+
+// Message templates.
+inline constexpr Template welcomeTemplate{"welcome_message_template"};
+inline constexpr Template feeReminderTemplate{"fee_reminder_template"};
+inline constexpr Template receiptTemplate{"receipt_template"};
+inline constexpr Template expiryWarningTemplate{"expiry_warning_template"};
+inline constexpr Template motivationTemplate{"inactive_motivation_template"};
+
+// Status rules.
+inline constexpr Number deactivateThresholdDays{"deactivate_threshold_days", 20};
+inline constexpr Number motivationReminderIntervalDays{"motivation_reminder_interval_days", 3};
+
+// Automatic backup.
+inline constexpr Flag autoBackupEnabled{"auto_backup_enabled"};
+inline constexpr Text autoBackupPath{"auto_backup_path", ""};
+inline constexpr Number autoBackupIntervalHours{"auto_backup_interval_hours", 3};
+// ISO-8601 local time of the last good copy; absent until the first.
+inline constexpr Text autoBackupLastRun{"auto_backup_last_run", ""};
+
+// Alert markers of the status sweep.
+inline constexpr Marker notifiedExpiry{"notified_expiry_"};
+inline constexpr Marker notifiedDeactivate{"notified_deactivate_"};
+inline constexpr Marker notifiedMotivation{"notified_motivation_"};
+
+} // namespace Settings
