@@ -19,6 +19,7 @@
 #include "demo_data.h"
 #include "navigation/main_nav.h"
 #include "navigation/screen_scaffold.h"
+#include "shot_support.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -34,53 +35,9 @@
 #include <memory>
 
 namespace {
-struct Size
-{
-    int width;
-    int height;
-};
-
 constexpr std::array<Size, 2> kSizes{{{1280, 800}, {800, 900}}};
 constexpr std::array<const char *, MainNav::kScreenCount> kScreenNames{
     "dashboard", "members", "packages", "attendance", "fees", "reports", "settings",
-};
-
-// Lets timers, layouts and paints settle.
-void settle(const std::function<bool()> &until = {}, int milliseconds = 150)
-{
-    QDeadlineTimer deadline(until ? 10'000 : milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (until && until())
-            break;
-    }
-    QCoreApplication::processEvents();
-}
-
-class Shooter final
-{
-public:
-    explicit Shooter(const QString &folder)
-        : m_folder(folder)
-    {}
-
-    bool save(QWidget &widget, const QString &name, const Size &size)
-    {
-        const QString path =
-            m_folder.filePath(QStringLiteral("%1_%2x%3.png").arg(name).arg(size.width).arg(size.height));
-        const bool saved = widget.grab().save(path);
-        std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
-                     qPrintable(QDir::toNativeSeparators(path)));
-        if (!saved)
-            m_failed = true;
-        return saved;
-    }
-
-    bool failed() const { return m_failed; }
-
-private:
-    QDir m_folder;
-    bool m_failed = false;
 };
 
 // A fresh data folder for one run of the application.
@@ -169,6 +126,17 @@ void shootScreens(Shooter &shooter, const Size &size)
         nav->setTab(index);
         settle();
         shooter.save(*app, name, size);
+    }
+    // Sheets, dialogs and pages registered by the screens' own shot files.
+    ShotContext context{*app, *nav, shooter, size};
+    for (const ExtraShot &shot : extraShots()) {
+        nav->setTab(0);
+        settle();
+        shot.shoot(context);
+        // Whatever the shot opened is closed before the next one.
+        while (app->pageStack()->depth() > 0)
+            app->pageStack()->pop();
+        settle();
     }
 }
 // The desktop's share dialog, as an export hands it a file.

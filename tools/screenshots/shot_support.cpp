@@ -1,0 +1,46 @@
+#include "shot_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdio>
+#include <utility>
+
+void settle(const std::function<bool()> &until, int milliseconds)
+{
+    QDeadlineTimer deadline(until ? 10'000 : milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (until && until())
+            break;
+    }
+    QCoreApplication::processEvents();
+}
+
+Shooter::Shooter(const QString &folder)
+    : m_folder(folder)
+{}
+
+bool Shooter::save(QWidget &widget, const QString &name, const Size &size)
+{
+    const QString path = m_folder.filePath(QStringLiteral("%1_%2x%3.png").arg(name).arg(size.width).arg(size.height));
+    const bool saved = widget.grab().save(path);
+    std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
+                 qPrintable(QDir::toNativeSeparators(path)));
+    if (!saved)
+        m_failed = true;
+    return saved;
+}
+
+QList<ExtraShot> &extraShots()
+{
+    static QList<ExtraShot> shots;
+    return shots;
+}
+
+ShotRegistration::ShotRegistration(const QString &name, std::function<void(ShotContext &context)> shoot)
+{
+    extraShots().append(ExtraShot{name, std::move(shoot)});
+}
