@@ -52,51 +52,80 @@ QList<Candidate> candidates(const Rows &rows)
     return result;
 }
 
-// One run of the sweep. Walks the steps in order, running the statements
-// synchronously; after each handover it waits the pause on the event loop
-// (kept alive meanwhile by the pending timer) or, with no pause, goes on at
-// once so the whole run ends inside checkAndNotifyAll.
+// One run of the sweep, in two phases. First every statement runs, at once
+// and in order: statuses, and the markers of the members to be handed over,
+// one transaction per step. Then the handovers follow, the pause between
+// them waited on the event loop (the run is kept alive by the pending timer);
+// with no pause the whole run ends inside checkAndNotifyAll. So nothing that
+// waits for the statuses waits for the pauses, and two runs that overlap
+// never hand the same member over twice on one day.
 class SweepRun final : public std::enable_shared_from_this<SweepRun>
 {
 public:
     SweepRun(NotificationService &service, std::chrono::milliseconds pause, NotificationService::Done onDone,
-             NotificationService::Failed onFailed)
+             NotificationService::Failed onFailed, NotificationService::Done onApplied)
         : m_service(service)
         , m_pause(pause)
         , m_onDone(std::move(onDone))
         , m_onFailed(std::move(onFailed))
+        , m_onApplied(std::move(onApplied))
     {}
 
-    // Runs until the next pause or the end of the run. The callbacks are
-    // called outside the statement guard, so a throwing callback is not
-    // mistaken for a failed sweep.
-    void advance()
+    // The callbacks are called outside the statement guard, so a throwing
+    // callback is not mistaken for a failed sweep.
+    void start()
     {
         std::optional<QString> error;
         try {
-            while (m_step != Step::Finished) {
-                if (runStep() && m_pause > std::chrono::milliseconds::zero()) {
-                    QTimer::singleShot(m_pause, [self = shared_from_this()] { self->resume(); });
-                    return;
-                }
-            }
+            apply();
         } catch (...) {
             error = Guard::currentErrorMessage();
         }
-        m_step = Step::Finished;
-        if (error)
+        if (error) {
             fail(*error);
-        else if (m_onDone)
-            m_onDone(m_count);
+            return;
+        }
+        const int count = static_cast<int>(m_handovers.size());
+        if (m_onApplied)
+            m_onApplied(count);
+        handOver();
     }
 
 private:
-    enum class Step { Start, Deactivations, Expiries, Motivations, Finished };
+    using Alert = NotificationService::Alert;
+
+    void handOver()
+    {
+        while (m_next < m_handovers.size()) {
+            notify(m_handovers.at(m_next++));
+            if (m_pause > std::chrono::milliseconds::zero()) {
+                QTimer::singleShot(m_pause, [self = shared_from_this()] { self->resume(); });
+                return;
+            }
+        }
+        if (m_onDone)
+            m_onDone(static_cast<int>(m_handovers.size()));
+    }
 
     // Continues after a pause, on the event loop: nothing may escape here.
     void resume()
     {
-        Guard::guarded(QStringLiteral("Status sweep callback failed: "), [this] { advance(); });
+        Guard::guarded(QStringLiteral("Status sweep callback failed: "), [this] { handOver(); });
+    }
+
+    void notify(const Alert &alert) const
+    {
+        switch (alert.kind) {
+        case Alert::Kind::Expiry:
+            m_service.showExpiryAlert(alert.daysLeft, alert.fullName, alert.rollLabel);
+            break;
+        case Alert::Kind::MemberInactive:
+            m_service.showMemberInactiveAlert(alert.fullName, alert.reason, alert.rollLabel);
+            break;
+        case Alert::Kind::Motivation:
+            m_service.showMotivationAlert(alert.fullName, alert.rollLabel);
+            break;
+        }
     }
 
     void fail(const QString &error) const
@@ -107,37 +136,14 @@ private:
             qCDebug(lcTravik).noquote() << QStringLiteral("Status sweep failed: ") + error;
     }
 
-    // Runs one step or one member of a list; true when a member was handed over.
-    bool runStep()
+    void apply()
     {
-        switch (m_step) {
-        case Step::Start:
-            fixMoments();
-            selectDeactivations();
-            m_step = Step::Deactivations;
-            return false;
-        case Step::Deactivations:
-            if (m_index < m_rows.size())
-                return handOverDeactivation(m_rows.at(m_index++));
-            selectExpiries();
-            m_step = Step::Expiries;
-            return false;
-        case Step::Expiries:
-            if (m_index < m_rows.size())
-                return handOverExpiry(m_rows.at(m_index++));
-            markExpired();
-            selectMotivations();
-            m_step = Step::Motivations;
-            return false;
-        case Step::Motivations:
-            if (m_motivations < kMotivationLimitPerRun && m_index < m_rows.size())
-                return handOverMotivation(m_rows.at(m_index++));
-            m_step = Step::Finished;
-            return false;
-        case Step::Finished:
-            return false;
-        }
-        return false;
+        fixMoments();
+        auto &db = DatabaseHelper::instance();
+        db.transaction([this] { deactivate(); });
+        db.transaction([this] { selectExpiryAlerts(); });
+        markExpired();
+        db.transaction([this] { selectMotivations(); });
     }
 
     // One reading of the clock for the whole run, so a run that pauses across
@@ -149,61 +155,53 @@ private:
         m_nowText = m_now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         m_weekEnd = isoDate(m_now.addSecs(7 * kSecsPerDay));
         m_thresholdDays = Settings::deactivateThresholdDays.read();
+        // A negative grace period would make every member inactive at once.
+        if (m_thresholdDays < 0)
+            m_thresholdDays = Settings::deactivateThresholdDays.fallback;
         m_cutoff = isoDate(m_now.addSecs(-qint64(m_thresholdDays) * kSecsPerDay));
-    }
-
-    void setRows(const Rows &rows)
-    {
-        m_rows = candidates(rows);
-        m_index = 0;
     }
 
     bool markedToday(const Settings::Marker &marker, qint64 id) const { return marker.read(id) == m_today; }
 
     void setMarker(const Settings::Marker &marker, qint64 id) const { marker.write(id, m_today); }
 
-    void selectDeactivations()
+    void deactivate()
     {
         auto &db = DatabaseHelper::instance();
         const QString condition = QStringLiteral("(status = 'active' OR status = 'expired') AND expiry_date <= ?");
-        setRows(
+        const QList<Candidate> rows = candidates(
             db.rawQuery(QStringLiteral("SELECT id, full_name, roll_no FROM members WHERE ") + condition, {m_cutoff}));
-        if (!m_rows.isEmpty())
-            db.rawExecute(QStringLiteral("UPDATE members SET status = 'inactive', updated_at = ? WHERE ") + condition,
-                          {m_nowText, m_cutoff});
+        if (rows.isEmpty())
+            return;
+        db.rawExecute(QStringLiteral("UPDATE members SET status = 'inactive', updated_at = ? WHERE ") + condition,
+                      {m_nowText, m_cutoff});
+        const QString reason = QStringLiteral("Grace period of %1 days expired").arg(m_thresholdDays);
+        for (const Candidate &member : rows) {
+            if (markedToday(Settings::notifiedDeactivate, member.id))
+                continue;
+            setMarker(Settings::notifiedDeactivate, member.id);
+            m_handovers.append(Alert{Alert::Kind::MemberInactive, member.fullName, member.rollLabel, reason, 0});
+        }
     }
 
-    bool handOverDeactivation(const Candidate &member)
+    void selectExpiryAlerts()
     {
-        if (markedToday(Settings::notifiedDeactivate, member.id))
-            return false;
-        m_service.showMemberInactiveAlert(
-            member.fullName, QStringLiteral("Grace period of %1 days expired").arg(m_thresholdDays), member.rollLabel);
-        setMarker(Settings::notifiedDeactivate, member.id);
-        ++m_count;
-        return true;
-    }
-
-    void selectExpiries()
-    {
-        setRows(DatabaseHelper::instance().rawQuery(
+        const QList<Candidate> rows = candidates(DatabaseHelper::instance().rawQuery(
             QStringLiteral("SELECT id, full_name, roll_no, expiry_date FROM members "
                            "WHERE status = 'active' AND expiry_date <= ? ORDER BY expiry_date ASC"),
             {m_weekEnd}));
-    }
-
-    bool handOverExpiry(const Candidate &member)
-    {
-        if (markedToday(Settings::notifiedExpiry, member.id))
-            return false;
-        const std::optional<QDateTime> expiry = DateHelper::parseDateTime(member.expiryDate);
-        if (!expiry)
-            return false;
-        const qint64 days = DateHelper::wholeDaysBetween(localMidnight(m_now.date()), localMidnight(expiry->date()));
-        m_service.showExpiryAlert(static_cast<int>(days), member.fullName, member.rollLabel);
-        setMarker(Settings::notifiedExpiry, member.id);
-        ++m_count;
-        return true;
+        for (const Candidate &member : rows) {
+            if (markedToday(Settings::notifiedExpiry, member.id))
+                continue;
+            const std::optional<QDateTime> expiry = DateHelper::parseDateTime(member.expiryDate);
+            if (!expiry)
+                continue;
+            const qint64 days =
+                DateHelper::wholeDaysBetween(localMidnight(m_now.date()), localMidnight(expiry->date()));
+            setMarker(Settings::notifiedExpiry, member.id);
+            m_handovers.append(
+                Alert{Alert::Kind::Expiry, member.fullName, member.rollLabel, {}, static_cast<int>(days)});
+        }
     }
 
     void markExpired() const
@@ -215,37 +213,34 @@ private:
 
     void selectMotivations()
     {
-        m_intervalDays = Settings::motivationReminderIntervalDays.read();
-        setRows(DatabaseHelper::instance().rawQuery(QStringLiteral(
+        const int intervalDays = Settings::motivationReminderIntervalDays.read();
+        const QList<Candidate> rows = candidates(DatabaseHelper::instance().rawQuery(QStringLiteral(
             "SELECT id, full_name, roll_no FROM members WHERE status = 'inactive' ORDER BY updated_at DESC")));
-    }
-
-    bool handOverMotivation(const Candidate &member)
-    {
-        const std::optional<QString> marker = Settings::notifiedMotivation.read(member.id);
-        if (marker && !marker->isEmpty()) {
-            if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*marker)) {
-                if (DateHelper::wholeDaysBetween(localMidnight(last->date()), m_now) < m_intervalDays)
-                    return false;
+        int handedOver = 0;
+        for (const Candidate &member : rows) {
+            if (handedOver >= kMotivationLimitPerRun)
+                break;
+            const std::optional<QString> marker = Settings::notifiedMotivation.read(member.id);
+            if (marker && !marker->isEmpty()) {
+                if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*marker)) {
+                    if (DateHelper::wholeDaysBetween(localMidnight(last->date()), m_now) < intervalDays)
+                        continue;
+                }
             }
+            setMarker(Settings::notifiedMotivation, member.id);
+            m_handovers.append(Alert{Alert::Kind::Motivation, member.fullName, member.rollLabel, {}, 0});
+            ++handedOver;
         }
-        m_service.showMotivationAlert(member.fullName, member.rollLabel);
-        setMarker(Settings::notifiedMotivation, member.id);
-        ++m_count;
-        ++m_motivations;
-        return true;
     }
 
     NotificationService &m_service;
     const std::chrono::milliseconds m_pause;
     const NotificationService::Done m_onDone;
     const NotificationService::Failed m_onFailed;
+    const NotificationService::Done m_onApplied;
 
-    Step m_step = Step::Start;
-    QList<Candidate> m_rows;
-    qsizetype m_index = 0;
-    int m_count = 0;
-    int m_motivations = 0;
+    QList<Alert> m_handovers;
+    qsizetype m_next = 0;
 
     QDateTime m_now;
     QString m_today;
@@ -253,7 +248,6 @@ private:
     QString m_weekEnd;
     QString m_cutoff;
     int m_thresholdDays = Settings::deactivateThresholdDays.fallback;
-    int m_intervalDays = Settings::motivationReminderIntervalDays.fallback;
 };
 
 } // namespace
@@ -264,9 +258,9 @@ NotificationService &NotificationService::instance()
     return service;
 }
 
-void NotificationService::checkAndNotifyAll(Done onDone, Failed onFailed)
+void NotificationService::checkAndNotifyAll(Done onDone, Failed onFailed, Done onApplied)
 {
-    std::make_shared<SweepRun>(*this, m_pause, std::move(onDone), std::move(onFailed))->advance();
+    std::make_shared<SweepRun>(*this, m_pause, std::move(onDone), std::move(onFailed), std::move(onApplied))->start();
 }
 
 void NotificationService::showExpiryAlert(int daysLeft, const QString &fullName, const QString &rollLabel)

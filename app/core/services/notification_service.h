@@ -29,12 +29,14 @@ public:
 
     static NotificationService &instance();
 
-    // The status sweep. Completes through onDone with the number of alert
-    // handovers, or through onFailed with the database error; statements
-    // already run stay applied. Between handovers it waits pause() on the
-    // event loop, never blocking it; with a pause of zero it completes
-    // before returning.
-    void checkAndNotifyAll(Done onDone, Failed onFailed = {});
+    // The status sweep. Runs its statements first (statuses and the markers
+    // of the members it will hand over) and reports that through onApplied
+    // with the number of handovers to come; then hands them over, waiting
+    // pause() on the event loop after each, never blocking it, and completes
+    // through onDone with the same number. A database error ends the run
+    // through onFailed before any handover; the steps already committed stay
+    // applied. With a pause of zero the whole run completes before returning.
+    void checkAndNotifyAll(Done onDone, Failed onFailed = {}, Done onApplied = {});
 
     // The alert hooks: no visible effect.
     void showExpiryAlert(int daysLeft, const QString &fullName, const QString &rollLabel);

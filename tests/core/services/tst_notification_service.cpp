@@ -226,6 +226,11 @@ void TestNotificationService::gracePeriod_data()
     QTest::newRow("empty, 20 back") << "" << 20 << "expired" << true << 20;
     QTest::newRow("10, 10 back") << "10" << 10 << "expired" << true << 10;
     QTest::newRow("10, 9 back") << "10" << 9 << "expired" << false << 10;
+    // A negative grace period would make every member inactive at once.
+    QTest::newRow("-3650, 19 back") << "-3650" << 19 << "expired" << false << 20;
+    QTest::newRow("-3650, 1 back") << "-3650" << 1 << "active" << false << 20;
+    QTest::newRow("-1, 20 back") << "-1" << 20 << "expired" << true << 20;
+    QTest::newRow("0, 0 back") << "0" << 0 << "active" << true << 0;
 }
 
 void TestNotificationService::gracePeriod()
@@ -242,7 +247,7 @@ void TestNotificationService::gracePeriod()
 
     const QList<Alert> inactive = alertsOf(Alert::Kind::MemberInactive);
     if (!deactivated) {
-        QCOMPARE(status(id), QStringLiteral("expired"));
+        QCOMPARE(status(id), daysBack > 0 ? QStringLiteral("expired") : QStringLiteral("active"));
         QVERIFY(inactive.isEmpty());
         QCOMPARE(setting("notified_deactivate_" + QString::number(id)), std::nullopt);
         return;
@@ -410,28 +415,38 @@ void TestNotificationService::pausedSweepRunsOnEventLoop()
 {
     NotificationService::instance().setPause(20ms);
     const qint64 overdue = addMember("Overdue", 1, iso(kToday.addDays(-1)));
+    const qint64 soon = addMember("Soon", 3, iso(kToday.addDays(3)));
     addMember("Today", 2, iso(kToday));
-    addMember("Soon", 3, iso(kToday.addDays(3)));
 
+    std::optional<int> applied;
     std::optional<int> count;
     bool loopTurned = false;
     bool loopTurnedBeforeDone = false;
-    NotificationService::instance().checkAndNotifyAll([&](int n) {
-        count = n;
-        loopTurnedBeforeDone = loopTurned;
-    });
+    NotificationService::instance().checkAndNotifyAll(
+        [&](int n) {
+            count = n;
+            loopTurnedBeforeDone = loopTurned;
+        },
+        {}, [&](int n) { applied = n; });
     QTimer::singleShot(0, this, [&] { loopTurned = true; });
 
-    // Returned during the first pause: one handover, the statuses not yet moved.
+    // Returned during the first pause: every status and marker is written
+    // already, one handover made, the others follow on the event loop.
+    QCOMPARE(applied, std::optional<int>(3));
     QVERIFY(!count);
     QCOMPARE(m_alerts.size(), 1);
-    QCOMPARE(status(overdue), QStringLiteral("active"));
+    QCOMPARE(status(overdue), QStringLiteral("expired"));
+    QCOMPARE(setting("notified_expiry_" + QString::number(soon)), std::optional<QString>(iso(kToday)));
+
+    // A run overlapping the pauses hands nobody over a second time.
+    QCOMPARE(sweep(), 0);
 
     QTRY_VERIFY(count.has_value());
     QCOMPARE(*count, 3);
     QVERIFY(loopTurnedBeforeDone);
     QCOMPARE(m_alerts.size(), 3);
-    QCOMPARE(status(overdue), QStringLiteral("expired"));
+    QCOMPARE(m_alerts.at(0).fullName, QStringLiteral("Overdue"));
+    QCOMPARE(m_alerts.at(2).fullName, QStringLiteral("Soon"));
 }
 
 void TestNotificationService::databaseErrorReachesOnFailed_data()
@@ -464,23 +479,24 @@ void TestNotificationService::databaseErrorReachesOnFailed()
 
 void TestNotificationService::failureMidRunKeepsAppliedStatements()
 {
-    NotificationService::instance().setPause(20ms);
-    const qint64 first = addMember("First", 1, iso(kToday.addDays(1)));
-    const qint64 second = addMember("Second", 2, iso(kToday.addDays(2)));
+    // Deactivation commits, then the expiry step fails: the statuses of the
+    // first step stay, no marker of the failed step is left behind, and
+    // nobody is handed over.
+    const qint64 lapsed = addMember("Lapsed", 1, iso(kToday.addDays(-30)), "expired");
+    const qint64 soon = addMember("Soon", 2, iso(kToday.addDays(2)));
+    DatabaseHelper::instance().rawExecute(
+        "CREATE TRIGGER no_expiry_markers BEFORE INSERT ON settings WHEN NEW.key LIKE 'notified_expiry_%' "
+        "BEGIN SELECT RAISE(ABORT, 'markers refused'); END");
 
-    bool done = false;
-    std::optional<QString> error;
-    NotificationService::instance().checkAndNotifyAll([&](int) { done = true; }, [&](const QString &e) { error = e; });
-    // Paused after the first handover: the members table goes away.
-    QCOMPARE(m_alerts.size(), 1);
-    DatabaseHelper::instance().rawExecute("DROP TABLE members");
-
-    QTRY_VERIFY(error.has_value());
-    QVERIFY2(error->contains("members"), qPrintable(*error));
-    QVERIFY(!done);
-    QCOMPARE(m_alerts.size(), 2);
-    QCOMPARE(setting("notified_expiry_" + QString::number(first)), std::optional<QString>(iso(kToday)));
-    QCOMPARE(setting("notified_expiry_" + QString::number(second)), std::optional<QString>(iso(kToday)));
+    const SweepResult result = runSweep();
+    QVERIFY(result.error.has_value());
+    QVERIFY2(result.error->contains("markers refused"), qPrintable(*result.error));
+    QVERIFY(!result.count);
+    QVERIFY(m_alerts.isEmpty());
+    QCOMPARE(status(lapsed), QStringLiteral("inactive"));
+    QCOMPARE(setting("notified_deactivate_" + QString::number(lapsed)), std::optional<QString>(iso(kToday)));
+    QCOMPARE(setting("notified_expiry_" + QString::number(soon)), std::nullopt);
+    QCOMPARE(status(soon), QStringLiteral("active"));
 }
 
 void TestNotificationService::failureWithoutCallbackIsLogged()
