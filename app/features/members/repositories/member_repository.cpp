@@ -132,12 +132,11 @@ MemberStats MemberRepository::getMemberStats() const
 void MemberRepository::updateStatuses(std::function<void()> onDone,
                                       std::function<void(const QString &error)> onFailed) const
 {
-    NotificationService::instance().checkAndNotifyAll(
-        [onDone = std::move(onDone)](int) {
-            if (onDone)
-                onDone();
-        },
-        std::move(onFailed));
+    // Screens wait for the statuses, never for the paced alert hooks after them.
+    NotificationService::instance().checkAndNotifyAll({}, std::move(onFailed), [onDone = std::move(onDone)](int) {
+        if (onDone)
+            onDone();
+    });
 }
 
 QList<Member> MemberRepository::getExpiringMembers(bool includeDismissed) const

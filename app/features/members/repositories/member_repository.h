@@ -49,9 +49,9 @@ public:
 
     MemberStats getMemberStats() const;
 
-    // Runs the status sweep; onDone fires when it has finished, onFailed with
-    // the error when a statement failed. With the sweep's pause at zero both
-    // fire before this returns.
+    // Runs the status sweep; onDone fires once its statuses and markers are
+    // written (the paced alert hooks follow on the event loop), onFailed with
+    // the error when a statement failed. Both fire before this returns.
     void updateStatuses(std::function<void()> onDone = {},
                         std::function<void(const QString &error)> onFailed = {}) const;
 
