@@ -1,0 +1,220 @@
+#include "features/packages/screens/package_form_sheet.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/utils/guard.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/message_bar.h"
+#include "core/widgets/progress.h"
+#include "core/widgets/segmented_control.h"
+#include "core/widgets/text_field.h"
+#include "features/packages/repositories/plan_repository.h"
+
+namespace {
+
+constexpr int kSaveHeight = 50;
+
+int tileOf(int months)
+{
+    const auto &durations = PlanDraft::kDurations;
+    const auto found = std::find(durations.begin(), durations.end(), months);
+    return found == durations.end() ? -1 : static_cast<int>(std::distance(durations.begin(), found));
+}
+
+} // namespace
+
+BottomSheet *PackageFormSheet::open(QWidget *anyWidgetInWindow, const std::optional<Plan> &plan,
+                                    std::function<void()> onSaved)
+{
+    auto *sheet = new BottomSheet(anyWidgetInWindow);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setMaxSheetWidth(AppMetrics::kSheetMaxWidth);
+    auto *form = new PackageFormSheet(plan);
+    sheet->setContent(form);
+    connect(form, &PackageFormSheet::saved, sheet, &QDialog::accept);
+    connect(sheet, &QDialog::accepted, sheet, [onSaved = std::move(onSaved)] {
+        if (onSaved)
+            onSaved();
+    });
+    sheet->open();
+    form->nameField()->setFocus(Qt::OtherFocusReason);
+    return sheet;
+}
+
+PackageFormSheet::PackageFormSheet(const std::optional<Plan> &plan, QWidget *parent)
+    : QWidget(parent)
+    , m_plan(plan)
+{
+    setObjectName(QStringLiteral("packageFormSheet"));
+    const PlanDraft draft = plan ? PlanDraft::of(*plan) : PlanDraft::forNew();
+    m_durationMonths = draft.durationMonths;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppMetrics::kSpaceL);
+
+    m_heading = new QLabel(isEditing() ? tr("Edit Package") : tr("New Package"), this);
+    AppTheme::applyTextStyle(m_heading, TextStyle::HeadlineSmall);
+    column->addWidget(m_heading);
+
+    m_name = new LabeledTextField(tr("Package Name *"), this);
+    m_name->setText(draft.name);
+    m_typedName = draft.name;
+    m_name->setValidator([](const QString &text) {
+        PlanDraft typed;
+        typed.name = text;
+        return typed.nameError();
+    });
+    connect(m_name->lineEdit(), &QLineEdit::textEdited, this, &PackageFormSheet::capitaliseTypedWordStart);
+    column->addWidget(m_name);
+
+    m_description = new LabeledTextField(tr("Description (optional)"), this);
+    m_description->setPlaceholderText(tr("e.g. Includes cardio & weights access"));
+    m_description->setText(draft.description);
+    column->addWidget(m_description);
+
+    auto *durationBlock = new QVBoxLayout;
+    durationBlock->setSpacing(AppMetrics::kSpaceS);
+    auto *durationCaption = new QLabel(tr("Duration"), this);
+    AppTheme::applyTextStyle(durationCaption, TextStyle::TitleSmall);
+    durationBlock->addWidget(durationCaption);
+    m_durations = new SegmentedControl(this);
+    m_durations->setLook(SegmentedControl::Look::Tiles);
+    QList<SegmentedControl::Segment> tiles;
+    for (const int months : PlanDraft::kDurations)
+        tiles.append({QString::number(months), months == 1 ? tr("mo") : tr("mos")});
+    m_durations->setSegments(tiles);
+    m_durations->setAccessibleName(tr("Duration"));
+    // A stored duration the tiles do not offer shows no tile and is kept.
+    m_durations->setCurrentIndex(tileOf(m_durationMonths));
+    connect(m_durations, &SegmentedControl::activated, this,
+            [this](int index) { m_durationMonths = PlanDraft::kDurations.at(static_cast<std::size_t>(index)); });
+    durationBlock->addWidget(m_durations);
+    column->addLayout(durationBlock);
+
+    auto *fees = new QHBoxLayout;
+    fees->setSpacing(AppMetrics::kSpaceM);
+    m_fee = new LabeledTextField(tr("Monthly Fee Rs *"), this);
+    m_fee->setText(draft.fee);
+    m_fee->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_fee->setValidator([](const QString &text) {
+        PlanDraft typed;
+        typed.fee = text;
+        return typed.feeError();
+    });
+    fees->addWidget(m_fee, 1, Qt::AlignTop);
+    m_joiningFee = new LabeledTextField(tr("Joining Fee Rs"), this);
+    m_joiningFee->setText(draft.joiningFee);
+    m_joiningFee->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    fees->addWidget(m_joiningFee, 1, Qt::AlignTop);
+    column->addLayout(fees);
+
+    m_save = new QPushButton(isEditing() ? tr("Save Changes") : tr("Create Package"), this);
+    m_save->setFixedHeight(kSaveHeight);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setAutoDefault(false);
+    m_save->setToolTip(tr("Save (Ctrl+S)"));
+    connect(m_save, &QPushButton::clicked, this, &PackageFormSheet::save);
+    auto *spinnerRow = new QHBoxLayout(m_save);
+    spinnerRow->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(22, m_save);
+    m_spinner->setColor(AppColors::textHint());
+    m_spinner->setVisible(false);
+    spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
+    column->addSpacing(AppMetrics::kSpaceXs);
+    column->addWidget(m_save);
+
+    for (LabeledTextField *field : {m_name, m_description, m_fee, m_joiningFee})
+        connect(field, &LabeledTextField::returnPressed, this, &PackageFormSheet::save);
+    auto *saveKey = new QShortcut(QKeySequence::Save, this);
+    saveKey->setContext(Qt::WindowShortcut);
+    connect(saveKey, &QShortcut::activated, this, &PackageFormSheet::save);
+
+    setTabOrder(m_name->lineEdit(), m_description->lineEdit());
+    setTabOrder(m_description->lineEdit(), m_durations);
+    setTabOrder(m_durations, m_fee->lineEdit());
+    setTabOrder(m_fee->lineEdit(), m_joiningFee->lineEdit());
+    setTabOrder(m_joiningFee->lineEdit(), m_save);
+}
+
+PlanDraft PackageFormSheet::draft() const
+{
+    PlanDraft draft;
+    draft.name = m_name->text();
+    draft.description = m_description->text();
+    draft.fee = m_fee->text();
+    draft.joiningFee = m_joiningFee->text();
+    draft.durationMonths = m_durationMonths;
+    return draft;
+}
+
+void PackageFormSheet::save()
+{
+    if (m_saving)
+        return;
+    const bool nameValid = m_name->validate();
+    const bool feeValid = m_fee->validate();
+    if (!nameValid || !feeValid) {
+        (nameValid ? m_fee : m_name)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setSaving(true);
+    const Plan row = draft().toPlan();
+    const std::optional<qint64> id = m_plan ? m_plan->id : std::nullopt;
+    const QPointer<PackageFormSheet> self(this);
+    const bool written = Guard::guarded(
+        QStringLiteral("Error saving package: "),
+        [&] {
+            const PlanRepository plans;
+            if (id)
+                plans.updatePlan(*id, row);
+            else
+                plans.addPlan(row);
+        },
+        [&](const QString &error) {
+            if (!self)
+                return;
+            // The sheet stays open with what was typed, ready for another try.
+            setSaving(false);
+            MessageBar::showError(this, tr("Could not save the package: %1").arg(error));
+        });
+    if (written && self)
+        emit saved();
+}
+
+void PackageFormSheet::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_save->setEnabled(!saving);
+    m_save->setText(saving ? QString() : (isEditing() ? tr("Save Changes") : tr("Create Package")));
+    m_spinner->setVisible(saving);
+}
+
+void PackageFormSheet::capitaliseTypedWordStart()
+{
+    // Words start with a capital as they are typed; a later edit can still
+    // make one small.
+    QLineEdit *edit = m_name->lineEdit();
+    const QString text = edit->text();
+    const bool oneTyped = text.size() == m_typedName.size() + 1;
+    m_typedName = text;
+    const int cursor = edit->cursorPosition();
+    if (!oneTyped || cursor < 1)
+        return;
+    const QChar typed = text.at(cursor - 1);
+    if (!typed.isLower() || (cursor >= 2 && !text.at(cursor - 2).isSpace()))
+        return;
+    edit->backspace();
+    edit->insert(typed.toUpper());
+    m_typedName = edit->text();
+}
