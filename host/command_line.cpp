@@ -2,6 +2,14 @@
 
 #include "travik_version.h"
 
+namespace {
+bool isHostOption(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h") ||
+           argument == QLatin1String("--version");
+}
+} // namespace
+
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine line;
@@ -10,13 +18,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     bool task = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            help = true;
-        } else if (argument == QLatin1String("--version")) {
+        if (argument == QLatin1String("--version")) {
             version = true;
+        } else if (isHostOption(argument)) {
+            help = true;
         } else if (argument == QLatin1String("--task")) {
-            // Later "--task" pairs are the module's business, as the first is.
-            if (!task && i + 1 < arguments.size())
+            // "--task --help" asks for help rather than running a task of that name.
+            if (i + 1 >= arguments.size() || isHostOption(arguments.at(i + 1))) {
+                task = true;
+                continue;
+            }
+            // The first pair names the task, as in the module; later ones are ignored.
+            if (!task)
                 line.taskName = arguments.at(i + 1);
             task = true;
             ++i;
