@@ -30,8 +30,8 @@ set(compressed)
 foreach(name travik_app.1 changelog)
     add_custom_command(OUTPUT ${generated}/${name}.gz
         COMMAND ${CMAKE_COMMAND} -DINPUT=${generated}/${name} -DOUTPUT=${generated}/${name}.gz
-                -P ${CMAKE_CURRENT_SOURCE_DIR}/gzip.cmake
-        DEPENDS ${generated}/${name} ${CMAKE_CURRENT_SOURCE_DIR}/gzip.cmake
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/linux/gzip.cmake
+        DEPENDS ${generated}/${name} ${CMAKE_CURRENT_SOURCE_DIR}/linux/gzip.cmake
         VERBATIM)
     list(APPEND compressed ${generated}/${name}.gz)
 endforeach()
@@ -39,4 +39,4 @@ add_custom_target(travik_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${generated}/travik_app.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${generated}/changelog.gz ${generated}/copyright DESTINATION ${TRAVIK_INSTALL_DOC_DIR})
 
-include(${CMAKE_CURRENT_SOURCE_DIR}/debian.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/debian/cpack.cmake)
