@@ -74,7 +74,9 @@ bool hasArgument(int argc, char **argv, const char *argument)
 QString missingDisplay(int argc, char **argv)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || hasArgument(argc, argv, "-platform"))
+    // Qt takes its options with one dash or two.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || hasArgument(argc, argv, "-platform") ||
+        hasArgument(argc, argv, "--platform"))
         return {};
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return QStringLiteral("travik_app: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "

@@ -26,6 +26,8 @@ private slots:
     void missingModuleEndsWithOneClearLine_data();
     void missingModuleEndsWithOneClearLine();
     void windowWithoutDisplayEndsWithAHint();
+    void platformOptionNeedsNoDisplay_data();
+    void platformOptionNeedsNoDisplay();
     void backupTaskRunsWithoutAnyDisplay();
 
 private:
@@ -208,6 +210,29 @@ void TestHost::windowWithoutDisplayEndsWithAHint()
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errors.contains(QStringLiteral("no display")), qPrintable(result.errors));
     QVERIFY2(result.errors.contains(QStringLiteral("xvfb-run")), qPrintable(result.errors));
+}
+
+void TestHost::platformOptionNeedsNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("-platform") << QStringLiteral("-platform");
+    QTest::newRow("--platform") << QStringLiteral("--platform");
+}
+
+void TestHost::platformOptionNeedsNoDisplay()
+{
+    QFETCH(QString, option);
+
+    const QString program = install(QStringLiteral(TRAVIK_PROBE_MODULE));
+    QVERIFY(!program.isEmpty());
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("TRAVIK_PROBE_OUTPUT"),
+                       QDir(m_env->root()).filePath(QStringLiteral("probe.txt")));
+    const Run result = run(program, {option, QStringLiteral("offscreen")}, environment);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
+    QCOMPARE(hostLines(result.errors), QStringList{});
 }
 
 void TestHost::backupTaskRunsWithoutAnyDisplay()
