@@ -17,6 +17,7 @@ namespace {
 constexpr int kTopPadding = 8;
 constexpr int kTipPadding = 8;
 constexpr int kTipGap = 6;
+constexpr double kHoverShadeWidth = 56;
 
 // Totals that cannot be drawn (a negative or non-finite amount) stand at 0.
 double drawable(double total)

@@ -309,27 +309,54 @@ void PackageCard::paintStrip(QPainter &painter, const QRectF &strip) const
 
     const AppTheme &theme = AppTheme::current();
     const QFont captionFont = theme.font(TextStyle::LabelSmall);
-    const QFont valueFont = theme.font(TextStyle::TitleMedium);
     const QFontMetrics captionMetrics(captionFont);
-    const QFontMetrics valueMetrics(valueFont);
     const QList<Amount> shown = amounts();
     const QRectF inner = strip.adjusted(kStripPadding, 0, -kStripPadding, 0);
-    const double column = inner.width() / static_cast<double>(shown.size());
+
+    // The amounts at their full width, spread over the strip; a narrow card
+    // takes the next smaller type before anything is cut.
+    QFont valueFont;
+    QList<int> widths;
+    double needed = 0;
+    for (const TextStyle style : {TextStyle::TitleMedium, TextStyle::TitleSmall, TextStyle::LabelSmall}) {
+        valueFont = theme.font(style);
+        valueFont.setWeight(QFont::DemiBold);
+        const QFontMetricsF metrics(valueFont);
+        const QFontMetricsF captions(captionFont);
+        widths.clear();
+        needed = 0;
+        for (const Amount &amount : shown) {
+            // Rounded up with a pixel to spare, or the text would be cut by its own fraction.
+            const int width = static_cast<int>(std::ceil(std::max(captions.horizontalAdvance(amount.caption),
+                                                                  metrics.horizontalAdvance(amount.value)))) +
+                              1;
+            widths.append(width);
+            needed += width;
+        }
+        needed += kStripPadding * (shown.size() - 1);
+        if (needed <= inner.width())
+            break;
+    }
+    const QFontMetrics valueMetrics(valueFont);
+    const double gap =
+        shown.size() > 1
+            ? std::max<double>(kStripPadding, (inner.width() - needed) / (shown.size() - 1) + kStripPadding)
+            : 0.0;
+    const double scale = needed > inner.width() ? inner.width() / needed : 1.0;
     const double block = captionMetrics.height() + 2 + valueMetrics.height();
     const double top = strip.center().y() - block / 2;
+    double left = inner.left();
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const Amount &amount = shown.at(i);
-        const QRectF cell(inner.left() + i * column, top, column - 6, block);
-        const int room = static_cast<int>(cell.width());
+        const int room = static_cast<int>(widths.at(i) * scale);
         painter.setFont(captionFont);
         painter.setPen(theme.color(TextStyle::LabelSmall));
-        painter.drawText(QRectF(cell.left(), cell.top(), cell.width(), captionMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRectF(left, top, room, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          captionMetrics.elidedText(amount.caption, Qt::ElideRight, room));
         painter.setFont(valueFont);
         painter.setPen(amount.color);
-        painter.drawText(
-            QRectF(cell.left(), cell.top() + captionMetrics.height() + 2, cell.width(), valueMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, valueMetrics.elidedText(amount.value, Qt::ElideRight, room));
+        painter.drawText(QRectF(left, top + captionMetrics.height() + 2, room, valueMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, valueMetrics.elidedText(amount.value, Qt::ElideRight, room));
+        left += room + gap * scale;
     }
 }
