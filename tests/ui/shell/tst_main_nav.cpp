@@ -13,7 +13,7 @@
 #include "navigation/nav_bars.h"
 #include "navigation/screen_scaffold.h"
 #include "navigation/screen_title_bar.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -36,8 +36,10 @@ class TestMainNav final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -56,36 +58,27 @@ private slots:
 private:
     MainNav *startShell(int width, int height = 800);
 
-    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<WidgetFixture> m_ui;
     std::unique_ptr<TravikApp> m_app;
 };
 
-void TestMainNav::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
-
 void TestMainNav::init()
 {
-    m_env = std::make_unique<TestEnv>();
+    m_ui = std::make_unique<WidgetFixture>();
 }
 
 void TestMainNav::cleanup()
 {
     m_app.reset();
     AutoBackupService::instance().stop();
-    AppTheme::setCurrent(AppTheme::dark());
-    m_env.reset();
+    m_ui.reset();
 }
 
 MainNav *TestMainNav::startShell(int width, int height)
 {
     m_app = std::make_unique<TravikApp>();
     m_app->resize(width, height);
-    m_app->show();
-    m_app->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_app.get()))
+    if (!WidgetFixture::show(m_app.get()))
         return nullptr;
     if (!QTest::qWaitFor([this] { return m_app->startup()->state() == AppStartup::State::Ready; }))
         return nullptr;

@@ -19,14 +19,16 @@
 #include "core/widgets/tile_delegate.h"
 #include "core/widgets/tile_list_view.h"
 #include "core/widgets/toggle_switch.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 class TestWidgets final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -45,24 +47,17 @@ private slots:
     void tilesKeepOneRowHeight();
 
 private:
-    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<WidgetFixture> m_ui;
 };
-
-void TestWidgets::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
 
 void TestWidgets::init()
 {
-    m_env = std::make_unique<TestEnv>();
+    m_ui = std::make_unique<WidgetFixture>();
 }
 
 void TestWidgets::cleanup()
 {
-    AppMotion::setEnabled(false);
-    m_env.reset();
+    m_ui.reset();
 }
 
 void TestWidgets::toggleSwitchToggles()
@@ -143,12 +138,10 @@ void TestWidgets::textFieldValidation()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(QString, error);
-    QWidget window;
-    auto *field = new LabeledTextField(QStringLiteral("Full Name"), &window);
+    auto *field = m_ui->add(new LabeledTextField(QStringLiteral("Full Name")));
     field->setValidator([](const QString &value) {
         return value.trimmed().isEmpty() ? QStringLiteral("Please enter a name") : QString();
     });
-    window.show();
     field->setText(text);
     QCOMPARE(field->validate(), valid);
     QCOMPARE(field->errorText(), error);
@@ -200,7 +193,7 @@ void TestWidgets::avatarInitial()
 
 void TestWidgets::avatarDrawsThePhoto()
 {
-    const QString path = QDir(m_env->tempFolder()).filePath(QStringLiteral("photo.png"));
+    const QString path = QDir(m_ui->env().tempFolder()).filePath(QStringLiteral("photo.png"));
     QImage red(300, 200, QImage::Format_RGB32);
     red.fill(QColor(200, 20, 20));
     QVERIFY(red.save(path));
@@ -279,8 +272,7 @@ void TestWidgets::tileClicksAndActions()
     TileListView view;
     view.resize(600, 400);
     view.setModel(tileModel(3, &view));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(WidgetFixture::show(&view));
     QSignalSpy tiles(&view, &TileListView::tileClicked);
     QSignalSpy actions(&view, &TileListView::actionClicked);
 
@@ -309,8 +301,7 @@ void TestWidgets::tilesKeepOneRowHeight()
     TileListView view;
     view.resize(600, 400);
     view.setModel(tileModel(10000, &view));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(WidgetFixture::show(&view));
     QVERIFY(view.uniformItemSizes());
     QCOMPARE(view.verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
     const int row = TileDelegate::kTileHeight + TileDelegate::kGap;
