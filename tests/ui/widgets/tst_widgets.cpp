@@ -44,6 +44,8 @@ private slots:
     void statCardClicksOnlyWhenClickable();
     void linearProgressAnimatesOnlyWhileIndeterminate();
     void tileClicksAndActions();
+    void eachTileActionReportsItsOwnId_data();
+    void eachTileActionReportsItsOwnId();
     void tilesKeepOneRowHeight();
 
 private:
@@ -245,6 +247,12 @@ void TestWidgets::linearProgressAnimatesOnlyWhileIndeterminate()
 }
 
 namespace {
+// A screen's own action ids.
+enum class DueAction {
+    Remind = 1,
+    Collect,
+};
+
 QStandardItemModel *tileModel(int rows, QObject *parent)
 {
     auto *model = new QStandardItemModel(parent);
@@ -256,10 +264,8 @@ QStandardItemModel *tileModel(int rows, QObject *parent)
         item->setData(QStringLiteral("5d left"), TileRoles::BadgeText);
         item->setData(AppColors::amber(), TileRoles::BadgeColor);
         if (i == 1) {
-            item->setData(QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("collect")},
-                                                   {QStringLiteral("text"), QStringLiteral("Collect")},
-                                                   {QStringLiteral("icon"), QStringLiteral("payments")}}},
-                          TileRoles::Actions);
+            const TileActions buttons{{int(DueAction::Collect), QStringLiteral("Collect"), QStringLiteral("payments")}};
+            item->setData(QVariant::fromValue(buttons), TileRoles::Actions);
         }
         model->appendRow(item);
     }
@@ -289,11 +295,53 @@ void TestWidgets::tileClicksAndActions()
     QVERIFY(option.rect.contains(buttons.first()));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, buttons.first().center());
     QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions.first().at(1).toString(), QStringLiteral("collect"));
+    QCOMPARE(actions.first().at(1).toInt(), int(DueAction::Collect));
     QCOMPARE(tiles.size(), 1);
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, option.rect.topLeft() + QPoint(30, 30));
     QCOMPARE(tiles.size(), 2);
+}
+
+void TestWidgets::eachTileActionReportsItsOwnId_data()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::newRow("side by side") << Qt::Horizontal;
+    QTest::newRow("stacked") << Qt::Vertical;
+}
+
+void TestWidgets::eachTileActionReportsItsOwnId()
+{
+    QFETCH(Qt::Orientation, orientation);
+    TileListView view;
+    view.resize(600, 400);
+    view.tileDelegate()->setActionOrientation(orientation);
+    view.tileDelegate()->setTileHeight(100);
+    QStandardItemModel model;
+    auto *item = new QStandardItem(QStringLiteral("Sana"));
+    const TileActions buttons{
+        {int(DueAction::Remind), QStringLiteral("Remind"), QStringLiteral("chat"), TileAction::Variant::Outlined},
+        {int(DueAction::Collect), QStringLiteral("Collect"), {}, TileAction::Variant::Filled},
+    };
+    item->setData(QVariant::fromValue(buttons), TileRoles::Actions);
+    model.appendRow(item);
+    view.setModel(&model);
+    QVERIFY(WidgetFixture::show(&view));
+    QSignalSpy actions(&view, &TileListView::actionClicked);
+    QSignalSpy tiles(&view, &TileListView::tileClicked);
+
+    QStyleOptionViewItem option;
+    option.rect = view.visualRect(model.index(0, 0));
+    const QList<QRect> rects = view.tileDelegate()->actionRects(option, model.index(0, 0));
+    QCOMPARE(rects.size(), 2);
+    QVERIFY(!rects.at(0).intersects(rects.at(1)));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rects.at(1).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rects.at(0).center());
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.at(0).at(1).toInt(), int(DueAction::Collect));
+    QCOMPARE(actions.at(1).at(1).toInt(), int(DueAction::Remind));
+    QCOMPARE(tiles.size(), 0);
+    QCOMPARE(view.tileDelegate()->actionAt(option, model.index(0, 0), option.rect.topLeft() + QPoint(30, 30)),
+             std::nullopt);
 }
 
 void TestWidgets::tilesKeepOneRowHeight()
