@@ -162,7 +162,7 @@ void TestAppStartup::textScaleFollowsTheWindowWidth()
     app.resize(width, 800);
     QTRY_COMPARE(app.width(), width);
     QCOMPARE(AppTheme::current().fontSize(TextStyle::BodyMedium), bodyMedium);
-    // The rebuilt screens carry the scaled styles.
+    // The kept screens follow the scale.
     const QLabel *title = app.startup()->mainNav()->shownScreen()->findChild<QLabel *>(QStringLiteral("screenTitle"));
     QCOMPARE(title->font().pixelSize(), AppTheme::current().pixelSize(TextStyle::HeadlineSmall));
 }
