@@ -1,7 +1,8 @@
 // The component style sheet. Variants are chosen with dynamic properties:
 //   QPushButton  variant = "filled" (default) | "text" | "outlined" | "tonal" |
 //                          "danger" | "dangerText" | "dangerOutlined"
-//                "nav" (sidebar item, checkable); size = "medium" (40 high) | "small" (32)
+//                "nav" (sidebar item, checkable); size = "medium" (40 high) | "small" (32);
+//                buttonHeight = "large" (50 high)
 //   QToolButton  variant = "icon" (default, round hover) | "accentIcon";
 //                navItem = "bottom" (bottom bar item, checkable)
 //   QLabel       textStyle = "headlineLarge" … "labelSmall" (AppTheme::applyTextStyle),
@@ -92,6 +93,7 @@ QPushButton[variant="dangerOutlined"]:hover { background: {errorTint10}; border-
 
 QPushButton[size="medium"] { min-height: 40px; padding: 0 16px; }
 QPushButton[size="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
+QPushButton[buttonHeight="large"] { min-height: 50px; max-height: 50px; }
 
 QToolButton {
     background: transparent; color: {textMuted}; border: none; border-radius: 10px; padding: 6px;

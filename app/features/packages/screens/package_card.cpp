@@ -181,9 +181,9 @@ int PackageCard::descriptionHeight(int width, int lineLimit) const
     return static_cast<int>(lines.size()) * QFontMetrics(descriptionFont()).lineSpacing();
 }
 
-PackageCard::Geometry PackageCard::geometry(int width, int height) const
+PackageCard::Parts PackageCard::layoutFor(int width, int height) const
 {
-    Geometry g;
+    Parts g;
     const QFontMetrics nameMetrics(nameFont());
     const QFontMetrics durationMetrics(durationFont());
     const QFontMetrics descriptionMetrics(descriptionFont());
@@ -219,7 +219,7 @@ PackageCard::Geometry PackageCard::geometry(int width, int height) const
 
 QStringList PackageCard::descriptionLines() const
 {
-    const Geometry g = geometry(width(), height());
+    const Parts g = layoutFor(width(), height());
     if (m_compact && g.descriptionLineLimit == 0)
         return {};
     return wrap(m_plan.description, static_cast<int>(g.description.width()), m_compact ? g.descriptionLineLimit : 0);
@@ -230,7 +230,7 @@ int PackageCard::heightForWidth(int width) const
     if (m_compact)
         return kPadding + kIconBox + kSectionGap + kCompactLines * QFontMetrics(descriptionFont()).lineSpacing() +
                kSectionGap + kStripHeight + kPadding;
-    return static_cast<int>(std::ceil(geometry(width, 0).strip.bottom())) + kPadding;
+    return static_cast<int>(std::ceil(layoutFor(width, 0).strip.bottom())) + kPadding;
 }
 
 QSize PackageCard::sizeHint() const
@@ -253,7 +253,7 @@ void PackageCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Geometry g = geometry(width(), height());
+    const Parts g = layoutFor(width(), height());
 
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(m_plan.isActive ? AppColors::tint(AppColors::accent(), 0.35) : AppColors::border(), 1));

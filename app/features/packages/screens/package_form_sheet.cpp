@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +22,6 @@
 #include "features/packages/repositories/plan_repository.h"
 
 namespace {
-
-constexpr int kSaveHeight = 50;
 
 int tileOf(int months)
 {
@@ -120,7 +119,7 @@ PackageFormSheet::PackageFormSheet(const std::optional<Plan> &plan, QWidget *par
     column->addLayout(fees);
 
     m_save = new QPushButton(isEditing() ? tr("Save Changes") : tr("Create Package"), this);
-    m_save->setFixedHeight(kSaveHeight);
+    AppTheme::setStyleProperty(m_save, "buttonHeight", QStringLiteral("large"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setAutoDefault(false);
     m_save->setToolTip(tr("Save (Ctrl+S)"));
@@ -202,19 +201,28 @@ void PackageFormSheet::setSaving(bool saving)
 
 void PackageFormSheet::capitaliseTypedWordStart()
 {
-    // Words start with a capital as they are typed; a later edit can still
-    // make one small.
+    // Words start with a capital as they are typed. Taking such a capital
+    // back with Backspace and typing the small letter again keeps it small.
     QLineEdit *edit = m_name->lineEdit();
     const QString text = edit->text();
-    const bool oneTyped = text.size() == m_typedName.size() + 1;
+    const qsizetype grown = text.size() - m_typedName.size();
     m_typedName = text;
     const int cursor = edit->cursorPosition();
-    if (!oneTyped || cursor < 1)
+    if (grown == -1 && m_autoCapital >= 0 && cursor == m_autoCapital) {
+        m_declinedCapital = m_autoCapital;
+        m_autoCapital = -1;
+        return;
+    }
+    m_autoCapital = -1;
+    if (grown != 1 || cursor < 1)
         return;
     const QChar typed = text.at(cursor - 1);
     if (!typed.isLower() || (cursor >= 2 && !text.at(cursor - 2).isSpace()))
         return;
-    edit->backspace();
+    if (cursor - 1 == std::exchange(m_declinedCapital, -1))
+        return;
+    edit->setSelection(cursor - 1, 1);
     edit->insert(typed.toUpper());
     m_typedName = edit->text();
+    m_autoCapital = cursor - 1;
 }

@@ -62,6 +62,8 @@ private:
     int m_durationMonths = 1;
     bool m_saving = false;
     QString m_typedName;
+    int m_autoCapital = -1;     // where the last capital was put in
+    int m_declinedCapital = -1; // where one was taken back
     QLabel *m_heading = nullptr;
     LabeledTextField *m_name = nullptr;
     LabeledTextField *m_description = nullptr;

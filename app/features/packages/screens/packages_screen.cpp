@@ -1,5 +1,7 @@
 #include "features/packages/screens/packages_screen.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -138,7 +140,12 @@ void PackagesScreen::showFailedLoad(const QString &error)
         m_failed->setMessage(error);
         m_pages->setCurrentWidget(m_failed);
     }
-    MessageBar::showError(this, tr("Could not load the packages: %1").arg(error));
+    const QString message = tr("Could not load the packages: %1").arg(error);
+    // A screen loading before it is placed in its window says so once shown.
+    if (isVisible())
+        MessageBar::showError(this, message);
+    else
+        m_unshownError = message;
 }
 
 void PackagesScreen::showPlans(const QList<Plan> &plans)
@@ -218,6 +225,8 @@ void PackagesScreen::resizeEvent(QResizeEvent *event)
 void PackagesScreen::showEvent(QShowEvent *event)
 {
     ScreenScaffold::showEvent(event);
+    if (!m_unshownError.isEmpty())
+        MessageBar::showError(this, std::exchange(m_unshownError, QString()));
     arrangeForWidth();
     placeAddButton();
 }

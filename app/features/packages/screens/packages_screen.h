@@ -70,6 +70,7 @@ private:
     QList<Plan> m_plans;
     bool m_loading = true;
     bool m_loaded = false;
+    QString m_unshownError;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_loadingPage = nullptr;
     EmptyState *m_failed = nullptr;

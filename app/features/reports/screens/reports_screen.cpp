@@ -1,6 +1,7 @@
 #include "features/reports/screens/reports_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -344,6 +345,8 @@ void ReportsScreen::resizeEvent(QResizeEvent *event)
 void ReportsScreen::showEvent(QShowEvent *event)
 {
     ScreenScaffold::showEvent(event);
+    if (!m_unshownError.isEmpty())
+        MessageBar::showError(this, std::exchange(m_unshownError, QString()));
     arrangeForWidth();
 }
 
@@ -398,7 +401,12 @@ void ReportsScreen::showFailedLoad(const QString &error)
         m_failed->setMessage(error);
         m_pages->setCurrentWidget(m_failed);
     }
-    MessageBar::showError(this, tr("Could not load the reports: %1").arg(error));
+    const QString message = tr("Could not load the reports: %1").arg(error);
+    // A screen loading before it is placed in its window says so once shown.
+    if (isVisible())
+        MessageBar::showError(this, message);
+    else
+        m_unshownError = message;
 }
 
 void ReportsScreen::showFigures(const ReportFigures &figures)

@@ -87,6 +87,7 @@ private:
     ReportFigures m_figures;
     bool m_loading = true;
     bool m_loaded = false;
+    QString m_unshownError;
     bool m_wide = false;
     bool m_arranged = false;
 
