@@ -39,7 +39,7 @@ case "$build_type" in
     Release | RelWithDebInfo) ;;
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
-ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup >&2
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_reports >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -73,14 +73,18 @@ TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/e
     "${flags[@]}" --benchmark_out="$scratch/export.json" "$@"
 TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
+TMPDIR="$scratch" "$build/bench/reports/bench_reports" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/reports.json" "$@"
 
-python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" <<'EOF'
+python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/reports.json" <<'EOF'
 import json
 import re
 import sys
 
 # The headline pieces and their targets (ratio to the floor at most).
-targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
+targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
+           "reports_week": ("reports week", 2.0), "reports_month": ("reports month", 2.0),
+           "reports_year": ("reports year", 2.0)}
 
 print()
 print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")
