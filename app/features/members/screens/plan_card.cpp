@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kPadding = 16;
-constexpr int kFocusGap = 3; // room for the keyboard focus ring around the card
+constexpr int kFocusInset = 4; // the keyboard focus ring, inside the border
 constexpr int kLineGap = 4;
 constexpr int kCheckSize = 20;
 constexpr int kRightColumnMin = 120;
@@ -84,7 +84,7 @@ int PlanCard::contentHeight() const
 
 QSize PlanCard::sizeHint() const
 {
-    return {360, contentHeight() + 2 * (kPadding + kFocusGap)};
+    return {360, contentHeight() + 2 * kPadding};
 }
 
 QSize PlanCard::minimumSizeHint() const
@@ -98,14 +98,7 @@ void PlanCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_selection;
-    const QRectF card = QRectF(rect()).adjusted(kFocusGap, kFocusGap, -kFocusGap, -kFocusGap);
-
-    if (m_keyboardFocus) {
-        painter.setPen(QPen(AppColors::secondary(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppMetrics::kRadiusCard + 2,
-                                AppMetrics::kRadiusCard + 2);
-    }
+    const QRectF card = rect();
     const double borderWidth = 1.0 + t;
     const QColor border = underMouse() && t < 1.0 ? AppColors::border() : AppColors::border();
     painter.setPen(QPen(mix(border, AppColors::accent(), t), borderWidth));
@@ -113,6 +106,13 @@ void PlanCard::paintEvent(QPaintEvent *)
     const double inset = borderWidth / 2.0;
     painter.drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), AppMetrics::kRadiusCard,
                             AppMetrics::kRadiusCard);
+
+    if (m_keyboardFocus) {
+        painter.setPen(QPen(AppColors::secondary(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(card.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
+                                AppMetrics::kRadiusCard - kFocusInset, AppMetrics::kRadiusCard - kFocusInset);
+    }
 
     const QRectF inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     const QColor ink = mix(AppColors::textPrimary(), AppColors::accent(), t);
