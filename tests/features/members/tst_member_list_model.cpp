@@ -72,15 +72,33 @@ void TstMemberListModel::badgeFollowsStatusAndDaysLeft_data()
     const QColor amber = AppColors::amber();
     const QColor green = AppColors::accent();
     const QColor grey = AppColors::textHint();
-    QTest::newRow("ends today") << "active" << "2025-03-05" << "Overdue 0d" << red << false;
-    QTest::newRow("unreadable expiry") << "active" << "05/03/2025" << "Overdue 0d" << red << false;
-    QTest::newRow("4 days past") << "expired" << "2025-03-01" << "Overdue 4d" << red << false;
-    QTest::newRow("tomorrow") << "active" << "2025-03-06" << "1d left" << amber << true;
-    QTest::newRow("expired, adjusted 3 days ahead") << "expired" << "2025-03-08" << "3d left" << amber << true;
-    QTest::newRow("7 days ahead") << "active" << "2025-03-12" << "7d left" << amber << true;
-    QTest::newRow("8 days ahead") << "active" << "2025-03-13" << "8d left" << green << false;
-    QTest::newRow("inactive far ahead") << "inactive" << "2025-06-01" << "Inactive" << grey << false;
-    QTest::newRow("inactive counts as expiring") << "inactive" << "2025-03-07" << "Inactive" << grey << true;
+    QTest::newRow("ends today") << "active"
+                                << "2025-03-05"
+                                << "Overdue 0d" << red << false;
+    QTest::newRow("unreadable expiry") << "active"
+                                       << "05/03/2025"
+                                       << "Overdue 0d" << red << false;
+    QTest::newRow("4 days past") << "expired"
+                                 << "2025-03-01"
+                                 << "Overdue 4d" << red << false;
+    QTest::newRow("tomorrow") << "active"
+                              << "2025-03-06"
+                              << "1d left" << amber << true;
+    QTest::newRow("expired, adjusted 3 days ahead") << "expired"
+                                                    << "2025-03-08"
+                                                    << "3d left" << amber << true;
+    QTest::newRow("7 days ahead") << "active"
+                                  << "2025-03-12"
+                                  << "7d left" << amber << true;
+    QTest::newRow("8 days ahead") << "active"
+                                  << "2025-03-13"
+                                  << "8d left" << green << false;
+    QTest::newRow("inactive far ahead") << "inactive"
+                                        << "2025-06-01"
+                                        << "Inactive" << grey << false;
+    QTest::newRow("inactive counts as expiring") << "inactive"
+                                                 << "2025-03-07"
+                                                 << "Inactive" << grey << true;
 }
 
 void TstMemberListModel::badgeFollowsStatusAndDaysLeft()
@@ -110,7 +128,8 @@ void TstMemberListModel::chipCountsCoverAllMembersWhateverIsShown()
         member(2, 2, QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("active"), QStringLiteral("2025-03-09")),
         member(3, 3, QStringLiteral("C"), QStringLiteral("3"), QStringLiteral("expired"), QStringLiteral("2025-03-08")),
         member(4, 4, QStringLiteral("D"), QStringLiteral("4"), QStringLiteral("expired"), QStringLiteral("2025-02-20")),
-        member(5, 5, QStringLiteral("E"), QStringLiteral("5"), QStringLiteral("inactive"), QStringLiteral("2025-01-01")),
+        member(5, 5, QStringLiteral("E"), QStringLiteral("5"), QStringLiteral("inactive"),
+               QStringLiteral("2025-01-01")),
         member(6, 6, QStringLiteral("F"), QStringLiteral("6"), QStringLiteral("active"), QStringLiteral("2025-05-01")),
     });
     model.setSearchText(QStringLiteral("zzz"));
@@ -185,7 +204,8 @@ void TstMemberListModel::tileShowsNameRollPlanPhoneAndFee()
                               QStringLiteral("2025-04-05"));
     withPhoto.photoPath = QStringLiteral("/photos/hina.jpg");
     withPhoto.monthlyFee = 12499.5;
-    Member noName = member(10, 7, QString(), QStringLiteral("1"), QStringLiteral("active"), QStringLiteral("2025-04-05"));
+    Member noName =
+        member(10, 7, QString(), QStringLiteral("1"), QStringLiteral("active"), QStringLiteral("2025-04-05"));
     model.setMembers({withPhoto, noName});
 
     const QModelIndex tile = model.index(0);

@@ -52,6 +52,8 @@ PlanCard::PlanCard(const Plan &plan, QWidget *parent)
     if (!plan.description.trimmed().isEmpty())
         setToolTip(plan.description);
 
+    // toggled, not checkStateSet: a click changes the state without the latter.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) { animateTo(checked ? 1.0 : 0.0); });
     m_animation = new QVariantAnimation(this);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -220,18 +222,6 @@ void PlanCard::focusOutEvent(QFocusEvent *event)
     m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
     update();
-}
-
-void PlanCard::checkStateSet()
-{
-    QAbstractButton::checkStateSet();
-    animateTo(isChecked() ? 1.0 : 0.0);
-}
-
-void PlanCard::nextCheckState()
-{
-    // A click chooses; only choosing another card takes the choice away.
-    setChecked(true);
 }
 
 void PlanCard::animateTo(double target)

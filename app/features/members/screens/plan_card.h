@@ -10,7 +10,8 @@ class QVariantAnimation;
 // pills at the left; the joining fee, the price "/month" and, when chosen,
 // a check mark at the right. Chosen, it gets a 2-px accent border and accent
 // name and price, eased in over 200 ms. Takes the keyboard focus: Space or
-// Enter chooses it, the arrow keys ask for the previous or next card.
+// Enter chooses it, the arrow keys ask for the previous or next card. In
+// an exclusive group a click never takes the choice away.
 class PlanCard final : public QAbstractButton
 {
     Q_OBJECT
@@ -40,8 +41,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void checkStateSet() override;
-    void nextCheckState() override;
 
 private:
     void animateTo(double target);
