@@ -31,7 +31,7 @@
 #include "features/members/screens/plan_picker.h"
 #include "features/members/screens/start_date_field.h"
 #include "navigation/screen_title_bar.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 namespace {
 
@@ -95,8 +95,10 @@ class TstAddMemberScreen final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -131,37 +133,26 @@ private:
     void fill(AddMemberScreen *form, const QString &name, const QString &phone);
     QStringList messages() const;
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QWidget> m_window;
+    TestEnv &env() { return m_ui->env(); }
+    QWidget *window() const { return m_ui->window(); }
+
+    std::unique_ptr<WidgetFixture> m_ui;
     PageStack *m_stack = nullptr;
     QVariantList m_results;
 };
 
-void TstAddMemberScreen::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
-
 void TstAddMemberScreen::init()
 {
-    m_env = std::make_unique<TestEnv>();
-    m_window = std::make_unique<QWidget>();
-    auto *column = new QVBoxLayout(m_window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    m_stack = new PageStack(m_window.get());
+    m_ui = std::make_unique<WidgetFixture>();
+    QVERIFY(m_ui->openWindow());
+    m_stack = m_ui->add(new PageStack);
     m_stack->setRoot(new QWidget);
-    column->addWidget(m_stack);
-    m_window->resize(1000, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_results.clear();
 }
 
 void TstAddMemberScreen::cleanup()
 {
-    m_window.reset();
-    m_env.reset();
+    m_ui.reset();
 }
 
 AddMemberScreen *TstAddMemberScreen::open(std::optional<Member> member)
@@ -179,7 +170,7 @@ void TstAddMemberScreen::fill(AddMemberScreen *form, const QString &name, const 
 
 QStringList TstAddMemberScreen::messages() const
 {
-    MessageBar *bar = MessageBar::forWindow(m_window.get());
+    MessageBar *bar = MessageBar::forWindow(window());
     if (bar == nullptr)
         return {};
     QStringList texts;
@@ -258,7 +249,7 @@ void TstAddMemberScreen::registration_booksMemberAndPayments()
 
     QCOMPARE(m_results, QVariantList{true});
     QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 Ayesha Siddiqui added! Roll No: 42")});
-    QVERIFY(m_env->urlOpener().opened.isEmpty());
+    QVERIFY(env().urlOpener().opened.isEmpty());
 }
 
 void TstAddMemberScreen::registration_opensTheWelcome()
@@ -270,8 +261,8 @@ void TstAddMemberScreen::registration_opensTheWelcome()
     QVERIFY(form->welcomeSwitch()->isChecked());
     form->save();
 
-    QCOMPARE(m_env->urlOpener().opened.size(), 1);
-    const QUrl link = m_env->urlOpener().opened.first();
+    QCOMPARE(env().urlOpener().opened.size(), 1);
+    const QUrl link = env().urlOpener().opened.first();
     QCOMPARE(link.path(), QStringLiteral("/923123456789"));
     const QString text = QUrlQuery(link).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
     QVERIFY2(text.contains(QStringLiteral("Welcome to Iron Den")), qPrintable(text));
@@ -291,7 +282,7 @@ void TstAddMemberScreen::registration_withoutWelcomeOpensNothing()
     QTest::mouseClick(form->welcomeSwitch(), Qt::LeftButton);
     QVERIFY(!form->welcomeSwitch()->isChecked());
     form->save();
-    QVERIFY(m_env->urlOpener().asked.isEmpty());
+    QVERIFY(env().urlOpener().asked.isEmpty());
     QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 Bilal added! Roll No: 1")});
 }
 
@@ -315,7 +306,7 @@ void TstAddMemberScreen::registration_failingMidwayLeavesNothing()
 
     QCOMPARE(countOf(QStringLiteral("members")), 0);
     QCOMPARE(countOf(QStringLiteral("payments")), 0);
-    QVERIFY(m_env->urlOpener().asked.isEmpty());
+    QVERIFY(env().urlOpener().asked.isEmpty());
     QCOMPARE(m_stack->top(), form);
     QVERIFY(m_results.isEmpty());
     QVERIFY(form->saveButton()->isEnabled());
@@ -324,7 +315,7 @@ void TstAddMemberScreen::registration_failingMidwayLeavesNothing()
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().contains(QStringLiteral("disk I/O error")), qPrintable(shown.first()));
-    QCOMPARE(MessageBar::forWindow(m_window.get())->currentKind(), MessageBar::Kind::Error);
+    QCOMPARE(MessageBar::forWindow(window())->currentKind(), MessageBar::Kind::Error);
 
     // Once the cause is gone, the same form saves.
     db().rawExecute(QStringLiteral("DROP TRIGGER refuse"));
@@ -585,7 +576,7 @@ void TstAddMemberScreen::edit_changesDetailsOnly()
     QCOMPARE(countOf(QStringLiteral("payments")), paymentsBefore);
     QCOMPARE(m_results, QVariantList{true});
     QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 Member details updated!")});
-    QVERIFY(m_env->urlOpener().asked.isEmpty());
+    QVERIFY(env().urlOpener().asked.isEmpty());
 }
 
 void TstAddMemberScreen::edit_clearsEmptiedFieldsAndRemovedPhoto()
@@ -656,9 +647,9 @@ void TstAddMemberScreen::photoSheet()
     QFETCH(bool, pickerFails);
     QFETCH(std::optional<QString>, photo);
 
-    m_env->imagePicker().nextImage = picked;
+    env().imagePicker().nextImage = picked;
     if (pickerFails)
-        m_env->imagePicker().failWith = QStringLiteral("No camera found");
+        env().imagePicker().failWith = QStringLiteral("No camera found");
     AddMemberScreen *form = open();
     QTest::keyClick(form->photoButton(), Qt::Key_Space);
     QPointer<BottomSheet> sheet = form->photoSheet();
@@ -677,7 +668,7 @@ void TstAddMemberScreen::photoSheet()
         choice == 0 ? QList<ImagePicker::Source>{}
                     : QList<ImagePicker::Source>{choice == PhotoSheet::Camera ? ImagePicker::Source::Camera
                                                                               : ImagePicker::Source::Gallery};
-    QCOMPARE(m_env->imagePicker().asked, expected);
+    QCOMPARE(env().imagePicker().asked, expected);
     QVERIFY(messages().isEmpty());
 }
 
@@ -687,7 +678,7 @@ void TstAddMemberScreen::startDate_pickedOrKept()
     QCOMPARE(form->startDateField()->displayText(), QStringLiteral("05 Mar 2025"));
     const auto pick = [&](const QDate &date, bool accept) {
         QTest::mouseClick(form->startDateField(), Qt::LeftButton);
-        auto *picker = m_window->findChild<DatePickerDialog *>(QStringLiteral("startDatePicker"));
+        auto *picker = window()->findChild<DatePickerDialog *>(QStringLiteral("startDatePicker"));
         QVERIFY(picker != nullptr);
         QCOMPARE(picker->calendar()->firstDate(), QDate(2020, 1, 1));
         QCOMPARE(picker->calendar()->lastDate(), QDate(2030, 1, 1));
@@ -696,7 +687,7 @@ void TstAddMemberScreen::startDate_pickedOrKept()
             picker->accept();
         else
             picker->reject();
-        QTRY_VERIFY(m_window->findChild<DatePickerDialog *>(QStringLiteral("startDatePicker")) == nullptr);
+        QTRY_VERIFY(window()->findChild<DatePickerDialog *>(QStringLiteral("startDatePicker")) == nullptr);
     };
     pick(QDate(2025, 2, 14), true);
     QCOMPARE(form->startDate().date(), QDate(2025, 2, 14));

@@ -24,7 +24,7 @@
 #include "features/members/screens/plan_card.h"
 #include "features/members/screens/plan_picker.h"
 #include "navigation/main_nav.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 using Filter = MemberListModel::Filter;
 
@@ -60,8 +60,10 @@ class TstMembersScreen final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -76,43 +78,29 @@ private slots:
 private:
     MembersScreen *openScreen();
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<WidgetFixture> m_ui;
     PageStack *m_stack = nullptr;
 };
 
-void TstMembersScreen::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
-
 void TstMembersScreen::init()
 {
-    m_env = std::make_unique<TestEnv>();
+    m_ui = std::make_unique<WidgetFixture>();
     DatabaseHelper::instance().database();
 }
 
 void TstMembersScreen::cleanup()
 {
-    m_window.reset();
     AutoBackupService::instance().stop();
-    m_env.reset();
+    m_ui.reset();
 }
 
 MembersScreen *TstMembersScreen::openScreen()
 {
-    m_window = std::make_unique<QWidget>();
-    auto *column = new QVBoxLayout(m_window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    m_stack = new PageStack(m_window.get());
-    column->addWidget(m_stack);
+    if (m_ui->openWindow() == nullptr)
+        return nullptr;
+    m_stack = m_ui->add(new PageStack);
     auto *screen = new MembersScreen;
     m_stack->setRoot(screen);
-    m_window->resize(1000, 800);
-    m_window->show();
-    if (!QTest::qWaitForWindowActive(m_window.get()))
-        return nullptr;
     return screen;
 }
 
@@ -265,11 +253,10 @@ void TstMembersScreen::failedLoad_keepsTheListShown()
 void TstMembersScreen::keyboard_registerFindAndLeave()
 {
     addMember(1, QStringLiteral("Existing"), QStringLiteral("active"), QStringLiteral("2025-04-01"));
-    m_env->urlOpener().openable = false;
+    m_ui->env().urlOpener().openable = false;
     TravikApp app;
     app.resize(1280, 800);
-    app.show();
-    QVERIFY(QTest::qWaitForWindowActive(&app));
+    QVERIFY(WidgetFixture::show(&app));
     QTRY_COMPARE(app.startup()->state(), AppStartup::State::Ready);
     MainNav *nav = app.startup()->mainNav();
     QTest::keyClick(&app, Qt::Key_2, Qt::ControlModifier);

@@ -24,7 +24,7 @@ public:
     static constexpr int kFilterCount = 5;
 
     enum Role {
-        MemberIdRole = TileRoles::Dimmed + 1, // qint64
+        MemberIdRole = TileRoles::FirstFreeRole, // qint64
     };
 
     explicit MemberListModel(QObject *parent = nullptr);

@@ -103,7 +103,11 @@ void MembersScreen::buildContent()
     m_search->setPlaceholderText(QStringLiteral("Search by name, phone, or roll no\u2026"));
     m_search->setAccessibleName(QStringLiteral("Search members"));
     m_search->setToolTip(QStringLiteral("Search by name, phone, or roll no (Ctrl+F)"));
-    m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()), QLineEdit::LeadingPosition);
+    QAction *find = m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()),
+                                        QLineEdit::LeadingPosition);
+    find->setText(QStringLiteral("Search"));
+    find->setToolTip(QStringLiteral("Search (Ctrl+F)"));
+    connect(find, &QAction::triggered, this, &MembersScreen::focusSearch);
     QAction *clear = m_search->addAction(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()),
                                          QLineEdit::TrailingPosition);
     clear->setText(QStringLiteral("Clear search"));

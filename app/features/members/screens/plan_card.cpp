@@ -42,6 +42,7 @@ PlanCard::PlanCard(const Plan &plan, QWidget *parent)
     , m_plan(plan)
 {
     setCheckable(true);
+    setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -102,7 +103,7 @@ void PlanCard::paintEvent(QPaintEvent *)
     const double t = m_selection;
     const QRectF card = rect();
     const double borderWidth = 1.0 + t;
-    const QColor border = underMouse() && t < 1.0 ? AppColors::border() : AppColors::border();
+    const QColor border = underMouse() && t < 1.0 ? AppColors::borderStrong() : AppColors::border();
     painter.setPen(QPen(mix(border, AppColors::accent(), t), borderWidth));
     painter.setBrush(mix(AppColors::surface(), AppColors::tint(AppColors::accent(), 0.06), t));
     const double inset = borderWidth / 2.0;

@@ -46,7 +46,7 @@ void StartDateField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = hasFocus();
-    const QColor border = focused ? AppColors::accent() : m_hovered ? AppColors::border() : AppColors::border();
+    const QColor border = focused ? AppColors::accent() : m_hovered ? AppColors::borderStrong() : AppColors::border();
     const double line = focused ? 2.0 : 1.0;
     painter.setPen(QPen(border, line));
     painter.setBrush(AppColors::sidebar());
