@@ -6,6 +6,7 @@
 
 #include "app/page_stack.h"
 #include "app/travik_app.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/text_field.h"
 #include "features/members/repositories/member_repository.h"
 #include "features/members/screens/add_member_screen.h"
@@ -14,9 +15,14 @@
 #include "features/members/screens/plan_picker.h"
 #include "navigation/main_nav.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -64,6 +70,12 @@ const ShotRegistration memberFormPlan{QStringLiteral("member_form_plan"), [](Sho
                                           form->phoneField()->lineEdit()->setText(QStringLiteral("0312-3456789"));
                                           form->planPicker()->cards().at(1)->click();
                                           settle();
+                                          // Down to the cards and the summary under them.
+                                          if (auto *scroll = form->findChild<QScrollArea *>()) {
+                                              const int top = form->planPicker()->mapTo(scroll->widget(), QPoint()).y();
+                                              scroll->verticalScrollBar()->setValue(top - 60);
+                                          }
+                                          settle();
                                           c.shooter.save(c.app, QStringLiteral("21_member_form_plan"), c.size);
                                       }};
 
@@ -86,10 +98,31 @@ const ShotRegistration memberFormEdit{QStringLiteral("member_form_edit"), [](Sho
                                           c.shooter.save(c.app, QStringLiteral("23_member_form_edit"), c.size);
                                       }};
 
+// A picture to stand for a member's photo.
+QString samplePhoto(const QTemporaryDir &folder)
+{
+    QImage image(400, 400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QRadialGradient glow(QPointF(200, 150), 260);
+    glow.setColorAt(0, AppColors::secondary());
+    glow.setColorAt(1, AppColors::background());
+    painter.fillRect(image.rect(), glow);
+    painter.end();
+    const QString path = folder.filePath(QStringLiteral("member.png"));
+    image.save(path);
+    return path;
+}
+
 const ShotRegistration photoSheet{QStringLiteral("member_photo_sheet"), [](ShotContext &c) {
-                                      AddMemberScreen *form = openForm(c);
-                                      if (form == nullptr)
+                                      const QTemporaryDir folder;
+                                      QList<Member> members = MemberRepository().getAllMembers();
+                                      if (members.isEmpty())
                                           return;
+                                      Member member = members.first();
+                                      member.photoPath = samplePhoto(folder);
+                                      auto *form = new AddMemberScreen(member);
+                                      c.app.pageStack()->push(form);
+                                      settle();
                                       form->pickPhoto();
                                       settle();
                                       if (BottomSheet *sheet = form->photoSheet()) {
