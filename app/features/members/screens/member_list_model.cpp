@@ -25,8 +25,9 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Entry &entry = m_entries.at(m_shown.at(index.row()));
-    const Member &member = entry.member;
+    const int at = m_shown.at(index.row());
+    const Entry &entry = m_entries.at(at);
+    const Member &member = m_members.at(at);
     switch (role) {
     case Qt::DisplayRole:
     case TileRoles::Title:
@@ -61,19 +62,24 @@ void MemberListModel::setMembers(const QList<Member> &members)
     entries.reserve(members.size());
     std::array<int, kFilterCount> counts{};
     for (const Member &member : members) {
-        Entry entry{member, member.fullName.toLower(), member.rollNoDisplay(), member.daysLeft()};
+        Entry entry{member.fullName.toLower(), member.phone, member.rollNoDisplay(), member.daysLeft(), Status::Other};
         ++counts[at(Filter::All)];
-        if (member.isActive())
+        if (member.isActive()) {
+            entry.status = Status::Active;
             ++counts[at(Filter::Active)];
-        else if (member.isExpired())
+        } else if (member.isExpired()) {
+            entry.status = Status::Expired;
             ++counts[at(Filter::Expired)];
-        else if (member.isInactive())
+        } else if (member.isInactive()) {
+            entry.status = Status::Inactive;
             ++counts[at(Filter::Inactive)];
+        }
         if (entry.daysLeft >= 1 && entry.daysLeft <= 7)
             ++counts[at(Filter::Expiring)];
         entries.append(std::move(entry));
     }
     beginResetModel();
+    m_members = members;
     m_entries = std::move(entries);
     m_counts = counts;
     fillShown();
@@ -120,13 +126,13 @@ QString MemberListModel::filterKey(Filter filter)
 
 const Member &MemberListModel::memberAt(int row) const
 {
-    return m_entries.at(m_shown.at(row)).member;
+    return m_members.at(m_shown.at(row));
 }
 
 int MemberListModel::rowOf(qint64 memberId) const
 {
     for (qsizetype row = 0; row < m_shown.size(); ++row) {
-        if (m_entries.at(m_shown.at(row)).member.id == memberId)
+        if (m_members.at(m_shown.at(row)).id == memberId)
             return static_cast<int>(row);
     }
     return -1;
@@ -138,11 +144,11 @@ bool MemberListModel::matchesFilter(const Entry &entry) const
     case Filter::All:
         return true;
     case Filter::Active:
-        return entry.member.isActive();
+        return entry.status == Status::Active;
     case Filter::Expired:
-        return entry.member.isExpired();
+        return entry.status == Status::Expired;
     case Filter::Inactive:
-        return entry.member.isInactive();
+        return entry.status == Status::Inactive;
     case Filter::Expiring:
         return entry.daysLeft >= 1 && entry.daysLeft <= 7;
     }
@@ -151,7 +157,7 @@ bool MemberListModel::matchesFilter(const Entry &entry) const
 
 bool MemberListModel::matchesSearch(const Entry &entry) const
 {
-    return m_query.isEmpty() || entry.nameLower.contains(m_query) || entry.member.phone.contains(m_query) ||
+    return m_query.isEmpty() || entry.nameLower.contains(m_query) || entry.phone.contains(m_query) ||
            entry.rollText.contains(m_query);
 }
 

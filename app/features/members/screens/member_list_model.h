@@ -34,7 +34,7 @@ public:
 
     // Replaces every member (in the order given) and refilters.
     void setMembers(const QList<Member> &members);
-    int totalCount() const { return static_cast<int>(m_entries.size()); }
+    int totalCount() const { return static_cast<int>(m_members.size()); }
 
     // A member matches when the lower-cased text is empty or is contained in
     // the lower-cased full name, the phone or the roll number; untrimmed.
@@ -59,12 +59,17 @@ signals:
     void countsChanged();
 
 private:
+    enum class Status : char { Other, Active, Expired, Inactive };
+
+    // What the filter looks at, kept apart from the members and small, so a
+    // keystroke's scan stays in the cache.
     struct Entry
     {
-        Member member;
         QString nameLower;
+        QString phone;
         QString rollText;
         int daysLeft = 0;
+        Status status = Status::Other;
     };
 
     bool matchesFilter(const Entry &entry) const;
@@ -72,8 +77,9 @@ private:
     void fillShown();
     void refilter();
 
-    QList<Entry> m_entries;
-    QList<int> m_shown; // positions in m_entries
+    QList<Member> m_members;
+    QList<Entry> m_entries; // one per member, in the same order
+    QList<int> m_shown;     // positions in both
     std::array<int, kFilterCount> m_counts{};
     QString m_searchText;
     QString m_query;
