@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -214,25 +216,38 @@ const ShotRegistration packagesForm{QStringLiteral("packages_form"), [](ShotCont
                                         closeOverlays();
                                     }};
 
-const ShotRegistration reportsPeriods{QStringLiteral("reports_periods"), [](ShotContext &c) {
-                                          ReportsScreen *screen = showReports(c);
-                                          if (screen == nullptr)
-                                              return;
-                                          screen->setPeriod(ReportPeriod::Week);
-                                          settle();
-                                          c.shooter.save(c.app, QStringLiteral("reports_week"), c.size);
-                                          screen->setPeriod(ReportPeriod::Year);
-                                          settle();
-                                          // A bar hovered, with its total above it.
-                                          RevenueChart *chart = screen->chart();
-                                          const QPointF centre = chart->barRect(chart->months().size() - 2).center();
-                                          QMouseEvent move(QEvent::MouseMove, centre, chart->mapToGlobal(centre),
-                                                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-                                          QApplication::sendEvent(chart, &move);
-                                          settle();
-                                          c.shooter.save(c.app, QStringLiteral("reports_year_hover"), c.size);
-                                          screen->setPeriod(ReportPeriod::Month);
-                                      }};
+const ShotRegistration reportsPeriods{
+    QStringLiteral("reports_periods"), [](ShotContext &c) {
+        ReportsScreen *screen = showReports(c);
+        if (screen == nullptr)
+            return;
+        screen->setPeriod(ReportPeriod::Week);
+        settle();
+        c.shooter.save(c.app, QStringLiteral("reports_week"), c.size);
+        screen->setPeriod(ReportPeriod::Year);
+        settle();
+        // A bar hovered, with its total above it.
+        RevenueChart *chart = screen->chart();
+        const QPointF centre = chart->barRect(chart->months().size() - 2).center();
+        QMouseEvent move(QEvent::MouseMove, centre, chart->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        settle();
+        c.shooter.save(c.app, QStringLiteral("reports_year_hover"), c.size);
+        screen->setPeriod(ReportPeriod::Month);
+        settle();
+        // The lower half: Key Insights and the export card's place.
+        for (QWidget *at = screen->exportSection(); at != nullptr; at = at->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(at)) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                break;
+            }
+        }
+        if (!c.nav.isWide()) {
+            settle();
+            c.shooter.save(c.app, QStringLiteral("reports_scrolled"), c.size);
+        }
+    }};
 
 // The chart alone, at the reports' heights for the size: 450 wide, 200 narrow.
 const ShotRegistration chartAlone{QStringLiteral("revenue_chart"), [](ShotContext &c) {
@@ -277,5 +292,25 @@ const ShotRegistration chartAlone{QStringLiteral("revenue_chart"), [](ShotContex
                                               size);
                                       }
                                   }};
+
+} // namespace
+
+namespace {
+
+// Between the breakpoints, where the wide layouts have the least room: a
+// 1000-pixel window, sidebar shown.
+const ShotRegistration between{QStringLiteral("packages_reports_1000"), [](ShotContext &c) {
+                                   if (!c.nav.isWide())
+                                       return;
+                                   const Size size{1000, 800};
+                                   c.app.resize(size.width, size.height);
+                                   settle();
+                                   showPackages(c);
+                                   c.shooter.save(c.app, QStringLiteral("packages"), size);
+                                   showReports(c);
+                                   c.shooter.save(c.app, QStringLiteral("reports"), size);
+                                   c.app.resize(c.size.width, c.size.height);
+                                   settle();
+                               }};
 
 } // namespace

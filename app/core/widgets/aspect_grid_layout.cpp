@@ -23,6 +23,22 @@ void AspectGridLayout::setColumns(int columns)
     invalidate();
 }
 
+void AspectGridLayout::setMinimumCellWidth(int width)
+{
+    m_minCellWidth = std::max(0, width);
+    invalidate();
+}
+
+int AspectGridLayout::columnsAt(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int inner = std::min(width - margins.left() - margins.right(), m_maxWidth);
+    if (m_minCellWidth <= 0)
+        return m_columns;
+    const int gap = std::max(0, spacing());
+    return std::clamp((inner + gap) / (m_minCellWidth + gap), 1, m_columns);
+}
+
 void AspectGridLayout::setAspectRatio(std::optional<double> ratio)
 {
     m_ratio = ratio && *ratio > 0 ? ratio : std::nullopt;
@@ -84,13 +100,14 @@ AspectGridLayout::Placement AspectGridLayout::place(const QRect &rect) const
     const int width = std::max(0, std::min(area.width(), m_maxWidth));
     const int left = area.left() + (area.width() - width) / 2;
     const int gap = std::max(0, spacing());
-    const double cellWidth = std::max(0.0, (width - gap * (m_columns - 1)) / static_cast<double>(m_columns));
+    const int columns = columnsAt(rect.width());
+    const double cellWidth = std::max(0.0, (width - gap * (columns - 1)) / static_cast<double>(columns));
 
     Placement placement;
     const QList<QLayoutItem *> items = visibleItems();
     int top = area.top();
-    for (qsizetype first = 0; first < items.size(); first += m_columns) {
-        const qsizetype last = std::min<qsizetype>(first + m_columns, items.size());
+    for (qsizetype first = 0; first < items.size(); first += columns) {
+        const qsizetype last = std::min<qsizetype>(first + columns, items.size());
         int rowHeight = 0;
         if (m_ratio) {
             rowHeight = std::min(static_cast<int>(std::lround(cellWidth / *m_ratio)), m_maxCellHeight);

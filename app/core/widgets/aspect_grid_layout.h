@@ -21,6 +21,11 @@ public:
 
     void setColumns(int columns);
     int columns() const { return m_columns; }
+    // Fewer columns than set, down to one, where the set number would make a
+    // cell narrower than this.
+    void setMinimumCellWidth(int width);
+    // The columns used at a width (margins included).
+    int columnsAt(int width) const;
     // Width over height of each cell; absent: the items' own heights.
     void setAspectRatio(std::optional<double> ratio);
     std::optional<double> aspectRatio() const { return m_ratio; }
@@ -57,6 +62,7 @@ private:
     int m_columns = 1;
     std::optional<double> m_ratio;
     int m_maxWidth = QWIDGETSIZE_MAX;
+    int m_minCellWidth = 0;
     int m_minCellHeight = 0;
     int m_maxCellHeight = QWIDGETSIZE_MAX;
 };

@@ -166,6 +166,13 @@ void RevenueChart::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
 }
 
+void RevenueChart::mousePressEvent(QMouseEvent *event)
+{
+    // A tap shows the total as hovering does.
+    setHovered(barAt(event->position()));
+    QWidget::mousePressEvent(event);
+}
+
 void RevenueChart::leaveEvent(QEvent *event)
 {
     setHovered(-1);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/database/database_helper.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/empty_state.h"
@@ -251,9 +252,12 @@ void TestPackagesScreen::deactivatingMovesThePackageBehindTheActiveOnes()
     QCOMPARE(after.monthlyFee, 2500.0);
     QCOMPARE(after.status, QStringLiteral("active"));
 
+    // Back on, the card fades in over 200 ms.
+    AppMotion::setEnabled(true);
     menuEntry(basic, "Activate")->trigger();
     QCOMPARE(names(screen), (QStringList{"Basic Monthly", "Quarterly Plan", "Yearly Premium"}));
-    QCOMPARE(basic->opacity(), 1.0);
+    QVERIFY(basic->opacity() < 1.0);
+    QTRY_COMPARE(basic->opacity(), 1.0);
 }
 
 void TestPackagesScreen::deleteAsksFirst_data()
@@ -298,6 +302,13 @@ void TestPackagesScreen::deleteAsksFirst()
     QTRY_VERIFY(shownDialog() == nullptr);
     QCOMPARE(PlanRepository().findByName("Quarterly Plan").has_value(), !deleted);
     QCOMPARE(names(screen).contains("Quarterly Plan"), !deleted);
+    // Gone from view at once, not only once the event loop deletes it.
+    int shown = 0;
+    for (const PackageCard *card : screen->findChildren<PackageCard *>()) {
+        if (card->isVisible())
+            ++shown;
+    }
+    QCOMPARE(shown, deleted ? 2 : 3);
 }
 
 void TestPackagesScreen::deletingTheLastPackageShowsTheEmptyState()

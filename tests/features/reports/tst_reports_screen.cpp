@@ -212,11 +212,13 @@ void TestReportsScreen::layoutFollowsTheWindow_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("wide");
     QTest::addColumn<int>("chartHeight");
+    QTest::addColumn<int>("insightsPerRow");
 
-    QTest::newRow("1280: two columns") << 1280 << true << ReportsScreen::kWideChartHeight;
-    QTest::newRow("901: two columns") << 901 << true << ReportsScreen::kWideChartHeight;
-    QTest::newRow("900: one column") << 900 << false << ReportsScreen::kNarrowChartHeight;
-    QTest::newRow("800: one column") << 800 << false << ReportsScreen::kNarrowChartHeight;
+    // The fixture's window has no sidebar: the right column has the rest.
+    QTest::newRow("1280: two columns") << 1280 << true << ReportsScreen::kWideChartHeight << 3;
+    QTest::newRow("901: two columns, insights as fit") << 901 << true << ReportsScreen::kWideChartHeight << 2;
+    QTest::newRow("900: one column") << 900 << false << ReportsScreen::kNarrowChartHeight << 2;
+    QTest::newRow("800: one column") << 800 << false << ReportsScreen::kNarrowChartHeight << 2;
 }
 
 void TestReportsScreen::layoutFollowsTheWindow()
@@ -224,11 +226,16 @@ void TestReportsScreen::layoutFollowsTheWindow()
     QFETCH(int, width);
     QFETCH(bool, wide);
     QFETCH(int, chartHeight);
+    QFETCH(int, insightsPerRow);
 
     ReportsScreen *screen = openScreen({width, 800});
     QVERIFY(screen);
     QTRY_COMPARE(screen->isWideLayout(), wide);
     QCOMPARE(screen->chart()->height(), chartHeight);
+    int perRow = 0;
+    for (int i = 0; i < static_cast<int>(Insight::Count); ++i)
+        perRow += screen->insightCard(Insight(i))->y() == screen->insightCard(Insight::TopPackage)->y() ? 1 : 0;
+    QCOMPARE(perRow, insightsPerRow);
     const auto scrollOf = [](QWidget *part) {
         for (QWidget *at = part; at != nullptr; at = at->parentWidget()) {
             if (auto *scroll = qobject_cast<QScrollArea *>(at))

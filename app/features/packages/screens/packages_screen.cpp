@@ -167,8 +167,12 @@ void PackagesScreen::showPlans(const QList<Plan> &plans)
             card = makeCard(plan);
         kept.insert(*plan.id, card);
     }
-    for (PackageCard *gone : std::as_const(m_cards))
+    // A card may be in the middle of its own signal: it goes from view now
+    // and is deleted once that is over.
+    for (PackageCard *gone : std::as_const(m_cards)) {
+        gone->hide();
         gone->deleteLater();
+    }
     m_cards = kept;
 
     while (QLayoutItem *item = m_grid->takeAt(0))

@@ -39,6 +39,8 @@ constexpr int kChartPadding = 16;
 // them taller than their figures need.
 constexpr int kMaxStatHeight = 112;
 constexpr int kMaxInsightHeight = 120;
+// Below this a box cuts its title and value: the row takes fewer boxes.
+constexpr int kMinInsightWidth = 170;
 
 constexpr std::array<ReportPeriod, 3> kPeriods{ReportPeriod::Week, ReportPeriod::Month, ReportPeriod::Year};
 
@@ -247,6 +249,7 @@ QWidget *ReportsScreen::buildInsightsSection()
     insightCard(Insight::TodayCheckIns)->setSubtitle(tr("attendance today"));
     m_insightsLayout->setMinimumCellHeight(top->minimumSizeHint().height());
     m_insightsLayout->setMaximumCellHeight(kMaxInsightHeight);
+    m_insightsLayout->setMinimumCellWidth(kMinInsightWidth);
     layout->addWidget(grid);
     return section;
 }
