@@ -44,6 +44,7 @@ private slots:
     void deactivatingMovesThePackageBehindTheActiveOnes();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void longNameStillFitsTheQuestion();
     void deletingTheLastPackageShowsTheEmptyState();
     void addButtonOpensANewForm();
     void failedLoadKeepsTheCards();
@@ -309,6 +310,31 @@ void TestPackagesScreen::deleteAsksFirst()
             ++shown;
     }
     QCOMPARE(shown, deleted ? 2 : 3);
+}
+
+void TestPackagesScreen::longNameStillFitsTheQuestion()
+{
+    Plan plan;
+    plan.name = QString(10'000, QLatin1Char('W'));
+    plan.price = 2000;
+    PlanRepository().addPlan(plan);
+    PackagesScreen *screen = openScreen();
+    QVERIFY(screen);
+    PackageCard *card = screen->cards().first(); // the cheapest
+    QCOMPARE(card->plan().name.size(), 10'000);
+    menuEntry(card, "Delete")->trigger();
+    DialogFrame *dialog = shownDialog();
+    QVERIFY(dialog);
+    auto *text = qobject_cast<QLabel *>(dialog->content());
+    QVERIFY(text);
+    QVERIFY(text->text().startsWith("Delete \"WWW"));
+    QVERIFY(text->text().contains(QChar(0x2026)));
+    QVERIFY(text->text().endsWith("WWW\"? Members using this package are not affected."));
+    QTRY_VERIFY(text->width() > 0);
+    QVERIFY(text->geometry().right() <= dialog->panel()->width());
+    dialog->accept();
+    QTRY_VERIFY(shownDialog() == nullptr);
+    QVERIFY(!PlanRepository().findByName(plan.name)); // the whole name's row went
 }
 
 void TestPackagesScreen::deletingTheLastPackageShowsTheEmptyState()

@@ -1,5 +1,6 @@
 #include "features/packages/screens/packages_screen.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QEvent>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -29,6 +31,19 @@ constexpr int kAddButtonHeight = 52;
 constexpr int kAddButtonMargin = 24;
 // Room under the last card so that "Add Package" never hides it.
 constexpr int kBottomRoom = kAddButtonHeight + 2 * kAddButtonMargin;
+constexpr int kLongestDialogWord = 360;
+
+// A word too long for the dialog's line cannot wrap: such a name is cut in
+// its middle. Every other name stays whole.
+QString wrappableName(const QString &name, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const QStringList words = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const bool fits = std::all_of(words.cbegin(), words.cend(), [&](const QString &word) {
+        return metrics.horizontalAdvance(word) <= kLongestDialogWord;
+    });
+    return fits ? name : metrics.elidedText(name, Qt::ElideMiddle, kLongestDialogWord);
+}
 
 } // namespace
 
@@ -273,10 +288,12 @@ void PackagesScreen::confirmDelete(const Plan &plan)
     auto *dialog = new DialogFrame(this, tr("Delete Package?"));
     dialog->setObjectName(QStringLiteral("deletePackageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *text = new QLabel(tr("Delete \"%1\"? Members using this package are not affected.").arg(plan.name));
+    auto *text = new QLabel;
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
     AppTheme::applyTextStyle(text, TextStyle::BodyMedium);
+    text->setText(tr("Delete \"%1\"? Members using this package are not affected.")
+                      .arg(wrappableName(plan.name, AppTheme::current().font(TextStyle::BodyMedium))));
     AppTheme::setStyleProperty(text, "tone", QStringLiteral("muted"));
     dialog->setContent(text);
     dialog->addRejectButton(tr("Cancel"));
