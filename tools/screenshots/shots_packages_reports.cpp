@@ -9,6 +9,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/revenue_chart.h"
+#include "core/widgets/segmented_control.h"
 #include "core/widgets/text_field.h"
 #include "features/packages/repositories/plan_repository.h"
 #include "features/packages/screens/package_card.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -193,12 +195,26 @@ const ShotRegistration packagesForm{QStringLiteral("packages_form"), [](ShotCont
                                         screen->openForm();
                                         settle();
                                         saveWithOverlays(c, QStringLiteral("packages_form_new"));
+                                        // The duration tiles with the keyboard on "3".
+                                        for (QWidget *top : QApplication::topLevelWidgets()) {
+                                            if (auto *form = top->findChild<PackageFormSheet *>()) {
+                                                form->durationTiles()->setFocus(Qt::TabFocusReason);
+                                                for (int i = 0; i < 2; ++i) {
+                                                    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+                                                    QApplication::sendEvent(form->durationTiles(), &right);
+                                                }
+                                                break; // the sheet is found again inside the window
+                                            }
+                                        }
+                                        settle();
+                                        saveWithOverlays(c, QStringLiteral("packages_form_keyboard"));
                                         // Blank name and a grouped fee, then Create.
                                         for (QWidget *top : QApplication::topLevelWidgets()) {
                                             if (auto *form = top->findChild<PackageFormSheet *>()) {
                                                 form->nameField()->setText(QStringLiteral("   "));
                                                 form->feeField()->setText(QStringLiteral("1,500"));
                                                 form->save();
+                                                break;
                                             }
                                         }
                                         settle();
