@@ -27,14 +27,14 @@
 
 namespace {
 
-constexpr int kColumnMargin = 20;
-constexpr int kSectionGap = 16;
-constexpr int kGridGap = 12;
+constexpr int kColumnMargin = AppMetrics::kSpaceXl;
+constexpr int kSectionGap = AppMetrics::kSpaceL;
+constexpr int kGridGap = AppMetrics::kSpaceM;
 constexpr double kWideStatsRatio = 1.6;
 constexpr double kNarrowStatsRatio = 1.7;
 constexpr double kWideInsightsRatio = 2.0;
 constexpr double kNarrowInsightsRatio = 1.5;
-constexpr int kChartPadding = 16;
+constexpr int kChartPadding = AppMetrics::kSpaceL;
 // The boxes keep their ratio while narrow, but a wide window does not make
 // them taller than their figures need.
 constexpr int kMaxStatHeight = 112;
@@ -286,7 +286,7 @@ QWidget *ReportsScreen::buildDesktopLayout()
 
     QScrollArea *right = scrollArea(page);
     auto *rightContent = new QWidget(right);
-    m_rightColumn = column(rightContent, AppMetrics::kSpaceXl);
+    m_rightColumn = column(rightContent, kColumnMargin);
     right->setWidget(rightContent);
     row->addWidget(right, 1);
     return page;
