@@ -195,7 +195,8 @@ void RevenueChart::paintEvent(QPaintEvent *)
         if (i == m_hovered) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(AppColors::tint(AppColors::accent(), 0.06));
-            painter.drawRoundedRect(QRectF(bar.center().x() - slot / 2 + 2, plot.top(), slot - 4, plot.height()), 8, 8);
+            const double shade = std::min(slot - 4, kHoverShadeWidth);
+            painter.drawRoundedRect(QRectF(bar.center().x() - shade / 2, plot.top(), shade, plot.height()), 8, 8);
         }
         if (bar.height() > 0) {
             // Rounded top corners only; a bar lower than the radius is cut off square.
