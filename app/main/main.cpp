@@ -83,6 +83,9 @@ QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const T
     HostedPlatform::install(platform);
     setUpWindow(window);
 
+    // Once, at the scale the window opens with: a change of scale later
+    // restyles every widget built by then.
+    AppTheme::setCurrent(AppTheme::dark(window->width()));
     AppTheme::install(*application);
     auto *layout = qobject_cast<QVBoxLayout *>(window->layout());
     if (layout == nullptr && window->layout() == nullptr)
