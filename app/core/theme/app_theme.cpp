@@ -421,6 +421,19 @@ QString AppTheme::textStyleName(TextStyle style)
 
 void AppTheme::applyTextStyle(QWidget *widget, TextStyle style)
 {
+    if (widget == nullptr) {
+        return;
+    }
+    // A style sheet cannot give letter spacing, so the widget's own font
+    // carries it: the style sheet's font rule keeps what it does not set.
+    // Under an application style sheet every re-polish first puts back the
+    // font the widget had when it was first polished, which Qt keeps in this
+    // property; so that is where the spacing must go, or a later re-polish
+    // (a change of style or of scale) drops it again.
+    QFont font = widget->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, specOf(style).letterSpacing);
+    widget->setProperty("_q_styleSheetWidgetFont", QVariant::fromValue(font));
+    widget->setFont(font);
     setStyleProperty(widget, "textStyle", textStyleName(style));
 }
 
