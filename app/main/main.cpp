@@ -62,7 +62,7 @@ void TravikMain::setUpWindow(QWidget *window)
 
 QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const TravikPlatform &platform)
 {
-    Q_UNUSED(arguments) // no Part reads the command line beyond the task entry
+    Q_UNUSED(arguments) // the window needs none; only "--task" reads the command line
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (application == nullptr)
         return QStringLiteral("the window needs a QApplication, and none is running");
