@@ -1,0 +1,203 @@
+#include "core/database/sqlite_snapshot.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include "core/database/database_error.h"
+#include "core/database/scoped_connection.h"
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace SqliteSnapshot {
+
+namespace {
+
+constexpr qint64 kStalePartSecs = 10 * 60;
+constexpr int kBusyMsecs = 2000;
+// 4 MB of pages between progress reports.
+constexpr int kPagesPerStep = 1024;
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// VACUUM INTO leaves its output in the page cache; a backup must be on the
+// disk before it takes the place of an older one.
+void syncToDisk(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw TravikError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+#ifdef Q_OS_WIN
+    const bool synced = _commit(file.handle()) == 0;
+#else
+    const bool synced = ::fsync(file.handle()) == 0;
+#endif
+    if (!synced)
+        throw TravikError(QStringLiteral("Cannot write %1 to the disk.").arg(path));
+}
+
+void syncFolder([[maybe_unused]] const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+// One connection of our own through SQLite's C interface, closed on scope exit.
+class Handle final
+{
+public:
+    Handle(const QString &path, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw DatabaseError(error);
+        }
+        sqlite3_busy_timeout(m_db, kBusyMsecs);
+    }
+    ~Handle() { sqlite3_close(m_db); }
+    Q_DISABLE_COPY_MOVE(Handle)
+
+    sqlite3 *get() const { return m_db; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// SQLite's online backup: page by page under SQLite's own locks, so the copy
+// is one committed state of the source, whatever others write meanwhile
+// (a change by another connection restarts or updates the copy).
+void copyPages(const QString &source, const QString &part, const Progress &progress)
+{
+    // Not read-only: a hot journal left by a crashed writer must be rolled
+    // back before the pages are read. Nothing else is written to the source.
+    const Handle from(source, SQLITE_OPEN_READWRITE);
+    const Handle to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup *)> backup(
+        sqlite3_backup_init(to.get(), "main", from.get(), "main"), sqlite3_backup_finish);
+    if (!backup)
+        throw DatabaseError(to.error());
+    QDeadlineTimer busyUntil(kBusyMsecs);
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup.get(), kPagesPerStep);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_OK) {
+            busyUntil.setRemainingTime(kBusyMsecs);
+            if (progress)
+                progress(sqlite3_backup_pagecount(backup.get()) - sqlite3_backup_remaining(backup.get()),
+                         sqlite3_backup_pagecount(backup.get()));
+            continue;
+        }
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !busyUntil.hasExpired()) {
+            sqlite3_sleep(20);
+            continue;
+        }
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    if (progress)
+        progress(sqlite3_backup_pagecount(backup.get()), sqlite3_backup_pagecount(backup.get()));
+}
+
+void removeQuietly(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+}
+
+} // namespace
+
+QString partPathFor(const QString &target)
+{
+    const quint64 random = QRandomGenerator::global()->generate64();
+    return target + QLatin1Char('.') + QString::number(random & 0xFFFF'FFFF'FFFFull, 16).rightJustified(12, u'0') +
+           QStringLiteral(".part");
+}
+
+bool passesQuickCheck(const QString &path)
+{
+    try {
+        const ScopedConnection connection(path, ScopedConnection::Mode::ReadOnly);
+        QSqlQuery query = connection.exec(QStringLiteral("PRAGMA quick_check"));
+        if (!query.next())
+            return false;
+        return query.value(0).toString() == QLatin1String("ok") && !query.next();
+    } catch (const DatabaseError &) {
+        return false;
+    }
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(fsPath(from), fsPath(to), error);
+    if (error)
+        throw TravikError(QStringLiteral("Cannot write %1: %2").arg(to, QString::fromLocal8Bit(error.message())));
+}
+
+void write(const QString &source, const QString &target, const Progress &progress)
+{
+    const QString part = partPathFor(target);
+    try {
+        copyPages(source, part, progress);
+        syncToDisk(part);
+        if (!passesQuickCheck(part))
+            throw TravikError(QStringLiteral("The copy at %1 did not pass its check.").arg(part));
+        replaceFile(part, target);
+        syncFolder(QFileInfo(target).absolutePath());
+    } catch (const TravikError &error) {
+        removeQuietly(part);
+        throw TravikError(QStringLiteral("Cannot copy the database %1 to %2: %3").arg(source, target, error.message()));
+    }
+}
+
+void removeStaleParts(const QString &folder, const QRegularExpression &finalName)
+{
+    static const QRegularExpression partSuffix(QStringLiteral("\\.[0-9a-f]{12}\\.part$"));
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStalePartSecs);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        QString name = entry.fileName();
+        const QRegularExpressionMatch suffix = partSuffix.match(name);
+        if (!suffix.hasMatch())
+            continue;
+        name.truncate(suffix.capturedStart());
+        if (!finalName.match(name).hasMatch())
+            continue;
+        if (entry.lastModified().toUTC() >= staleBefore)
+            continue;
+        QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+} // namespace SqliteSnapshot
