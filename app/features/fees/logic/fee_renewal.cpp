@@ -75,7 +75,9 @@ Payment FeeRenewal::paymentFor(double amount) const
     payment.paymentMethod = method;
     payment.paymentDate = DateHelper::nowIso();
     payment.monthsPaid = planMonths;
-    payment.notes = notes.trimmed();
+    // An empty text, not NULL, when nothing was typed.
+    const QString note = notes.trimmed();
+    payment.notes = note.isNull() ? QStringLiteral("") : note;
     payment.receiptSent = false;
     payment.createdAt = DateHelper::nowFull();
     return payment;

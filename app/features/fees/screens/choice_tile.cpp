@@ -80,13 +80,13 @@ void ChoiceTile::checkStateSet()
 
 void ChoiceTile::nextCheckState()
 {
-    const bool wasChecked = isChecked();
+    // A choice is made, never unmade, by clicking it (as with radio buttons).
+    if (isChecked())
+        return;
     const double from = m_highlight;
-    QAbstractButton::nextCheckState();
-    if (isChecked() != wasChecked) {
-        m_highlight = from;
-        fadeTo(isChecked() ? 1.0 : 0.0);
-    }
+    setChecked(true);
+    m_highlight = from;
+    fadeTo(1.0);
 }
 
 void ChoiceTile::fadeTo(double target)
@@ -149,7 +149,7 @@ void ChoiceTile::paintEvent(QPaintEvent *)
 
     const double h = m_highlight;
     const QColor idleFill = m_hovered ? AppColors::surfaceRaised() : AppColors::sidebar();
-    const QColor idleBorder = m_hovered ? AppColors::textHint() : AppColors::border();
+    const QColor idleBorder = m_hovered ? AppColors::borderStrong() : AppColors::border();
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setBrush(mix(idleFill, AppColors::tint(AppColors::accent(), 0.12), h));
     const bool focusRing = hasFocus() && m_keyboardFocus;

@@ -8,9 +8,10 @@ class QVariantAnimation;
 
 // One choice of a row of tiles (a payment method, a renewal mode): a top
 // line over a bottom line in a rounded box, highlighted in the accent when
-// checked, the highlight fading in. Put the tiles of a row in an exclusive
-// QButtonGroup. Takes the keyboard focus; Space or Enter chooses it, the
-// arrow keys move along the row.
+// checked, the highlight fading in. A click checks it and never unchecks it;
+// the row's owner unchecks the others. Tab stops at every tile (unlike an
+// exclusive button group, which Tab enters only at its checked button);
+// Space or Enter chooses the focused one.
 class ChoiceTile final : public QAbstractButton
 {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "features/fees/screens/collect_fee_form.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,8 +165,6 @@ QWidget *CollectFeeForm::buildMethodRow()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppMetrics::kSpaceS);
-    m_methodGroup = new QButtonGroup(this);
-    m_methodGroup->setExclusive(true);
     for (const MethodChoice &choice : kMethodChoices) {
         const QString method = QString::fromLatin1(choice.method);
         auto *tile = new ChoiceTile(box);
@@ -176,9 +173,11 @@ QWidget *CollectFeeForm::buildMethodRow()
         tile->setLines(QString::fromUtf8(choice.symbol), tr(choice.label));
         tile->setAccessibleName(tr(choice.label));
         tile->setChecked(method == m_renewal.method);
-        m_methodGroup->addButton(tile);
         m_methods.insert(method, tile);
-        connect(tile, &QAbstractButton::clicked, this, [this, method] { m_renewal.method = method; });
+        connect(tile, &QAbstractButton::clicked, this, [this, method] {
+            m_renewal.method = method;
+            refresh();
+        });
         row->addWidget(tile, 1);
     }
     return box;
@@ -193,12 +192,9 @@ QWidget *CollectFeeForm::buildModeRow()
     column->addWidget(caption(tr("Next Expiry Calculation:"), box));
     auto *row = new QHBoxLayout;
     row->setSpacing(AppMetrics::kSpaceS);
-    m_modeGroup = new QButtonGroup(this);
-    m_modeGroup->setExclusive(true);
     for (const ModeChoice &choice : kModeChoices) {
         auto *tile = new ChoiceTile(box);
         tile->setLineStyles(TextStyle::BodySmall, TextStyle::TitleMedium);
-        m_modeGroup->addButton(tile);
         m_modes.insert(choice.mode, tile);
         const RenewalMode mode = choice.mode;
         connect(tile, &QAbstractButton::clicked, this, [this, mode] { chooseMode(mode); });
@@ -285,6 +281,10 @@ void CollectFeeForm::refresh()
         if (tile->isChecked() != (m_renewal.mode == mode))
             tile->setChecked(m_renewal.mode == mode);
     };
+    for (auto it = m_methods.cbegin(); it != m_methods.cend(); ++it) {
+        if (it.value()->isChecked() != (it.key() == m_renewal.method))
+            it.value()->setChecked(it.key() == m_renewal.method);
+    }
     show(RenewalMode::Resume, tr(kModeChoices[0].label), DateHelper::toDisplay(m_renewal.resumeExpiry()));
     show(RenewalMode::Reset, tr(kModeChoices[1].label), DateHelper::toDisplay(m_renewal.resetExpiry()));
     show(RenewalMode::Custom, tr(kModeChoices[2].label),

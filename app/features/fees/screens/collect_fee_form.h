@@ -9,7 +9,6 @@
 class BusyButton;
 class ChoiceTile;
 class LabeledTextField;
-class QButtonGroup;
 class QLabel;
 class QToolButton;
 class ToggleSwitch;
@@ -71,8 +70,6 @@ private:
     LabeledTextField *m_notes = nullptr;
     QMap<QString, ChoiceTile *> m_methods;
     QMap<RenewalMode, ChoiceTile *> m_modes;
-    QButtonGroup *m_methodGroup = nullptr;
-    QButtonGroup *m_modeGroup = nullptr;
     ToggleSwitch *m_receipt = nullptr;
     BusyButton *m_confirm = nullptr;
     QToolButton *m_close = nullptr;

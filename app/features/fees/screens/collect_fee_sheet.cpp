@@ -11,5 +11,11 @@ CollectFeeSheet::CollectFeeSheet(const Member &member, QWidget *anyWidgetInWindo
     setContent(m_form);
     connect(m_form, &CollectFeeForm::collected, this, &QDialog::accept);
     connect(m_form, &CollectFeeForm::closeRequested, this, &QDialog::reject);
-    m_form->setFocus();
+}
+
+void CollectFeeSheet::showEvent(QShowEvent *event)
+{
+    BottomSheet::showEvent(event);
+    // The amount first: typing replaces the proposed fee.
+    m_form->setFocus(Qt::OtherFocusReason);
 }

@@ -23,6 +23,9 @@ public:
 
     CollectFeeForm *form() const { return m_form; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     CollectFeeForm *m_form = nullptr;
 };

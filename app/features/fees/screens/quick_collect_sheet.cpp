@@ -23,5 +23,11 @@ QuickCollectSheet::QuickCollectSheet(const Member &member, QWidget *anyWidgetInW
         if (self && m_onCollected)
             Guard::guarded(QStringLiteral("Error after collecting fee: "), m_onCollected);
     });
-    m_form->setFocus();
+}
+
+void QuickCollectSheet::showEvent(QShowEvent *event)
+{
+    BottomSheet::showEvent(event);
+    // The amount first: typing replaces the proposed fee.
+    m_form->setFocus(Qt::OtherFocusReason);
 }

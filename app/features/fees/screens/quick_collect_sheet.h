@@ -25,6 +25,9 @@ public:
 
     CollectFeeForm *form() const { return m_form; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     // After the payment and its renewal were written and the sheet closed.
     void collected(const CollectedFee &collected);

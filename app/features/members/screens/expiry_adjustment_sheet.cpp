@@ -73,7 +73,12 @@ AdjustExpirySheet::AdjustExpirySheet(const Member &member, QWidget *anyWidgetInW
     connect(save, &QShortcut::activated, this, &AdjustExpirySheet::submit);
 
     refresh();
-    m_pick->setFocus();
+}
+
+void AdjustExpirySheet::showEvent(QShowEvent *event)
+{
+    BottomSheet::showEvent(event);
+    m_pick->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *AdjustExpirySheet::buildContent()

@@ -49,6 +49,9 @@ public slots:
     void pickDate();
     void submit();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildContent();
     QWidget *buildExpiryBoxes(QWidget *parent);
