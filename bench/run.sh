@@ -39,7 +39,7 @@ case "$build_type" in
     Release | RelWithDebInfo) ;;
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
-ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup >&2
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_profile >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -73,14 +73,19 @@ TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/e
     "${flags[@]}" --benchmark_out="$scratch/export.json" "$@"
 TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
+TMPDIR="$scratch" "$build/bench/profile/bench_profile" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/profile.json" "$@"
 
-python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" <<'EOF'
+python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/profile.json" <<'EOF'
 import json
 import re
 import sys
 
-# The headline pieces and their targets (ratio to the floor at most).
-targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
+# The headline pieces and their targets (ratio to the floor at most; net of
+# sqlite3's start-up unless "gross": the profile's page build has no part in
+# the floor, whose whole run is the measure it is held to).
+targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
+           "profile_open": ("profile open", 2.0, "gross")}
 
 print()
 print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")
@@ -103,7 +108,7 @@ for path in sys.argv[1:]:
     for name in names:
         travik = median[name]
         piece = name.removesuffix("/travik")
-        label, target = targets.get(piece, (piece, None))
+        label, target, *basis = targets.get(piece, (piece, None))
         floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_"))
         for floor_name in floors:
             floor = median[floor_name]
@@ -115,6 +120,7 @@ for path in sys.argv[1:]:
                 line += f" ({net:.2f}x net of its {startup:.1f} ms start-up)"
             line += f"  [travik {travik:.2f} ms, {variant} {floor:.2f} ms]"
             if target is not None:
-                line += f"  target {target}x: {'met' if net <= target else 'MISSED'}"
+                measure = ratio if basis == ["gross"] else net
+                line += f"  target {target}x{' gross' if basis else ''}: {'met' if measure <= target else 'MISSED'}"
             print(line)
 EOF

@@ -440,6 +440,11 @@ void AppTheme::setStyleProperty(QWidget *widget, const char *name, const QVarian
         return;
     }
     widget->setProperty(name, value);
+    // Not polished yet: its first polish (when it is shown) reads the property;
+    // polishing now as well would match the style sheet twice.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
