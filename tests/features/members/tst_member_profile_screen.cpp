@@ -356,6 +356,12 @@ void TstMemberProfileScreen::reminder_cardsByDaysLeft()
     for (const ReminderOptionCard *card : dialog->cards())
         shown << card->option().title;
     QCOMPARE(shown, titles);
+    // The keyboard walks the cards top to bottom, then "Cancel".
+    for (ReminderOptionCard *card : dialog->cards()) {
+        QCOMPARE(QApplication::focusWidget(), card);
+        QTest::keyClick(card, Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")));
     const ProfileRules::ReminderOption second = dialog->cards().at(1)->option();
     QCOMPARE(second.tag.text, tag);
     QCOMPARE(second.tag.color, tagColor);
@@ -439,6 +445,15 @@ void TstMemberProfileScreen::menu_entriesInOrderWithNames()
     QCOMPARE(ToneMenu::toneOf(profile->adjustAction()), AppColors::orange());
     QCOMPARE(ToneMenu::toneOf(profile->deactivateAction()), AppColors::error());
     QCOMPARE(ToneMenu::toneOf(profile->editAction()), AppColors::textPrimary());
+    // Tab goes back, menu, WhatsApp, then the two actions at the foot.
+    QList<QWidget *> order{profile->titleBar()->backButton(), menuButton,
+                           profile->contactCard()->findChild<QToolButton *>(QStringLiteral("whatsAppButton")),
+                           profile->collectButton(), profile->reminderButton()};
+    order.first()->setFocus(Qt::TabFocusReason);
+    for (QWidget *next : order.mid(1)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
     // Every icon-only button says what it does.
     for (const QToolButton *button : profile->findChildren<QToolButton *>()) {
         if (button->isVisibleTo(profile) && button->text().isEmpty())

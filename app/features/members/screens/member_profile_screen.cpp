@@ -72,6 +72,9 @@ MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click lets the keys scroll the page; Tab goes from button to button
+    // (and scrolls to each).
+    m_scroll->setFocusPolicy(Qt::ClickFocus);
     m_scroll->setWidget(buildContent());
     m_scroll->hide();
     bodyLayout()->addWidget(m_scroll, 1);

@@ -44,8 +44,14 @@ ReminderDialog::ReminderDialog(const Member &member, const QString &gymName, QWi
     setContent(content);
     QPushButton *cancel = addRejectButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
+}
+
+void ReminderDialog::showEvent(QShowEvent *event)
+{
+    DialogFrame::showEvent(event);
+    // The keyboard starts on the first card; Tab goes down the cards to "Cancel".
     if (!m_cards.isEmpty())
-        m_cards.first()->setFocus();
+        m_cards.first()->setFocus(Qt::OtherFocusReason);
 }
 
 ReminderOptionCard *ReminderDialog::card(Reminder kind) const

@@ -28,6 +28,9 @@ public:
     // after the dialog closed). Failures go to the debug log only.
     void send(ProfileRules::Reminder kind) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     Member m_member;
     QString m_gymName;
