@@ -94,7 +94,8 @@ CollectFeeForm::CollectFeeForm(const Member &member, Variant variant, QWidget *p
 
     m_confirm = new BusyButton(QString(), this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setFixedHeight(kConfirmHeight);
+    // In the style sheet: the theme's button rule would set its own height at polish.
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; }").arg(kConfirmHeight));
     // Enter in the amount or the note confirms, as in any dialog.
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &CollectFeeForm::confirm);

@@ -162,16 +162,17 @@ QWidget *AdjustExpirySheet::buildContent()
 
     m_confirm = new BusyButton(tr("Confirm Adjustment"), content);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setFixedHeight(kConfirmHeight);
     m_confirm->setDefault(true);
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }"
-                                            "QPushButton:hover { background: %3; }"
-                                            "QPushButton:pressed { background: %4; }"
-                                            "QPushButton:disabled { background: %5; color: %6; }")
-                                 .arg(AppColors::css(AppColors::orange()), AppColors::css(AppColors::onAccent()),
-                                      AppColors::css(AppColors::orangeHover()),
-                                      AppColors::css(AppColors::orangePressed()), AppColors::css(AppColors::border()),
-                                      AppColors::css(AppColors::textHint())));
+    // The height here too: the theme's button rule would set its own at polish.
+    m_confirm->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; min-height: %7px; max-height: %7px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:pressed { background: %4; }"
+                       "QPushButton:disabled { background: %5; color: %6; }")
+            .arg(AppColors::css(AppColors::orange()), AppColors::css(AppColors::onAccent()),
+                 AppColors::css(AppColors::orangeHover()), AppColors::css(AppColors::orangePressed()),
+                 AppColors::css(AppColors::border()), AppColors::css(AppColors::textHint()))
+            .arg(kConfirmHeight));
     connect(m_confirm, &QPushButton::clicked, this, &AdjustExpirySheet::submit);
     column->addWidget(m_confirm);
 
