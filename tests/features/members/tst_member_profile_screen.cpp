@@ -18,11 +18,13 @@
 #include "core/widgets/badge.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/stat_card.h"
+#include "core/widgets/text_field.h"
 #include "core/widgets/tone_menu.h"
 #include "features/fees/repositories/payment_repository.h"
 #include "features/fees/screens/collect_fee_form.h"
 #include "features/fees/screens/collect_fee_sheet.h"
 #include "features/members/repositories/member_repository.h"
+#include "features/members/screens/add_member_screen.h"
 #include "features/members/screens/expiry_adjustment_sheet.h"
 #include "features/members/screens/info_card.h"
 #include "features/members/screens/member_profile_screen.h"
@@ -60,6 +62,7 @@ private slots:
     void reminder_sendsTheChosenMessage();
 
     void menu_entriesInOrderWithNames();
+    void edit_reloadsOnlyAfterASave();
     void deactivate_closesAtOnceAndMakesInactive();
     void missingMember_closesThePage();
     void sheets_reloadWhenTheyClose();
@@ -459,6 +462,33 @@ void TstMemberProfileScreen::menu_entriesInOrderWithNames()
         if (button->isVisibleTo(profile) && button->text().isEmpty())
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
     }
+}
+
+void TstMemberProfileScreen::edit_reloadsOnlyAfterASave()
+{
+    const Member member = addMember(10);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    const int loads = profile->reloadCount();
+
+    // Left without saving: nothing to reload.
+    profile->editAction()->trigger();
+    auto *form = qobject_cast<AddMemberScreen *>(m_stack->top());
+    QVERIFY(form);
+    QVERIFY(form->isEditMode());
+    m_stack->pop();
+    QCOMPARE(profile->reloadCount(), loads);
+    QCOMPARE(m_stack->top(), profile);
+
+    profile->editAction()->trigger();
+    form = qobject_cast<AddMemberScreen *>(m_stack->top());
+    QVERIFY(form);
+    form->nameField()->setText(QStringLiteral("Ali Raza Khan"));
+    form->save();
+    QTRY_COMPARE(m_stack->top(), profile);
+    QCOMPARE(profile->reloadCount(), loads + 1);
+    QCOMPARE(profile->header()->nameText(), QStringLiteral("Ali Raza Khan"));
+    QCOMPARE(profile->titleBar()->title(), QStringLiteral("Ali Raza Khan"));
+    QCOMPARE(m_closed, 0);
 }
 
 void TstMemberProfileScreen::deactivate_closesAtOnceAndMakesInactive()

@@ -1,19 +1,24 @@
 #include "features/members/screens/member_editor.h"
 
-#include <QObject>
+#include <QVariant>
 
-#include "core/widgets/message_bar.h"
+#include <utility>
+
+#include "app/page_stack.h"
 #include "features/members/models/member.h"
+#include "features/members/screens/add_member_screen.h"
 
 namespace MemberEditor {
 
 void openForEdit(QWidget *from, const Member &member, std::function<void(bool saved)> done)
 {
-    Q_UNUSED(member);
-    // The member form is not part of this build yet; say so rather than do nothing.
-    MessageBar::showInfo(from, QObject::tr("Editing members is not available in this version."));
-    if (done)
-        done(false);
+    PageStack *stack = PageStack::of(from);
+    if (stack == nullptr)
+        return;
+    stack->push(new AddMemberScreen(member), [done = std::move(done)](const QVariant &result) {
+        if (done)
+            done(result.toBool());
+    });
 }
 
 } // namespace MemberEditor
