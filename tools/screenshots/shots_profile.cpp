@@ -77,7 +77,7 @@ const ShotRegistration profile{QStringLiteral("profile"), [](ShotContext &c) {
                                    if (!id)
                                        return;
                                    openProfile(c, *id);
-                                   c.shooter.save(c.app, QStringLiteral("20_profile"), c.size);
+                                   c.shooter.save(c.app, QStringLiteral("30_profile"), c.size);
                                }};
 
 // An inactive member: the dialog with all four kinds of card.
@@ -86,10 +86,10 @@ const ShotRegistration reminder{QStringLiteral("profile_reminder"), [](ShotConte
                                     if (!id)
                                         return;
                                     MemberProfileScreen *page = openProfile(c, *id);
-                                    c.shooter.save(c.app, QStringLiteral("21_profile_inactive"), c.size);
+                                    c.shooter.save(c.app, QStringLiteral("31_profile_inactive"), c.size);
                                     page->showReminderDialog();
                                     if (QDialog *dialog = topOverlay())
-                                        saveWithOverlay(c, *dialog, QStringLiteral("22_profile_reminder"));
+                                        saveWithOverlay(c, *dialog, QStringLiteral("32_profile_reminder"));
                                 }};
 
 const ShotRegistration adjust{QStringLiteral("profile_adjust"), [](ShotContext &c) {
@@ -100,7 +100,7 @@ const ShotRegistration adjust{QStringLiteral("profile_adjust"), [](ShotContext &
                                   MemberProfileScreen *page = openProfile(c, *id);
                                   page->adjustExpiry();
                                   if (QDialog *sheet = topOverlay())
-                                      saveWithOverlay(c, *sheet, QStringLiteral("23_profile_adjust_expiry"));
+                                      saveWithOverlay(c, *sheet, QStringLiteral("33_profile_adjust_expiry"));
                               }};
 
 const ShotRegistration collect{QStringLiteral("profile_collect"), [](ShotContext &c) {
@@ -111,7 +111,7 @@ const ShotRegistration collect{QStringLiteral("profile_collect"), [](ShotContext
                                    MemberProfileScreen *page = openProfile(c, *id);
                                    page->collectFee();
                                    if (QDialog *sheet = topOverlay())
-                                       saveWithOverlay(c, *sheet, QStringLiteral("24_profile_collect_fee"));
+                                       saveWithOverlay(c, *sheet, QStringLiteral("34_profile_collect_fee"));
                                }};
 
 // As the fee collection screen opens it for a member of its due list.
@@ -126,7 +126,7 @@ const ShotRegistration quick{QStringLiteral("quick_collect"), [](ShotContext &c)
                                  settle();
                                  auto *sheet = new QuickCollectSheet(*member, &c.app);
                                  sheet->open();
-                                 saveWithOverlay(c, *sheet, QStringLiteral("25_quick_collect"));
+                                 saveWithOverlay(c, *sheet, QStringLiteral("35_quick_collect"));
                              }};
 
 } // namespace

@@ -298,16 +298,19 @@ void TstMemberProfileScreen::texts_shownAsStored()
     Extras extras;
     extras.name = text;
     extras.notes = text;
-    MemberProfileScreen *profile = openProfile(*addMember(20, QStringLiteral("active"), extras).id);
+    const Member member = addMember(20, QStringLiteral("active"), extras);
+    db().rawExecute(QStringLiteral("UPDATE members SET plan = ? WHERE id = ?"), {text, *member.id});
+    MemberProfileScreen *profile = openProfile(*member.id);
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Plan")), text);
     QCOMPARE(profile->header()->nameText(), text);
     QCOMPARE(profile->notesCard()->rows().first().value, text);
     for (QLabel *label : profile->findChildren<QLabel *>()) {
         if (label->text().contains(QStringLiteral("<b>")))
             QCOMPARE(label->textFormat(), Qt::PlainText);
     }
-    // However long the name, the page stays within the window.
-    QTest::qWait(0);
-    QVERIFY2(profile->width() <= m_ui->window()->width(), qPrintable(QString::number(profile->width())));
+    // However long the texts, the page fits a narrow window without clipping.
+    const int least = profile->findChild<QWidget *>(QStringLiteral("profilePage"))->minimumSizeHint().width();
+    QVERIFY2(least <= 800, qPrintable(QString::number(least)));
     QVERIFY(profile->titleBar()->title().size() <= text.size());
 }
 

@@ -12,6 +12,10 @@
 #include "features/members/models/member.h"
 #include "features/members/screens/profile_rules.h"
 
+namespace {
+constexpr int kPlanBadgeMaxWidth = 260;
+} // namespace
+
 ProfileHeaderCard::ProfileHeaderCard(QWidget *parent)
     : QFrame(parent)
 {
@@ -66,7 +70,9 @@ void ProfileHeaderCard::setMember(const Member &member)
     m_avatar->setPhotoPath(member.photoPath.value_or(QString()));
     m_name->setFullText(member.fullName);
     m_roll->setText(member.rollNoDisplay());
-    m_plan->setText(member.plan);
+    // A long package name is cut rather than widen the page.
+    m_plan->setText(QFontMetrics(Badge::badgeFont()).elidedText(member.plan, Qt::ElideRight, kPlanBadgeMaxWidth));
+    m_plan->setToolTip(member.plan);
     const ProfileRules::Tone status = ProfileRules::statusBadge(member);
     m_status->setText(status.text);
     m_status->setColor(status.color);
