@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -402,6 +403,7 @@ void TstCollectFeeSheets::failedRenewal_keepsSheetOpenAndWritesNothing()
     db().rawExecute(QStringLiteral("CREATE TEMP TRIGGER refuse_renewal BEFORE UPDATE ON members "
                                    "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
 
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error collecting fee: .*disk is full")));
     QTest::mouseClick(m_form->confirmButton(), Qt::LeftButton);
     QVERIFY(m_sheet->isVisible());
     QCOMPARE(paymentCount(), 0);
@@ -466,6 +468,7 @@ void TstCollectFeeSheets::receiptFailure_keepsThePayment()
     QVERIFY(openSheet(Variant::Quick, member));
     // The receipt cannot read its template or the gym name.
     db().rawExecute(QStringLiteral("DROP TABLE settings"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error sending receipt: .*settings")));
     QTest::mouseClick(m_form->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_sheet);
     QCOMPARE(paymentCount(), 1);

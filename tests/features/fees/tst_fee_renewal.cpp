@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -200,6 +201,7 @@ void TstFeeRenewal::planLookup_failureCountsOneMonth()
 {
     const Member member = addMember(QStringLiteral("Quarterly Plan"), QStringLiteral("2025-03-10"));
     db().rawExecute(QStringLiteral("DROP TABLE plans"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading plan duration: .*plans")));
     FeeRenewal renewal(member);
     renewal.loadPlanDuration();
     QCOMPARE(renewal.planMonths, 1);

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -381,6 +382,8 @@ void TstExpiryAdjustmentSheet::submit_failureKeepsTheSheetOpen()
                                    "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
     sheet->adjustDays(-30);
     sheet->reasonEdit()->setPlainText(QStringLiteral("Typo"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^Error adjusting expiry: .*database is locked")));
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
 
     QVERIFY(sheet->isVisible());

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QtTest>
@@ -565,12 +566,14 @@ void TstMemberProfileScreen::failedLoad_keepsWhatIsShown()
     MemberProfileScreen *profile = openProfile(*member.id);
     db().rawExecute(QStringLiteral("UPDATE members SET full_name = 'Renamed' WHERE id = ?"), {*member.id});
     db().rawExecute(QStringLiteral("DROP TABLE attendance"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading member profile: .*attendance")));
     profile->reload();
     QCOMPARE(profile->header()->nameText(), QStringLiteral("Ali Raza"));
     QVERIFY(!profile->isLoading());
     QCOMPARE(m_stack->depth(), 1);
 
     // A first load that fails keeps the progress indicator.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading member profile: ")));
     MemberProfileScreen *second = openProfile(*member.id);
     QVERIFY(second->isLoading());
     QVERIFY(!second->member());
