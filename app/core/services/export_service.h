@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "core/services/export_rows.h"
+
 // Turns the database into files for the gym owner (three CSV exports, the
 // CSV bundle, a raw copy of the SQLite file), each written to the temporary
 // folder and handed to the share facility, and puts a chosen SQLite file in
@@ -34,7 +36,7 @@ public:
 private:
     ExportService() = default;
 
-    QString shareCSV(const QList<QVariantList> &rows, const QString &fileName);
+    QString exportCSV(ExportKind kind);
     QString writeAndShare(const QByteArray &csv, const QString &fileName, const QString &text);
     static std::optional<QString> getDbPath();
     static QString tempFilePath(const QString &fileName);
