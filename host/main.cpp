@@ -1,16 +1,20 @@
 // travik_app: loads the application module from data/app.so and hands it the
 // command line. "--task NAME" runs a background task with no window at all,
 // so a scheduler can start it without a display; otherwise the module gets
-// the main window and the desktop services.
+// the main window and the desktop services. --help and --version answer
+// without loading anything.
 
+#include "command_line.h"
 #include "desktop_platform.h"
 #include "host_window.h"
 #include "module_loader.h"
+#include "travik_version.h"
 
 #include "main/module_entry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -19,11 +23,41 @@
 #endif
 
 namespace {
+void printLine(std::FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
 int fail(const QString &line)
 {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    printLine(stderr, line);
     return 1;
+}
+
+// The command line as typed, before Qt takes its own options out of argv.
+Utf8Arguments typedArguments(int argc, char **argv)
+{
+#ifdef _WIN32
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+    QList<QByteArray> texts;
+    for (const std::string &argument : Win32Host::utf8Arguments())
+        texts.append(QByteArray::fromStdString(argument));
+    return Utf8Arguments(std::move(texts));
+#else
+    // Unix hands the bytes over untouched; the module reads them as UTF-8.
+    QList<QByteArray> texts;
+    for (int i = 1; i < argc; ++i)
+        texts.append(QByteArray(argv[i]));
+    return Utf8Arguments(std::move(texts));
+#endif
+}
+
+void warnUnknown(const QStringList &options)
+{
+    for (const QString &option : options)
+        printLine(stderr, CommandLineText::unknownOption(option));
 }
 
 bool hasArgument(int argc, char **argv, const char *argument)
@@ -35,21 +69,14 @@ bool hasArgument(int argc, char **argv, const char *argument)
     return false;
 }
 
-Utf8Arguments programArguments()
-{
-#ifdef _WIN32
-    return Utf8Arguments(Win32Host::utf8Arguments());
-#else
-    return Utf8Arguments(QCoreApplication::arguments());
-#endif
-}
-
 // Without a display Qt would abort inside QApplication; say what is missing
 // instead.
 QString missingDisplay(int argc, char **argv)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || hasArgument(argc, argv, "-platform"))
+    // Qt takes its options with one dash or two.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || hasArgument(argc, argv, "-platform") ||
+        hasArgument(argc, argv, "--platform"))
         return {};
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return QStringLiteral("travik_app: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
@@ -62,10 +89,18 @@ QString missingDisplay(int argc, char **argv)
     return {};
 }
 
-int runTask(int argc, char **argv)
+// Names the window after the desktop entry, so that the menu and the task
+// bar find one another (X11's WM_CLASS, Wayland's app id).
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral(TRAVIK_WINDOW_CLASS));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TRAVIK_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TRAVIK_DESKTOP_ID));
+}
+
+int runTask(int argc, char **argv, const Utf8Arguments &arguments)
 {
     const QCoreApplication app(argc, argv);
-    const Utf8Arguments arguments = programArguments();
     ModuleLoader module;
     if (!module.load())
         return fail(module.errorText());
@@ -75,12 +110,13 @@ int runTask(int argc, char **argv)
     return run(arguments.count(), arguments.data());
 }
 
-int runWindow(int argc, char **argv)
+int runWindow(int argc, char **argv, const Utf8Arguments &arguments)
 {
     if (const QString missing = missingDisplay(argc, argv); !missing.isEmpty())
         return fail(missing);
     QApplication app(argc, argv);
-    const Utf8Arguments arguments = programArguments();
+    // What Qt did not take as its own (-platform, -style …) and we do not know.
+    warnUnknown(CommandLine::parse(QCoreApplication::arguments().mid(1)).unknownOptions);
     ModuleLoader module;
     if (!module.load())
         return fail(module.errorText());
@@ -111,7 +147,22 @@ int main(int argc, char **argv)
     Win32Host::attachConsole();
     const Win32Host::ComApartment com;
 #endif
-    if (hasArgument(argc, argv, "--task"))
-        return runTask(argc, argv);
-    return runWindow(argc, argv);
+    const Utf8Arguments arguments = typedArguments(argc, argv);
+    const CommandLine commandLine = CommandLine::parse(arguments.texts());
+    switch (commandLine.action) {
+    case CommandLine::Action::Help:
+        printLine(stdout, CommandLineText::help().chopped(1));
+        return 0;
+    case CommandLine::Action::Version:
+        printLine(stdout, CommandLineText::version());
+        return 0;
+    case CommandLine::Action::Task:
+        nameApplication();
+        warnUnknown(commandLine.unknownOptions);
+        return runTask(argc, argv, arguments);
+    case CommandLine::Action::Window:
+        break;
+    }
+    nameApplication();
+    return runWindow(argc, argv, arguments);
 }

@@ -30,13 +30,6 @@ bool ModuleLoader::load()
     return true;
 }
 
-Utf8Arguments::Utf8Arguments(const QStringList &arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        m_texts.append(arguments.at(i).toUtf8());
-    point();
-}
-
 Utf8Arguments::Utf8Arguments(QList<QByteArray> texts)
     : m_texts(std::move(texts))
 {
@@ -50,11 +43,11 @@ void Utf8Arguments::point()
         m_pointers.push_back(text.constData());
 }
 
-bool Utf8Arguments::contains(const char *argument) const
+QStringList Utf8Arguments::texts() const
 {
-    for (const QByteArray &text : m_texts) {
-        if (text == argument)
-            return true;
-    }
-    return false;
+    QStringList texts;
+    texts.reserve(m_texts.size());
+    for (const QByteArray &text : m_texts)
+        texts.append(QString::fromUtf8(text));
+    return texts;
 }

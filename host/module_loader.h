@@ -40,14 +40,14 @@ private:
 class Utf8Arguments final
 {
 public:
-    // Qt's view of the command line, program path first.
-    explicit Utf8Arguments(const QStringList &arguments);
     // Texts already in UTF-8, without the program path.
     explicit Utf8Arguments(QList<QByteArray> texts);
+    Q_DISABLE_COPY_MOVE(Utf8Arguments)
 
     int count() const { return static_cast<int>(m_pointers.size()); }
     const char *const *data() const { return m_pointers.data(); }
-    bool contains(const char *argument) const;
+    // The same texts decoded, for reading the command line.
+    QStringList texts() const;
 
 private:
     void point();

@@ -38,23 +38,30 @@ void TaskExecutor::run(const QString &taskName, Done done)
     const auto failed = [complete](const QString &) {
         complete(false);
     };
+    // A copy that was due and not made is a failed task: a scheduler's
+    // monitoring must see it.
+    const auto backUp = [] {
+        const AutoBackupService::Outcome outcome = AutoBackupService::instance().checkAndRunBackup();
+        if (outcome.kind == AutoBackupService::Outcome::Kind::Failed)
+            throw TravikError(outcome.error);
+    };
     Guard::guarded(
         errorPrefix,
         [&] {
             if (taskName == QLatin1String("autoBackupTask") || taskName == QLatin1String("travik_auto_backup")) {
-                AutoBackupService::instance().checkAndRunBackup();
+                backUp();
                 log(QStringLiteral("Background task completed: Auto backup check."));
                 complete(true);
                 return;
             }
             NotificationService::instance().checkAndNotifyAll(
-                [complete, errorPrefix, failed](int notified) {
+                [complete, errorPrefix, failed, backUp](int notified) {
                     Guard::guarded(
                         errorPrefix,
                         [&] {
                             log(QStringLiteral("Background task completed: Expiry check. Notified %1 members.")
                                     .arg(notified));
-                            AutoBackupService::instance().checkAndRunBackup();
+                            backUp();
                             complete(true);
                         },
                         failed);

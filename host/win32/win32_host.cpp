@@ -27,15 +27,15 @@ void reopenStandardStreams()
     std::ios::sync_with_stdio();
 }
 
-QByteArray toUtf8(const wchar_t *argument)
+std::string toUtf8(const wchar_t *argument)
 {
     const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 0)
         return {};
-    QByteArray text(size, Qt::Uninitialized);
+    std::string text(static_cast<std::size_t>(size), '\0');
     if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, -1, text.data(), size, nullptr, nullptr) <= 0)
         return {};
-    text.chop(1); // the terminating zero
+    text.pop_back(); // the terminating zero
     return text;
 }
 } // namespace
@@ -63,15 +63,15 @@ Win32Host::ComApartment::~ComApartment()
         CoUninitialize();
 }
 
-QList<QByteArray> Win32Host::utf8Arguments()
+std::vector<std::string> Win32Host::utf8Arguments()
 {
-    QList<QByteArray> arguments;
+    std::vector<std::string> arguments;
     int count = 0;
     wchar_t **split = CommandLineToArgvW(GetCommandLineW(), &count);
     if (split == nullptr)
         return arguments;
     for (int i = 1; i < count; ++i)
-        arguments.append(toUtf8(split[i]));
+        arguments.push_back(toUtf8(split[i]));
     LocalFree(split);
     return arguments;
 }

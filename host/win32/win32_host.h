@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include <string>
+#include <vector>
 
-// The Windows-only pieces of the host, over the Win32 API.
+// The Windows-only pieces of the host, over the Win32 API alone: no Qt header,
+// so that they build with any Windows compiler on their own.
 namespace Win32Host {
 
 // Joins the console of the program that started us; under a debugger with no
@@ -26,7 +27,7 @@ private:
 // The command line split by CommandLineToArgvW, without the program path,
 // each argument converted to UTF-8; one that cannot be converted becomes an
 // empty text.
-QList<QByteArray> utf8Arguments();
+std::vector<std::string> utf8Arguments();
 
 // Dark title bar exactly when the user's apps theme is dark
 // ("AppsUseLightTheme" is 0). An unreadable setting changes nothing.

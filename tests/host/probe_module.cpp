@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +38,9 @@ extern "C" int travikSetUp(QWidget *window, int argc, const char *const *argv, c
 {
     QByteArrayList lines{"entry=window"};
     lines.append("title=" + window->windowTitle().toUtf8());
+    // What names the window to the desktop: X11's WM_CLASS, Wayland's app id.
+    lines.append("application=" + QCoreApplication::applicationName().toUtf8());
+    lines.append("desktop=" + QGuiApplication::desktopFileName().toUtf8());
     lines.append(QByteArray("visible=") + (window->isVisible() ? "1" : "0"));
     lines.append(QByteArray("services=") + ((platform != nullptr && platform->urlOpener != nullptr &&
                                              platform->fileDialogs != nullptr && platform->imagePicker != nullptr &&

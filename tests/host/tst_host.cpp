@@ -26,6 +26,8 @@ private slots:
     void missingModuleEndsWithOneClearLine_data();
     void missingModuleEndsWithOneClearLine();
     void windowWithoutDisplayEndsWithAHint();
+    void platformOptionNeedsNoDisplay_data();
+    void platformOptionNeedsNoDisplay();
     void backupTaskRunsWithoutAnyDisplay();
 
 private:
@@ -60,6 +62,13 @@ Run run(const QString &program, const QStringList &arguments, const QProcessEnvi
     result.status = process.exitStatus();
     result.errors = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+// The lines travik_app itself wrote, without Qt's notes about the environment.
+QStringList hostLines(const QString &errors)
+{
+    return errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .filter(QRegularExpression(QStringLiteral("^travik_app: ")));
 }
 
 QProcessEnvironment withoutDisplay()
@@ -99,19 +108,36 @@ void TestHost::argumentsReachTheModuleAsUtf8_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("entry");
+    // The host's own lines on standard error.
+    QTest::addColumn<QStringList>("warnings");
 
     const QStringList sample{QStringLiteral("\u0633\u0644\u0627\u0645"), QStringLiteral("two words"),
                              QStringLiteral("G\u00fcl \u2014 \U0001F4AA"), QString()};
-    QTest::newRow("window") << sample << QStringLiteral("window");
+    QTest::newRow("window") << sample << QStringLiteral("window") << QStringList{};
     QTest::newRow("task") << (QStringList{QStringLiteral("--task"), QStringLiteral("\u0633\u0644\u0627\u0645")} +
                               sample)
-                          << QStringLiteral("task");
+                          << QStringLiteral("task") << QStringList{};
+    // QApplication takes these out of argv; the module still sees them as typed.
+    QTest::newRow("Qt's own options") << QStringList{QStringLiteral("-reverse"), QStringLiteral("-style"),
+                                                     QStringLiteral("fusion"), QStringLiteral("--platform"),
+                                                     QStringLiteral("offscreen")}
+                                      << QStringLiteral("window") << QStringList{};
+    QTest::newRow("unknown option, window")
+        << QStringList{QStringLiteral("--frobnicate"), QStringLiteral("two words")} << QStringLiteral("window")
+        << QStringList{QStringLiteral("travik_app: ignoring unknown option --frobnicate")};
+    QTest::newRow("unknown options, task")
+        << QStringList{QStringLiteral("-x"), QStringLiteral("--task"), QStringLiteral("travik_auto_backup"),
+                       QStringLiteral("--later=1")}
+        << QStringLiteral("task")
+        << QStringList{QStringLiteral("travik_app: ignoring unknown option -x"),
+                       QStringLiteral("travik_app: ignoring unknown option --later=1")};
 }
 
 void TestHost::argumentsReachTheModuleAsUtf8()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, entry);
+    QFETCH(QStringList, warnings);
 
     const QString program = install(QStringLiteral(TRAVIK_PROBE_MODULE));
     QVERIFY(!program.isEmpty());
@@ -123,6 +149,7 @@ void TestHost::argumentsReachTheModuleAsUtf8()
     const Run result = run(program, arguments, environment);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
+    QCOMPARE(hostLines(result.errors), warnings);
 
     const QStringList lines = QString::fromUtf8(readFile(output)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
@@ -164,8 +191,7 @@ void TestHost::missingModuleEndsWithOneClearLine()
     QCOMPARE(result.status, QProcess::NormalExit);
     QCOMPARE(result.exitCode, 1);
     // Qt may add its own notes about the environment; ours is one line.
-    const QStringList lines = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                  .filter(QRegularExpression(QStringLiteral("^travik_app: ")));
+    const QStringList lines = hostLines(result.errors);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(QDir::toNativeSeparators(QStringLiteral("data/app.so"))),
              qPrintable(lines.first()));
@@ -184,6 +210,29 @@ void TestHost::windowWithoutDisplayEndsWithAHint()
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errors.contains(QStringLiteral("no display")), qPrintable(result.errors));
     QVERIFY2(result.errors.contains(QStringLiteral("xvfb-run")), qPrintable(result.errors));
+}
+
+void TestHost::platformOptionNeedsNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("-platform") << QStringLiteral("-platform");
+    QTest::newRow("--platform") << QStringLiteral("--platform");
+}
+
+void TestHost::platformOptionNeedsNoDisplay()
+{
+    QFETCH(QString, option);
+
+    const QString program = install(QStringLiteral(TRAVIK_PROBE_MODULE));
+    QVERIFY(!program.isEmpty());
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("TRAVIK_PROBE_OUTPUT"),
+                       QDir(m_env->root()).filePath(QStringLiteral("probe.txt")));
+    const Run result = run(program, {option, QStringLiteral("offscreen")}, environment);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
+    QCOMPARE(hostLines(result.errors), QStringList{});
 }
 
 void TestHost::backupTaskRunsWithoutAnyDisplay()

@@ -28,7 +28,10 @@ private Q_SLOTS:
     void taskNameChoosesTheWork_data();
     void taskNameChoosesTheWork();
     void sweepFailureCompletesWithFalse();
-    void backupTaskRunsWithoutOpeningFailureReachingTheCaller();
+    void failedBackupFailsTheTask_data();
+    void failedBackupFailsTheTask();
+    void unopenableDatabaseFailsTheTask();
+    void backupNotDueSucceeds();
     void sweepWithPauseCompletesOnTheEventLoop();
 
 private:
@@ -124,18 +127,43 @@ void TestTaskExecutor::sweepFailureCompletesWithFalse()
     QCOMPARE(backupCount(), 0);
 }
 
-void TestTaskExecutor::backupTaskRunsWithoutOpeningFailureReachingTheCaller()
+void TestTaskExecutor::failedBackupFailsTheTask_data()
 {
-    // The backup check never fails towards its caller: an unopenable database
-    // is logged by the check itself.
+    QTest::addColumn<QString>("task");
+    QTest::newRow("backup task") << QStringLiteral("travik_auto_backup");
+    QTest::newRow("expiry check") << QStringLiteral("travik_expiry_check");
+}
+
+void TestTaskExecutor::failedBackupFailsTheTask()
+{
+    // Due, but the folder is gone: no copy is made, so the task failed.
+    QFETCH(QString, task);
+    QVERIFY(QDir(m_backups).removeRecursively());
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^Auto-backup target directory does not exist")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Background task error: No backup was made")));
+    QCOMPARE(runTask(task), std::optional<bool>(false));
+}
+
+void TestTaskExecutor::unopenableDatabaseFailsTheTask()
+{
     DatabaseHelper::instance().closeDatabase();
     QVERIFY(QFile::remove(m_env->dbPath()));
     QVERIFY(QDir().mkpath(m_env->dbPath()));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Auto-backup check failed: ")));
-    QCOMPARE(runTask(QStringLiteral("travik_auto_backup")), std::optional<bool>(true));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Background task error: ")));
+    QCOMPARE(runTask(QStringLiteral("travik_auto_backup")), std::optional<bool>(false));
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Background task error: ")));
     QCOMPARE(runTask(QStringLiteral("travik_expiry_check")), std::optional<bool>(false));
+}
+
+void TestTaskExecutor::backupNotDueSucceeds()
+{
+    DatabaseHelper::instance().setSetting(QStringLiteral("auto_backup_enabled"), QStringLiteral("0"));
+    QTest::ignoreMessage(QtDebugMsg, "Background task completed: Auto backup check.");
+    QCOMPARE(runTask(QStringLiteral("travik_auto_backup")), std::optional<bool>(true));
+    QCOMPARE(backupCount(), 0);
 }
 
 void TestTaskExecutor::sweepWithPauseCompletesOnTheEventLoop()

@@ -1,8 +1,7 @@
 #include "core/database/database_helper.h"
 
 #include "core/database/database_error.h"
-#include "core/database/schema.h"
-#include "core/database/settings.h"
+#include "core/database/migration.h"
 #include "core/utils/log.h"
 
 #include <QCoreApplication>
@@ -139,72 +138,10 @@ void seedFromLegacyFile(const QString &target)
     }
 }
 
-void createSchema(const QSqlDatabase &db)
+void upgradeAndRepair(const QSqlDatabase &db)
 {
-    for (const QString &statement : Schema::createTables())
-        run(db, statement);
-    for (const auto &plan : Schema::defaultPlans())
-        run(db,
-            QStringLiteral("INSERT INTO plans (name, duration_months, joining_fee, price, is_active) "
-                           "VALUES (?, ?, ?, ?, 1)"),
-            {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
-    for (const auto &[key, value] : Schema::defaultSettings())
-        run(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, settingText(value)});
-}
-
-void upgradeFromVersion1(const QSqlDatabase &db)
-{
-    for (const QString &statement : Schema::upgradeFromVersion1())
-        runIgnoringFailure(db, statement);
-    for (const auto &[key, value] : Schema::defaultSettings()) {
-        if (key.contains(QLatin1String("template")) || key.contains(QLatin1String("message")))
-            run(db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
-                {key, settingText(value)});
-    }
-}
-
-// Runs body inside BEGIN/COMMIT on a connection that is still being opened.
-template<typename Body> void inTransaction(const QSqlDatabase &db, Body &&body)
-{
-    run(db, QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        body();
-        run(db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        runIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-        throw;
-    }
-}
-
-void migrate(const QSqlDatabase &db)
-{
-    inTransaction(db, [&] {
-        QSqlQuery versionQuery = run(db, QStringLiteral("PRAGMA user_version"));
-        const int version = versionQuery.next() ? versionQuery.value(0).toInt() : 0;
-        if (version == DatabaseHelper::kSchemaVersion)
-            return;
-        if (version == 0)
-            createSchema(db);
-        else if (version == 1)
-            upgradeFromVersion1(db);
-        run(db, QStringLiteral("PRAGMA user_version = %1").arg(DatabaseHelper::kSchemaVersion));
-    });
-}
-
-void repair(const QSqlDatabase &db)
-{
-    for (const QString &statement : Schema::repairColumns())
-        runIgnoringFailure(db, statement);
-    inTransaction(db, [&] {
-        for (const QString &statement : Schema::createIndexes())
-            run(db, statement);
-        run(db, Schema::createExpensesTable());
-        run(db, Schema::backfillJoiningPayments());
-        run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) "
-                               "VALUES ('motivation_reminder_interval_days', '3')"));
-        run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
-            {Settings::motivationTemplate.name(), Settings::motivationTemplate.defaultText()});
-    });
+    Migration::migrate(db);
+    Migration::repair(db);
 }
 
 } // namespace
@@ -252,18 +189,28 @@ void DatabaseHelper::open()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        int newerVersion = 0;
         try {
             if (!db.open())
                 throw DatabaseError(errorText(db.lastError()));
             run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
-            migrate(db);
-            repair(db);
+            if (const int version = Migration::userVersion(db); version > kSchemaVersion)
+                newerVersion = version;
+            else
+                upgradeAndRepair(db);
         } catch (const DatabaseError &error) {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName());
             // A bare "database is locked" does not tell the user which file.
             throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, error.message()));
+        }
+        if (newerVersion > 0) {
+            // Refused before any write: this program must not downgrade it.
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName());
+            throw DatabaseError(Migration::newerVersionMessage(newerVersion));
         }
     }
     m_open = true;

@@ -44,8 +44,7 @@ public:
 
     // INSERT OR REPLACE; returns the new row id.
     qint64 insert(const QString &table, const QVariantMap &values);
-    int update(const QString &table, const QVariantMap &values, const QString &where,
-               const QVariantList &whereArgs);
+    int update(const QString &table, const QVariantMap &values, const QString &where, const QVariantList &whereArgs);
     // The generic DELETE ("delete" is a keyword in C++).
     int remove(const QString &table, const QString &where, const QVariantList &whereArgs);
     void rawExecute(const QString &sql, const QVariantList &arguments = {});
@@ -60,8 +59,7 @@ public:
 
     // Runs body so that its writes land whole or not at all. Nests: an inner
     // call becomes a savepoint of the outer one. Rethrows what body threw.
-    template<typename Body>
-    decltype(auto) transaction(Body &&body)
+    template<typename Body> decltype(auto) transaction(Body &&body)
     {
         const QString name = beginSavepoint();
         try {

@@ -156,13 +156,41 @@ QStringList repairColumns()
     };
 }
 
+namespace {
+// Members with a joining fee and no joining payment. A fee stored as text
+// ('lots') is no amount to book.
+constexpr auto kLackingJoiningPayment =
+    "FROM members WHERE typeof(joining_fee) IN ('integer', 'real') AND joining_fee > 0 AND id NOT IN "
+    "(SELECT member_id FROM payments WHERE payment_type = 'joining')";
+} // namespace
+
 QString backfillJoiningPayments()
 {
     return QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, payment_date, "
                           "months_paid, receipt_sent, created_at) "
-                          "SELECT id, joining_fee, 'joining', 'cash', join_date, 0, 0, created_at FROM members "
-                          "WHERE joining_fee > 0 AND id NOT IN "
-                          "(SELECT member_id FROM payments WHERE payment_type = 'joining')");
+                          "SELECT id, joining_fee, 'joining', 'cash', join_date, 0, 0, created_at ") +
+           QLatin1String(kLackingJoiningPayment);
+}
+
+QString repairsDone()
+{
+    return QStringLiteral("SELECT "
+                          "(SELECT count(*) FROM pragma_table_info('members') "
+                          "WHERE name IN ('notification_dismissed', 'fee_reminded')) = 2 "
+                          "AND (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                          "('idx_members_roll_no', 'idx_members_status', 'idx_payments_member_id', "
+                          "'idx_payments_payment_date', 'idx_attendance_date')) = 5 "
+                          "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'expenses') "
+                          "AND (SELECT count(*) FROM settings WHERE key IN "
+                          "('motivation_reminder_interval_days', 'inactive_motivation_template')) = 2 "
+                          "AND NOT EXISTS (SELECT 1 ") +
+           QLatin1String(kLackingJoiningPayment) + QStringLiteral(")");
+}
+
+QStringList requiredTables()
+{
+    return {QStringLiteral("members"), QStringLiteral("payments"), QStringLiteral("attendance"),
+            QStringLiteral("plans"), QStringLiteral("settings")};
 }
 
 } // namespace Schema

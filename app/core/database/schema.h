@@ -35,5 +35,10 @@ QStringList upgradeFromVersion1();
 QStringList repairColumns();
 // One joining payment for every member with a joining fee and none yet.
 QString backfillJoiningPayments();
+// One row, one value: 1 when every repair above has nothing left to do, so an
+// opening need not take the write lock.
+QString repairsDone();
+// The tables every Travik database has, whatever its version.
+QStringList requiredTables();
 
 } // namespace Schema

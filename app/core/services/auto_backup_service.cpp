@@ -1,18 +1,18 @@
 #include "core/services/auto_backup_service.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
 #include "core/database/settings.h"
+#include "core/database/sqlite_snapshot.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guard.h"
@@ -34,32 +34,11 @@ QString joined(const QString &folder, const QString &name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
-std::filesystem::path fsPath(const QString &path)
+const QRegularExpression &backupNamePattern()
 {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-// Copies source to target through a temporary name beside it, so a failed
-// copy never leaves a partial file under the backup's name. The rename
-// replaces an existing target in one step.
-void copyReplacing(const QString &source, const QString &target)
-{
-    const QString partial = target + QStringLiteral(".part");
-    if (QFileInfo(partial).isFile())
-        QFile::remove(partial);
-    QFile file(source);
-    if (!file.copy(partial))
-        throw TravikError(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, partial, file.errorString()));
-    std::error_code error;
-    std::filesystem::rename(fsPath(partial), fsPath(target), error);
-    if (error) {
-        QFile::remove(partial);
-        throw TravikError(QStringLiteral("Cannot write %1: %2").arg(target, QString::fromLocal8Bit(error.message())));
-    }
+    static const QRegularExpression pattern(
+        QStringLiteral("^travik_autobackup_\\d{4}-\\d{2}-\\d{2}T\\d{2}-\\d{2}-\\d{2}\\.sqlite$"));
+    return pattern;
 }
 
 } // namespace
@@ -112,61 +91,93 @@ QString AutoBackupService::lastRunText(const QDateTime &moment)
     return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 }
 
-void AutoBackupService::checkAndRunBackup()
+bool AutoBackupService::isBackupFileName(const QString &name)
 {
-    ++m_checksRun;
-    Guard::guarded(QStringLiteral("Auto-backup check failed: "), [this] {
-        if (!Settings::autoBackupEnabled.read())
-            return;
-        const QString folder = Settings::autoBackupPath.read();
-        if (folder.isEmpty())
-            return;
-        const int hours = Settings::autoBackupIntervalHours.read();
-        if (const std::optional<QString> lastRun = Settings::autoBackupLastRun.stored()) {
-            if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*lastRun)) {
-                // Truncated toward zero: a last run in the future waits until the clock passes it.
-                if (last->msecsTo(Clock::now()) / kMsecsPerHour < hours)
-                    return;
-            }
-        }
-        runBackupToPath(folder);
-    });
+    return backupNamePattern().match(name).hasMatch();
 }
 
-void AutoBackupService::runBackupToPath(const QString &folder)
+AutoBackupService::Outcome AutoBackupService::checkAndRunBackup()
+{
+    ++m_checksRun;
+    Outcome outcome;
+    Guard::guarded(
+        QStringLiteral("Auto-backup check failed: "),
+        [this, &outcome] {
+            if (!Settings::autoBackupEnabled.read())
+                return;
+            const QString folder = Settings::autoBackupPath.read();
+            if (folder.isEmpty())
+                return;
+            const int hours = Settings::autoBackupIntervalHours.read();
+            if (const std::optional<QString> lastRun = Settings::autoBackupLastRun.stored()) {
+                if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*lastRun)) {
+                    // Truncated toward zero: a last run in the future waits until the clock passes it.
+                    if (last->msecsTo(Clock::now()) / kMsecsPerHour < hours)
+                        return;
+                }
+            }
+            outcome.kind = Outcome::Kind::Failed;
+            if (const std::optional<QString> made = runBackupToPath(folder)) {
+                outcome.kind = Outcome::Kind::Made;
+                outcome.path = *made;
+            } else {
+                outcome.error = QStringLiteral("No backup was made in ") + folder;
+            }
+        },
+        [&outcome](const QString &error) {
+            outcome.kind = Outcome::Kind::Failed;
+            outcome.error = error;
+        });
+    return outcome;
+}
+
+std::optional<QString> AutoBackupService::runBackupToPath(const QString &folder)
 {
     if (!QFileInfo(folder).isDir()) {
         log(QStringLiteral("Auto-backup target directory does not exist: ") + folder);
-        return;
+        return std::nullopt;
     }
     const QString source = DatabaseHelper::getDbPath();
     if (!QFileInfo::exists(source)) {
         log(QStringLiteral("Auto-backup source database file not found at ") + source);
-        return;
+        return std::nullopt;
     }
+    SqliteSnapshot::removeStaleParts(folder, backupNamePattern());
     const QDateTime moment = Clock::now();
-    const QString target = joined(folder, backupFileName(moment));
-    copyReplacing(source, target);
+    const QString name = backupFileName(moment);
+    const QString target = joined(folder, name);
+    SqliteSnapshot::write(source, target);
     log(QStringLiteral("Auto-backup completed successfully to ") + target);
-    Settings::autoBackupLastRun.write(lastRunText(moment));
-    cleanupOldBackups(folder);
+    // The copy is made: the old ones are sorted out even when the time of
+    // this one cannot be recorded, and that failure is still reported.
+    std::optional<QString> lastRunError;
+    Guard::guarded(
+        QStringLiteral("Auto-backup could not record its time: "),
+        [&moment] { Settings::autoBackupLastRun.write(lastRunText(moment)); },
+        [&lastRunError](const QString &error) { lastRunError = error; });
+    cleanupOldBackups(folder, name);
+    if (lastRunError)
+        throw TravikError(*lastRunError);
+    return target;
 }
 
-void AutoBackupService::cleanupOldBackups(const QString &folder)
+void AutoBackupService::cleanupOldBackups(const QString &folder, const QString &keep)
 {
-    Guard::guarded(QStringLiteral("Failed to clean up old backups: "), [&folder] {
+    Guard::guarded(QStringLiteral("Failed to clean up old backups: "), [&folder, &keep] {
         QStringList names;
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
         for (const QFileInfo &entry : entries) {
             const QString name = entry.fileName();
-            if (name.startsWith(kPrefix) && name.endsWith(kSuffix))
+            if (name != keep && isBackupFileName(name))
                 names.append(name);
         }
-        if (names.size() <= kKeptBackups)
+        // The kept one counts among the newest, wherever its stamp sorts.
+        const qsizetype room = keep.isEmpty() ? kKeptBackups : kKeptBackups - 1;
+        if (names.size() <= room)
             return;
         // The stamp in the name sorts oldest first.
         std::sort(names.begin(), names.end());
-        for (qsizetype i = 0; i < names.size() - kKeptBackups; ++i) {
+        for (qsizetype i = 0; i < names.size() - room; ++i) {
             const QString path = joined(folder, names.at(i));
             QFile file(path);
             if (!file.remove())

@@ -6,9 +6,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
-// Copies the live database file into the user's backup folder on a
-// schedule and keeps the newest kKeptBackups copies there.
+// Copies the live database into the user's backup folder on a schedule, as
+// consistent snapshots taken through SQLite, and keeps the newest
+// kKeptBackups copies there.
 class AutoBackupService final
 {
 public:
@@ -25,16 +27,30 @@ public:
     void stop();
     bool isRunning() const;
 
+    struct Outcome
+    {
+        enum class Kind {
+            NotDue, // switched off, no folder, or the interval has not passed
+            Made,
+            Failed, // a copy was due and none was made
+        };
+        Kind kind = Kind::NotDue;
+        QString path;  // Made: the new backup
+        QString error; // Failed: why
+    };
+
     // Decides from the settings whether a copy is due and makes it; never
-    // throws, failures go to the debug log.
-    void checkAndRunBackup();
-    // Copies the database into folder now, whatever the settings say. A
-    // missing folder or database file is logged and nothing happens; a failed
-    // copy or settings write throws TravikError or DatabaseError.
-    void runBackupToPath(const QString &folder);
-    // Removes all but the newest kKeptBackups automatic backups of folder;
-    // failures go to the debug log.
-    void cleanupOldBackups(const QString &folder);
+    // throws, failures go to the debug log and into the outcome.
+    Outcome checkAndRunBackup();
+    // Copies the database into folder now, whatever the settings say, and
+    // returns the new file's path. A missing folder or database file is
+    // logged and gives no path; a failed copy or settings write throws
+    // TravikError or DatabaseError (the old copies are sorted out first).
+    std::optional<QString> runBackupToPath(const QString &folder);
+    // Removes all but the newest kKeptBackups automatic backups of folder,
+    // never the one named keep; touches only files named exactly as
+    // backupFileName names them. Failures go to the debug log.
+    void cleanupOldBackups(const QString &folder, const QString &keep = {});
 
     // Tests shorten the timers.
     void setIntervals(std::chrono::milliseconds firstCheck, std::chrono::milliseconds period);
@@ -45,6 +61,8 @@ public:
 
     // "travik_autobackup_" + the local time with "-" for ":" + ".sqlite".
     static QString backupFileName(const QDateTime &moment);
+    // True for exactly the names backupFileName makes.
+    static bool isBackupFileName(const QString &name);
     // ISO-8601 local time with "T" and milliseconds, no zone.
     static QString lastRunText(const QDateTime &moment);
 

@@ -31,6 +31,22 @@ char *quoteInPlace(char *start, qsizetype len)
     return end;
 }
 
+// A spreadsheet runs a cell that starts like this as a formula; a number
+// such as "-5" or "+92 300 1234567" stays as it is.
+bool startsLikeFormula(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first == u'=' || first == u'@' || first == u'\t' || first == u'\r')
+        return true;
+    if ((first == u'+' || first == u'-') && text.size() > 1) {
+        const QChar next = text.at(1);
+        return !next.isDigit() && next != u' ';
+    }
+    return false;
+}
+
 } // namespace
 
 CsvWriter::CsvWriter(qsizetype reserveBytes)
@@ -193,9 +209,14 @@ void CsvWriter::addValue(const QVariant &value, QByteArrayView nullText)
         return;
     }
     switch (value.typeId()) {
-    case QMetaType::QString:
-        addText(*static_cast<const QString *>(value.constData()));
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (startsLikeFormula(text))
+            addText(QLatin1Char('\'') + text);
+        else
+            addText(text);
         return;
+    }
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::Short:
@@ -222,7 +243,8 @@ void CsvWriter::addValue(const QVariant &value, QByteArrayView nullText)
         addUtf8(value.toBool() ? QByteArrayView("true") : QByteArrayView("false"));
         return;
     case QMetaType::QByteArray:
-        addUtf8(*static_cast<const QByteArray *>(value.constData()));
+        // Raw bytes could break the file's UTF-8: a BLOB is written as its hex text.
+        addUtf8(static_cast<const QByteArray *>(value.constData())->toHex().toUpper());
         return;
     default:
         addText(value.toString());

@@ -23,7 +23,11 @@ public:
     void reserve(qsizetype bytes);
 
     // A value as QSqlQuery hands it over: integers in decimal, reals by
-    // formatReal, text unchanged; NULL (or an invalid variant) as nullText.
+    // formatReal, text unchanged but for a leading "'" on text a spreadsheet
+    // would run as a formula (starting with "=", "@", tab or CR, or with "+"
+    // or "-" followed by anything but a digit or a blank), BLOBs as upper-case
+    // hex; NULL (or an invalid variant) as nullText. addText writes the
+    // program's own texts, which are never changed.
     void addValue(const QVariant &value, QByteArrayView nullText = {});
     void addText(QStringView text);
     void addText(QLatin1StringView text);

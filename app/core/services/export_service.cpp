@@ -5,25 +5,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/database/sqlite_snapshot.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/share_facility.h"
 #include "core/services/csv_sink.h"
 #include "core/services/csv_writer.h"
+#include "core/services/database_restore.h"
 #include "core/services/export_rows.h"
-#include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 
 namespace {
 
-constexpr auto kNotValidBackup = "The selected file is not a valid SQLite database backup.";
 // One part of the CSV bundle: its title row, then, when the table has rows,
 // the column names and every row with NULL written as "null".
 void addBundleSection(CsvWriter &writer, const QString &title, const QList<QSqlRecord> &records)
@@ -51,46 +49,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw TravikError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
     file.close();
-}
-
-QByteArray readHeader(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(16);
-}
-
-// The chosen file must be a sound SQLite database, not just start like one.
-bool passesQuickCheck(const QString &path)
-{
-    const QString connection =
-        QStringLiteral("travik_import_check_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool sound = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            {
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                if (query.exec(QStringLiteral("PRAGMA quick_check")) && query.next())
-                    sound = query.value(0).toString() == QLatin1String("ok") && !query.next();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return sound;
-}
-
-void copyFile(const QString &from, const QString &to)
-{
-    if (QFileInfo::exists(to) && !QFile::remove(to))
-        throw TravikError(QStringLiteral("Could not replace %1.").arg(to));
-    QFile source(from);
-    if (!source.copy(to))
-        throw TravikError(QStringLiteral("Could not copy %1 to %2: %3").arg(from, to, source.errorString()));
 }
 
 } // namespace
@@ -160,7 +118,9 @@ QString ExportService::backupDatabase()
         return {};
     const QString target =
         tempFilePath(QStringLiteral("travik_db_backup_") + DateHelper::nowIso() + QStringLiteral(".sqlite"));
-    copyFile(*live, target);
+    // A snapshot through SQLite: only committed data, whatever another
+    // program is writing at this moment.
+    SqliteSnapshot::write(*live, target);
     PlatformServices::shareFacility().shareFiles(
         {target}, QStringLiteral("Travik SQLite Database Backup \u2014 ") + DateHelper::nowFull() +
                       QStringLiteral("\nKeep this file safe. To restore, use the Import option in the app."));
@@ -175,98 +135,10 @@ bool ExportService::importDatabase()
         return false;
     if (!QFileInfo::exists(*chosen))
         throw TravikError(QStringLiteral("Backup file does not exist."));
-    if (!readHeader(*chosen).startsWith("SQLite format 3"))
-        throw TravikError(QString::fromLatin1(kNotValidBackup));
     const std::optional<QString> live = getDbPath();
     if (!live)
         throw TravikError(QStringLiteral("Failed to locate application database path."));
-
-    const QString folder = QDir::toNativeSeparators(QFileInfo(*live).absolutePath());
-    const QString staging = folder + QDir::separator() + QStringLiteral("travik_import_staging.db");
-    const QString safety = folder + QDir::separator() + QStringLiteral("travik_original_backup.db.bak");
-
-    QDir().mkpath(folder);
-    copyFile(*chosen, staging);
-    // A copy of a read-only backup stays read-only; the live file must be writable.
-    QFile::setPermissions(staging, QFile::permissions(staging) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!passesQuickCheck(staging)) {
-        QFile::remove(staging);
-        throw TravikError(QString::fromLatin1(kNotValidBackup));
-    }
-
-    // A safety copy left by an earlier restore that could not put it back may
-    // be the only copy of that database: keep it under a name of its own.
-    if (QFileInfo(safety).isFile()) {
-        const QString kept = folder + QDir::separator() + QStringLiteral("travik_original_backup_") +
-                             Clock::now().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")) + QStringLiteral(".db.bak");
-        if (!QFile::rename(safety, kept)) {
-            QFile::remove(staging);
-            throw TravikError(QStringLiteral("An earlier copy of the database at %1 is in the way; "
-                                             "move it elsewhere and try again.")
-                                  .arg(safety));
-        }
-    }
-
-    // From here to the reopen nothing yields to the event loop, so no other
-    // database use can run while the connection is closed.
-    DatabaseHelper &db = DatabaseHelper::instance();
-    db.closeDatabase();
-
-    // Only a file this restore moved aside may go back over the live path.
-    bool movedAside = false;
-    const auto putOriginalBack = [&] {
-        if (!movedAside)
-            return false;
-        if (QFileInfo::exists(*live))
-            QFile::remove(*live);
-        return QFile::rename(safety, *live);
-    };
-    const auto keptAt = [&] {
-        return QStringLiteral(" The previous database is kept at %1.").arg(safety);
-    };
-
-    QString swapError;
-    if (QFileInfo::exists(*live)) {
-        movedAside = QFile::rename(*live, safety);
-        if (!movedAside)
-            swapError = QStringLiteral("Could not move the current database aside.");
-    }
-    if (swapError.isEmpty() && !QFile::rename(staging, *live))
-        swapError = QStringLiteral("Could not put the backup in place of the current database.");
-
-    if (!swapError.isEmpty()) {
-        const bool keptAside = movedAside && !putOriginalBack();
-        QFile::remove(staging);
-        try {
-            db.database();
-        } catch (const DatabaseError &) {
-            // The next use of the database tries again.
-        }
-        throw TravikError(keptAside ? swapError + keptAt() : swapError);
-    }
-
-    try {
-        db.database();
-    } catch (const DatabaseError &error) {
-        // The restored file does not open: the previous database goes back in
-        // place. What lies at the live path is only a copy of the chosen file.
-        db.closeDatabase();
-        QFile::remove(*live);
-        QString message = QStringLiteral("The restored database could not be opened (%1).").arg(error.message());
-        if (putOriginalBack()) {
-            message += QStringLiteral(" The previous database has been put back.");
-            try {
-                db.database();
-            } catch (const DatabaseError &) {
-                // The next use of the database tries again.
-            }
-        } else if (movedAside) {
-            message += keptAt();
-        }
-        throw DatabaseError(message);
-    }
-    if (QFileInfo::exists(safety))
-        QFile::remove(safety);
+    DatabaseRestore::restoreFrom(*chosen, *live);
     return true;
 }
 

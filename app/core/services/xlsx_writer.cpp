@@ -128,7 +128,7 @@ qsizetype moneyWidth(double value)
 QString textOf(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromLatin1(value.toByteArray().toHex());
+        return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     return value.toString();
 }
 

@@ -120,7 +120,10 @@ private slots:
     void upgradedMemberGetsOneJoiningPayment();
     void backfillCreatesAtMostOneJoiningPayment();
     void repairKeepsExistingSettings();
-    void versionAboveCurrentIsSetBack();
+    void newerVersionIsRefusedUntouched_data();
+    void newerVersionIsRefusedUntouched();
+    void unversionedTablesAreAdopted();
+    void backfillSkipsFeesThatAreNotNumbers();
 
     void cannotOpen_data();
     void cannotOpen();
@@ -501,19 +504,71 @@ void TestDatabaseHelper::repairKeepsExistingSettings()
     QCOMPARE(count(QStringLiteral("plans")), 3);
 }
 
-void TestDatabaseHelper::versionAboveCurrentIsSetBack()
+void TestDatabaseHelper::newerVersionIsRefusedUntouched_data()
 {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("schemaChange");
+    QTest::newRow("version 3, same tables") << 3 << QString();
+    // A future schema that no longer fits: not even the repairs may run.
+    QTest::newRow("version 9, other tables") << 9 << QStringLiteral("DROP TABLE expenses");
+}
+
+void TestDatabaseHelper::newerVersionIsRefusedUntouched()
+{
+    QFETCH(int, version);
+    QFETCH(QString, schemaChange);
     helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Future Gym"));
     helper().closeDatabase();
     {
         RawConnection raw(m_env->dbPath());
-        QCOMPARE(raw.exec(QStringLiteral("PRAGMA user_version = 3")), QString());
+        if (!schemaChange.isEmpty())
+            QCOMPARE(raw.exec(schemaChange), QString());
+        QCOMPARE(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)), QString());
     }
+    const QByteArray before = readFile(m_env->dbPath());
 
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            helper().database();
+            QFAIL("a newer database was opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("This database was made by a newer version of Travik (version %1).").arg(version));
+        }
+        QVERIFY(!helper().isOpen());
+    }
+    QCOMPARE(readFile(m_env->dbPath()), before);
+    QVERIFY(!QFileInfo::exists(m_env->dbPath() + QStringLiteral("-journal")));
+}
+
+void TestDatabaseHelper::unversionedTablesAreAdopted()
+{
+    // Tables without a version stamp (another tool's copy of ours): the rows
+    // and settings stay, the default plans are not added twice.
+    helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Kept Gym"));
+    helper().insert(QStringLiteral("members"), member(4, QStringLiteral("Ayesha"), 0));
+    helper().closeDatabase();
+    {
+        RawConnection raw(m_env->dbPath());
+        QCOMPARE(raw.exec(QStringLiteral("PRAGMA user_version = 0")), QString());
+    }
     QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
-    QCOMPARE(setting(QStringLiteral("gym_name")), QStringLiteral("Future Gym"));
+    QCOMPARE(setting(QStringLiteral("gym_name")), QStringLiteral("Kept Gym"));
     QCOMPARE(count(QStringLiteral("plans")), 3);
-    QCOMPARE(count(QStringLiteral("settings")), 10);
+    QCOMPARE(count(QStringLiteral("members")), 1);
+}
+
+void TestDatabaseHelper::backfillSkipsFeesThatAreNotNumbers()
+{
+    Row words = member(1, QStringLiteral("Words"), 0);
+    words.insert(QStringLiteral("joining_fee"), QStringLiteral("lots"));
+    helper().insert(QStringLiteral("members"), words);
+    helper().insert(QStringLiteral("members"), member(2, QStringLiteral("Number"), 1500));
+    helper().closeDatabase();
+    helper().database();
+    QCOMPARE(count(QStringLiteral("payments"), QStringLiteral("payment_type = 'joining'")), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT amount FROM payments WHERE payment_type = 'joining'")).toDouble(), 1500.0);
+    QCOMPARE(count(QStringLiteral("payments"), QStringLiteral("typeof(amount) = 'text'")), 0);
 }
 
 void TestDatabaseHelper::cannotOpen_data()

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/database/scoped_connection.h"
 #include "core/services/auto_backup_service.h"
 #include "core/utils/clock.h"
 #include "support/test_env.h"
@@ -51,6 +53,13 @@ private slots:
     void failingCopyIsLoggedAndKeepsLastRun();
     void overwritesFileOfSameName();
     void settingsWriteFailureThrows();
+    void retentionKeepsTheNewBackup_data();
+    void retentionKeepsTheNewBackup();
+    void staleLeftoversAreRemoved();
+    void backupHoldsOnlyCommittedData();
+    void backupWaitsForAWriterOnTheFile();
+    void outcomeTellsWhatHappened_data();
+    void outcomeTellsWhatHappened();
     void timersRunChecksUntilStopped();
     void pendingFirstCheckSurvivesStop();
     void restartReplacesPeriodicTimer();
@@ -59,6 +68,7 @@ private:
     void enable(); // on, into m_folder, no last run
     QStringList backups() const;
     QString inFolder(const QString &name) const;
+    void touch(const QString &name, const QDateTime &modified = {}) const;
     std::optional<QString> lastRun();
     void putSetting(const QString &key, const QString &value); // kAbsent removes it
 
@@ -91,6 +101,16 @@ void TestAutoBackupService::enable()
 QStringList TestAutoBackupService::backups() const
 {
     return QDir(m_folder).entryList({"travik_autobackup_*.sqlite"}, QDir::Files, QDir::Name);
+}
+
+void TestAutoBackupService::touch(const QString &name, const QDateTime &modified) const
+{
+    QFile file(QDir(m_folder).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();
+    if (modified.isValid())
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 QString TestAutoBackupService::inFolder(const QString &name) const
@@ -338,8 +358,147 @@ void TestAutoBackupService::overwritesFileOfSameName()
 
 void TestAutoBackupService::settingsWriteFailureThrows()
 {
+    // The copy is made and kept, the old ones are still sorted out, and the
+    // failure to record the time still reaches the caller.
+    for (int hour = 0; hour < AutoBackupService::kKeptBackups; ++hour)
+        touch(QStringLiteral("travik_autobackup_2025-03-01T%1-00-00.sqlite").arg(hour, 2, 10, QLatin1Char('0')));
     DatabaseHelper::instance().rawExecute("DROP TABLE settings");
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, service().runBackupToPath(m_folder));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Auto-backup could not record its time: .*settings"));
+    QVERIFY_THROWS_EXCEPTION(TravikError, service().runBackupToPath(m_folder));
+    QCOMPARE(backups().size(), AutoBackupService::kKeptBackups);
+    QVERIFY(backups().contains("travik_autobackup_2025-03-05T10-00-00.sqlite"));
+    QVERIFY(!backups().contains("travik_autobackup_2025-03-01T00-00-00.sqlite"));
+}
+
+void TestAutoBackupService::retentionKeepsTheNewBackup_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("deleted");
+
+    QStringList future;
+    for (int day = 1; day <= AutoBackupService::kKeptBackups; ++day)
+        future.append(QStringLiteral("travik_autobackup_2031-01-%1T08-00-00.sqlite").arg(day, 2, 10, QLatin1Char('0')));
+    // A clock once ahead: every old copy sorts after the new one.
+    QTest::newRow("fifteen stamped in the future") << future << QStringList{future.first()};
+
+    QStringList lookalikes = future.mid(1);
+    const QStringList users{"travik_autobackup_ MY IMPORTANT COPY.sqlite", "travik_autobackup_2025-03-01.sqlite",
+                            "travik_autobackup_2025-03-01T08-00-00.sqlite.bak",
+                            "TRAVIK_AUTOBACKUP_2025-03-01T08-00-00.sqlite",
+                            "travik_autobackup_2025-03-01T08-00-00 (1).sqlite"};
+    lookalikes.append(users);
+    // Names like ours that are not ours are never counted or deleted.
+    QTest::newRow("user files of similar names") << lookalikes << QStringList{};
+}
+
+void TestAutoBackupService::retentionKeepsTheNewBackup()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, deleted);
+    for (const QString &name : existing)
+        touch(name);
+    for (const QString &name : deleted)
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("Deleted old auto-backup: " + inFolder(name)));
+
+    const std::optional<QString> made = service().runBackupToPath(m_folder);
+    QCOMPARE(made, std::optional<QString>(inFolder("travik_autobackup_2025-03-05T10-00-00.sqlite")));
+    QVERIFY(QFileInfo::exists(*made));
+    for (const QString &name : existing)
+        QCOMPARE(QFileInfo::exists(QDir(m_folder).filePath(name)), !deleted.contains(name));
+}
+
+void TestAutoBackupService::staleLeftoversAreRemoved()
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const QString stale = "travik_autobackup_2025-03-04T10-00-00.sqlite.0123456789ab.part";
+    // Another process may be writing a fresh one right now.
+    const QString fresh = "travik_autobackup_2025-03-05T09-59-59.sqlite.ba9876543210.part";
+    const QString foreign = "notes.sqlite.0123456789ab.part";
+    touch(stale, old);
+    touch(fresh);
+    touch(foreign, old);
+
+    QVERIFY(service().runBackupToPath(m_folder));
+    QVERIFY(!QFileInfo::exists(QDir(m_folder).filePath(stale)));
+    QVERIFY(QFileInfo::exists(QDir(m_folder).filePath(fresh)));
+    QVERIFY(QFileInfo::exists(QDir(m_folder).filePath(foreign)));
+    QCOMPARE(backups().size(), 1);
+}
+
+void TestAutoBackupService::backupHoldsOnlyCommittedData()
+{
+    DatabaseHelper::instance().setSetting("gym_name", "Committed Gym");
+    // Another connection is half-way through a write transaction.
+    const ScopedConnection writer(m_env->dbPath(), ScopedConnection::Mode::ReadWrite);
+    writer.exec("BEGIN IMMEDIATE");
+    writer.exec("UPDATE settings SET value = 'Uncommitted Gym' WHERE key = 'gym_name'");
+    writer.exec("INSERT INTO settings (key, value) VALUES ('half', 'done')");
+
+    // The copy is made; recording its time waits for the writer and, as it
+    // holds on, fails and says so.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Auto-backup could not record its time: .*locked"));
+    QVERIFY_THROWS_EXCEPTION(TravikError, service().runBackupToPath(m_folder));
+    writer.exec("ROLLBACK");
+    QCOMPARE(backups().size(), 1);
+
+    const ScopedConnection copy(QDir(m_folder).filePath(backups().first()), ScopedConnection::Mode::ReadOnly);
+    QSqlQuery check = copy.exec("PRAGMA integrity_check");
+    QVERIFY(check.next());
+    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+    QSqlQuery name = copy.exec("SELECT value FROM settings WHERE key = 'gym_name'");
+    QVERIFY(name.next());
+    QCOMPARE(name.value(0).toString(), QStringLiteral("Committed Gym"));
+    QVERIFY(!copy.exec("SELECT 1 FROM settings WHERE key = 'half'").next());
+    QSqlQuery version = copy.exec("PRAGMA user_version");
+    QVERIFY(version.next());
+    QCOMPARE(version.value(0).toInt(), 2);
+}
+
+void TestAutoBackupService::backupWaitsForAWriterOnTheFile()
+{
+    // A writer whose transaction outgrew its cache has written half of it
+    // into the file itself: a byte copy now would be torn. The backup waits
+    // for it, then gives up without leaving anything behind.
+    const ScopedConnection writer(m_env->dbPath(), ScopedConnection::Mode::ReadWrite);
+    writer.exec("PRAGMA cache_size = 2");
+    writer.exec("BEGIN IMMEDIATE");
+    writer.exec("CREATE TABLE filler (x TEXT)");
+    for (int i = 0; i < 200; ++i)
+        writer.exec("INSERT INTO filler VALUES (?)", {QString(2000, QChar(u'a' + i % 26))});
+    QVERIFY_THROWS_EXCEPTION(TravikError, service().runBackupToPath(m_folder));
+    writer.exec("ROLLBACK");
+    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestAutoBackupService::outcomeTellsWhatHappened_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("switched off") << "off" << int(AutoBackupService::Outcome::Kind::NotDue);
+    QTest::newRow("copied recently") << "recent" << int(AutoBackupService::Outcome::Kind::NotDue);
+    QTest::newRow("due") << "due" << int(AutoBackupService::Outcome::Kind::Made);
+    QTest::newRow("folder gone") << "gone" << int(AutoBackupService::Outcome::Kind::Failed);
+    QTest::newRow("copy blocked") << "blocked" << int(AutoBackupService::Outcome::Kind::Failed);
+}
+
+void TestAutoBackupService::outcomeTellsWhatHappened()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, kind);
+    enable();
+    if (situation == "off")
+        putSetting("auto_backup_enabled", "0");
+    if (situation == "recent")
+        putSetting("auto_backup_last_run", "2025-03-05T09:00:00.000");
+    if (situation == "gone")
+        QVERIFY(QDir(m_folder).removeRecursively());
+    if (situation == "blocked")
+        QVERIFY(QDir(m_folder).mkdir("travik_autobackup_2025-03-05T10-00-00.sqlite"));
+    QTest::failOnWarning(QRegularExpression(".*"));
+    const AutoBackupService::Outcome outcome = service().checkAndRunBackup();
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(outcome.error.isEmpty(), kind != int(AutoBackupService::Outcome::Kind::Failed));
+    QCOMPARE(outcome.path.isEmpty(), kind != int(AutoBackupService::Outcome::Kind::Made));
 }
 
 void TestAutoBackupService::timersRunChecksUntilStopped()

@@ -13,6 +13,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/database/scoped_connection.h"
 #include "core/utils/formatters.h"
 #include "support/test_env.h"
 
@@ -59,23 +60,6 @@ void addVisit(qint64 memberId, const QString &date, const QVariant &in, const QV
         {memberId, date, in, out});
 }
 
-// Builds a SQLite file of its own, outside the application's connection.
-void makeDatabaseFile(const QString &path, const QStringList &statements)
-{
-    const QString name = QStringLiteral("tst_make_file");
-    {
-        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        file.setDatabaseName(path);
-        QVERIFY(file.open());
-        for (const QString &statement : statements) {
-            QSqlQuery query(file);
-            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text() + QStringLiteral(": ") + statement));
-        }
-        file.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -93,17 +77,6 @@ QString errorOf(const std::function<void()> &action)
     return QStringLiteral("<no error>");
 }
 
-QStringList memberNames()
-{
-    QStringList names;
-    for (const Row &row : db().rawQuery(QStringLiteral("SELECT full_name FROM members ORDER BY roll_no")))
-        names.append(row.value(QStringLiteral("full_name")).toString());
-    return names;
-}
-
-const QStringList kWorkingFiles{QStringLiteral("travik_import_staging.db"),
-                                QStringLiteral("travik_original_backup.db.bak")};
-
 } // namespace
 
 class TestExportService final : public QObject
@@ -118,6 +91,7 @@ private slots:
     void filesAndShareTexts();
     void membersCsvGolden();
     void membersCsvOfEmptyTable();
+    void membersCsvNeutralisesFormulas();
     void feesCsvGolden();
     void attendanceCsvGolden_data();
     void attendanceCsvGolden();
@@ -125,24 +99,11 @@ private slots:
     void bundleKeepsOnlyLatestThousandVisits();
     void sameExportTwiceReplacesFile();
     void failedShareReportsErrorAfterWriting();
-    void rawBackupIsByteCopyWhileOpen();
+    void rawBackupIsSnapshotWhileOpen();
     void rawBackupWithoutDatabaseFileSharesNothing();
-
-    void restoreCancelled();
-    void restoreRefusesBadFiles_data();
-    void restoreRefusesBadFiles();
-    void restoreSwapsInChosenFile();
-    void restoreUpgradesVersion1File();
-    void restorePutsOriginalBackWhenRestoredFileDoesNotOpen();
-    void restoreKeepsDatabaseWhenItCannotBeMovedAside();
 
 private:
     QString tempFile(const QString &name) const { return m_env->tempFolder() + QDir::separator() + name; }
-    QString dataFile(const QString &name) const { return m_env->dataFolder() + QDir::separator() + name; }
-    QStringList workingFilesLeft() const
-    {
-        return QDir(m_env->dataFolder()).entryList(kWorkingFiles, QDir::Files | QDir::Dirs | QDir::Hidden);
-    }
     // A temporary table lives only as long as the connection: it tells
     // whether the connection was closed in between.
     static void markConnection() { db().rawExecute(QStringLiteral("CREATE TEMP TABLE connection_marker (x)")); }
@@ -233,6 +194,17 @@ void TestExportService::membersCsvOfEmptyTable()
     const QString path = ExportService::instance().exportMembersCSV();
     QCOMPARE(readFile(path), QByteArray("Roll No,Full Name,Phone,CNIC,Plan,Joining Fee,Monthly Fee,Join Date,"
                                         "Expiry Date,Status,Notes,Registered On"));
+}
+
+void TestExportService::membersCsvNeutralisesFormulas()
+{
+    addMember(7, QStringLiteral("=HYPERLINK(\"http://x.example/\"&A1,\"x\")"),
+              {{QStringLiteral("phone"), QStringLiteral("+92 300 1234567")},
+               {QStringLiteral("notes"), QStringLiteral("@me")}});
+    const QByteArray csv = readFile(ExportService::instance().exportMembersCSV());
+    QCOMPARE(csv.split('\n').last(), QByteArray("#0007,\"'=HYPERLINK(\"\"http://x.example/\"\"&A1,\"\"x\"\")\",+92 300 "
+                                                "1234567,,Basic Monthly,0.0,1500.0,2025-01-10,2025-02-10,active,'@me,"
+                                                "2025-01-10 09:15:00"));
 }
 
 void TestExportService::feesCsvGolden()
@@ -386,16 +358,30 @@ void TestExportService::failedShareReportsErrorAfterWriting()
     QVERIFY(QFileInfo::exists(tempFile(QStringLiteral("travik_db_backup_2025-03-05.sqlite"))));
 }
 
-void TestExportService::rawBackupIsByteCopyWhileOpen()
+void TestExportService::rawBackupIsSnapshotWhileOpen()
 {
     addMember(7, QStringLiteral("Ali Raza"));
     markConnection();
 
     const QString path = ExportService::instance().backupDatabase();
 
-    QCOMPARE(readFile(path), readFile(m_env->dbPath()));
-    QVERIFY(readFile(path).contains("Ali Raza"));
+    QCOMPARE(path, tempFile(QStringLiteral("travik_db_backup_2025-03-05.sqlite")));
     QVERIFY(sameConnection());
+    QCOMPARE(readFile(path).left(16), QByteArray("SQLite format 3\0", 16));
+    {
+        const ScopedConnection copy(path, ScopedConnection::Mode::ReadOnly);
+        QSqlQuery check = copy.exec(QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(check.next());
+        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        QSqlQuery name = copy.exec(QStringLiteral("SELECT full_name FROM members"));
+        QVERIFY(name.next());
+        QCOMPARE(name.value(0).toString(), QStringLiteral("Ali Raza"));
+        QSqlQuery version = copy.exec(QStringLiteral("PRAGMA user_version"));
+        QVERIFY(version.next());
+        QCOMPARE(version.value(0).toInt(), 2);
+    }
+    // Only the finished copy is left in the temporary folder.
+    QCOMPARE(QDir(m_env->tempFolder()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 }
 
 void TestExportService::rawBackupWithoutDatabaseFileSharesNothing()
@@ -406,190 +392,6 @@ void TestExportService::rawBackupWithoutDatabaseFileSharesNothing()
 
     QVERIFY(m_env->shareFacility().requests.isEmpty());
     QVERIFY(QDir(m_env->tempFolder()).isEmpty());
-}
-
-void TestExportService::restoreCancelled()
-{
-    addMember(7, QStringLiteral("Ali Raza"));
-    markConnection();
-    m_env->fileDialogs().nextFile = std::nullopt;
-
-    QCOMPARE(ExportService::instance().importDatabase(), false);
-
-    QCOMPARE(m_env->fileDialogs().titles, QStringList{QStringLiteral("Select Travik SQLite Backup File")});
-    QVERIFY(sameConnection());
-    QVERIFY(m_env->shareFacility().requests.isEmpty());
-    QVERIFY(workingFilesLeft().isEmpty());
-}
-
-void TestExportService::restoreRefusesBadFiles_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("message");
-
-    const QString invalid = QStringLiteral("The selected file is not a valid SQLite database backup.");
-    QTest::newRow("missing file") << "missing"
-                                  << "Backup file does not exist.";
-    QTest::newRow("csv bundle") << "bundle" << invalid;
-    QTest::newRow("empty file") << "empty" << invalid;
-    QTest::newRow("shorter than the header") << "short" << invalid;
-    QTest::newRow("header and nothing else") << "header only" << invalid;
-    QTest::newRow("garbage after the first 100 bytes") << "garbage" << invalid;
-    QTest::newRow("truncated database") << "truncated" << invalid;
-}
-
-void TestExportService::restoreRefusesBadFiles()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, message);
-
-    // Enough rows for a file of many pages.
-    db().transaction([] {
-        for (int roll = 1; roll <= 300; ++roll)
-            addMember(roll, QStringLiteral("Member %1").arg(roll), {{QStringLiteral("notes"), QString(200, 'n')}});
-    });
-    const QByteArray live = readFile(m_env->dbPath());
-    QVERIFY(live.size() > 40000);
-    const QString chosen = m_env->root() + QDir::separator() + QStringLiteral("chosen.db");
-    if (kind == QLatin1String("bundle"))
-        QVERIFY(QFile::copy(ExportService::instance().createBackup(), chosen));
-    else if (kind == QLatin1String("empty"))
-        writeBytes(chosen, {});
-    else if (kind == QLatin1String("short"))
-        writeBytes(chosen, "SQLite format");
-    else if (kind == QLatin1String("header only"))
-        writeBytes(chosen, QByteArray("SQLite format 3\0", 16));
-    else if (kind == QLatin1String("garbage"))
-        writeBytes(chosen, live.left(100) + QByteArray(live.size() - 100, char(0xA5)));
-    else if (kind == QLatin1String("truncated"))
-        writeBytes(chosen, live.left(live.size() / 2));
-    m_env->shareFacility().requests.clear();
-    markConnection();
-    m_env->fileDialogs().nextFile = chosen;
-
-    QCOMPARE(errorOf([] { ExportService::instance().importDatabase(); }), message);
-
-    QVERIFY(sameConnection());
-    QCOMPARE(memberNames().size(), 300);
-    QCOMPARE(readFile(m_env->dbPath()), live);
-    QVERIFY(workingFilesLeft().isEmpty());
-    QVERIFY(m_env->shareFacility().requests.isEmpty());
-}
-
-void TestExportService::restoreSwapsInChosenFile()
-{
-    addMember(1, QStringLiteral("Restored Member"));
-    const QString chosen = m_env->root() + QDir::separator() + QStringLiteral("chosen.db");
-    QVERIFY(QFile::copy(m_env->dbPath(), chosen));
-    QVERIFY(QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    db().rawExecute(QStringLiteral("DELETE FROM members"));
-    addMember(2, QStringLiteral("Current Member"));
-    // Left over from an earlier restore that was cut short.
-    writeBytes(dataFile(QStringLiteral("travik_import_staging.db")), "stale");
-    writeBytes(dataFile(QStringLiteral("travik_original_backup.db.bak")), "stale");
-    m_env->fileDialogs().nextFile = chosen;
-
-    QCOMPARE(ExportService::instance().importDatabase(), true);
-    // The leftover safety copy may be the only copy of an older database: kept aside, not deleted.
-    QCOMPARE(readFile(dataFile(QStringLiteral("travik_original_backup_2025-03-05T10-00-00.db.bak"))),
-             QByteArray("stale"));
-
-    QVERIFY(db().isOpen());
-    QCOMPARE(memberNames(), QStringList{QStringLiteral("Restored Member")});
-    QVERIFY(workingFilesLeft().isEmpty());
-    QVERIFY(QFileInfo::exists(chosen));
-    QVERIFY(QFile::permissions(m_env->dbPath()) & QFileDevice::WriteOwner);
-    addMember(3, QStringLiteral("Added After Restore"));
-    QCOMPARE(memberNames().size(), 2);
-}
-
-void TestExportService::restoreUpgradesVersion1File()
-{
-    addMember(9, QStringLiteral("Current Member"));
-    const QString chosen = m_env->root() + QDir::separator() + QStringLiteral("version1.db");
-    makeDatabaseFile(
-        chosen,
-        {QStringLiteral("CREATE TABLE members (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT NOT NULL UNIQUE, "
-                        "full_name TEXT NOT NULL, phone TEXT NOT NULL, cnic TEXT, emergency_contact TEXT, "
-                        "photo_path TEXT, plan TEXT NOT NULL, monthly_fee REAL NOT NULL, join_date TEXT NOT NULL, "
-                        "expiry_date TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'active', notes TEXT, "
-                        "created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"),
-         QStringLiteral("CREATE TABLE attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, member_id INTEGER NOT NULL, "
-                        "date TEXT NOT NULL, checked_in_at TEXT, UNIQUE(member_id, date))"),
-         QStringLiteral("CREATE TABLE payments (id INTEGER PRIMARY KEY AUTOINCREMENT, member_id INTEGER NOT NULL, "
-                        "amount REAL NOT NULL, payment_method TEXT NOT NULL, payment_date TEXT NOT NULL, "
-                        "months_paid INTEGER DEFAULT 1, notes TEXT, receipt_sent INTEGER DEFAULT 0, "
-                        "created_at TEXT NOT NULL)"),
-         QStringLiteral("CREATE TABLE plans (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
-                        "duration_months INTEGER NOT NULL, price REAL NOT NULL, is_active INTEGER DEFAULT 1)"),
-         QStringLiteral("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
-         QStringLiteral("INSERT INTO members (uuid, full_name, phone, plan, monthly_fee, join_date, expiry_date, "
-                        "created_at, updated_at) VALUES ('u1', 'Old Timer', '0300', 'Basic Monthly', 2000, "
-                        "'2024-01-01', '2024-02-01', '2024-01-01 08:00:00', '2024-01-01 08:00:00')"),
-         QStringLiteral("INSERT INTO payments (member_id, amount, payment_method, payment_date, created_at) "
-                        "VALUES (1, 2000, 'cash', '2024-01-01', '2024-01-01 08:00:00')"),
-         QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (1, '2025-03-04', '07:45')"),
-         QStringLiteral("INSERT INTO plans (name, duration_months, price) VALUES ('Basic Monthly', 1, 2000)"),
-         QStringLiteral("INSERT INTO settings (key, value) VALUES ('gym_name', 'Old Gym')"),
-         QStringLiteral("INSERT INTO settings (key, value) VALUES ('receipt_template', 'old receipt')"),
-         QStringLiteral("PRAGMA user_version = 1")});
-    m_env->fileDialogs().nextFile = chosen;
-
-    QCOMPARE(ExportService::instance().importDatabase(), true);
-
-    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA user_version")).first().first().toInt(), 2);
-    QCOMPARE(db().getSetting(QStringLiteral("gym_name")), std::optional<QString>(QStringLiteral("Old Gym")));
-    QVERIFY(db().getSetting(QStringLiteral("receipt_template"))->startsWith(QStringLiteral("✅ Payment Received")));
-    QCOMPARE(readFile(ExportService::instance().exportMembersCSV()).split('\n').last(),
-             QByteArray("#0001,Old Timer,0300,,Basic Monthly,0.0,2000.0,2024-01-01,2024-02-01,active,,"
-                        "2024-01-01 08:00:00"));
-    QCOMPARE(readFile(ExportService::instance().exportFeesCSV()).split('\n').last(),
-             QByteArray("#0001,Old Timer,0300,2024-01-01,Monthly Fee,2000.0,cash,1,"));
-    QCOMPARE(readFile(ExportService::instance().exportAttendanceCSV()).split('\n').last(),
-             QByteArray("#0001,Old Timer,0300,Basic Monthly,2025-03-04,07:45,"));
-    const QByteArray bundle = readFile(ExportService::instance().createBackup());
-    QVERIFY(bundle.contains("created_at,updated_at,roll_no,joining_fee,notification_dismissed,fee_reminded\r\n"));
-    QVERIFY(bundle.contains("id,name,duration_months,price,is_active,joining_fee,description\r\n"));
-    QVERIFY(workingFilesLeft().isEmpty());
-}
-
-void TestExportService::restorePutsOriginalBackWhenRestoredFileDoesNotOpen()
-{
-    addMember(7, QStringLiteral("Current Member"));
-    const QByteArray live = readFile(m_env->dbPath());
-    // A sound SQLite file that claims version 1 but has none of the tables.
-    const QString chosen = m_env->root() + QDir::separator() + QStringLiteral("hollow.db");
-    makeDatabaseFile(chosen, {QStringLiteral("CREATE TABLE unrelated (x)"), QStringLiteral("PRAGMA user_version = 1")});
-    m_env->fileDialogs().nextFile = chosen;
-
-    const QString message = errorOf([] { ExportService::instance().importDatabase(); });
-
-    QVERIFY2(message.startsWith(QStringLiteral("The restored database could not be opened")), qPrintable(message));
-    QVERIFY2(message.endsWith(QStringLiteral("The previous database has been put back.")), qPrintable(message));
-    QVERIFY(db().isOpen());
-    QCOMPARE(memberNames(), QStringList{QStringLiteral("Current Member")});
-    QCOMPARE(readFile(m_env->dbPath()), live);
-    QVERIFY(workingFilesLeft().isEmpty());
-    QVERIFY(QFileInfo::exists(chosen));
-}
-
-void TestExportService::restoreKeepsDatabaseWhenItCannotBeMovedAside()
-{
-    addMember(7, QStringLiteral("Current Member"));
-    const QString chosen = m_env->root() + QDir::separator() + QStringLiteral("chosen.db");
-    QVERIFY(QFile::copy(m_env->dbPath(), chosen));
-    // A folder in the way of the safety copy cannot be removed or replaced.
-    const QString blocker = dataFile(QStringLiteral("travik_original_backup.db.bak"));
-    QVERIFY(QDir().mkpath(blocker + QDir::separator() + QStringLiteral("inside")));
-    m_env->fileDialogs().nextFile = chosen;
-
-    QCOMPARE(errorOf([] { ExportService::instance().importDatabase(); }),
-             QStringLiteral("Could not move the current database aside."));
-
-    QVERIFY(db().isOpen());
-    QCOMPARE(memberNames(), QStringList{QStringLiteral("Current Member")});
-    QVERIFY(!QFileInfo::exists(dataFile(QStringLiteral("travik_import_staging.db"))));
-    QVERIFY(QFileInfo(blocker).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestExportService)

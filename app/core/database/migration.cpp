@@ -1,0 +1,177 @@
+#include "core/database/migration.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "core/database/schema.h"
+#include "core/database/settings.h"
+
+namespace Migration {
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &arguments = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(errorText(query.lastError()));
+    for (const QVariant &argument : arguments)
+        query.addBindValue(argument);
+    if (!query.exec())
+        throw DatabaseError(errorText(query.lastError()));
+    return query;
+}
+
+// A statement whose failure is expected on files that already have the
+// change (an ALTER adding a column that is there).
+void runIgnoringFailure(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    query.exec(sql);
+}
+
+// A null QString binds as SQL NULL; settings values are NOT NULL text.
+QString settingText(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+template<typename Body> void inTransaction(const QSqlDatabase &db, Body &&body)
+{
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        run(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        runIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+bool hasTable(const QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery query = exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name});
+    return query.next();
+}
+
+void createSchema(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::createTables())
+        run(db, statement);
+    for (const auto &plan : Schema::defaultPlans())
+        exec(db,
+             QStringLiteral("INSERT INTO plans (name, duration_months, joining_fee, price, is_active) "
+                            "VALUES (?, ?, ?, ?, 1)"),
+             {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
+    for (const auto &[key, value] : Schema::defaultSettings())
+        exec(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, settingText(value)});
+}
+
+void addVersion1Columns(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::upgradeFromVersion1())
+        runIgnoringFailure(db, statement);
+}
+
+void upgradeFromVersion1(const QSqlDatabase &db)
+{
+    addVersion1Columns(db);
+    for (const auto &[key, value] : Schema::defaultSettings()) {
+        if (key.contains(QLatin1String("template")) || key.contains(QLatin1String("message")))
+            exec(db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
+                 {key, settingText(value)});
+    }
+}
+
+// Tables without a version stamp: their rows and settings stay; what is
+// missing is added.
+void adoptUnversioned(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::createTables())
+        run(db, statement);
+    addVersion1Columns(db);
+    QSqlQuery plans = exec(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM plans)"));
+    const bool hasPlans = plans.next() && plans.value(0).toInt() == 1;
+    plans.finish();
+    if (!hasPlans) {
+        for (const auto &plan : Schema::defaultPlans())
+            exec(db,
+                 QStringLiteral("INSERT INTO plans (name, duration_months, joining_fee, price, is_active) "
+                                "VALUES (?, ?, ?, ?, 1)"),
+                 {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
+    }
+    for (const auto &[key, value] : Schema::defaultSettings())
+        exec(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
+             {key, settingText(value)});
+}
+
+} // namespace
+
+void run(const QSqlDatabase &db, const QString &sql)
+{
+    exec(db, sql);
+}
+
+int userVersion(const QSqlDatabase &db)
+{
+    QSqlQuery query = exec(db, QStringLiteral("PRAGMA user_version"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+QString newerVersionMessage(int version)
+{
+    return QStringLiteral("This database was made by a newer version of Travik (version %1).").arg(version);
+}
+
+void migrate(const QSqlDatabase &db)
+{
+    // Read before any write: a newer file is never touched.
+    const int version = userVersion(db);
+    if (version == DatabaseHelper::kSchemaVersion)
+        return;
+    if (version > DatabaseHelper::kSchemaVersion)
+        throw DatabaseError(newerVersionMessage(version));
+    inTransaction(db, [&] {
+        if (version == 1) {
+            upgradeFromVersion1(db);
+        } else if (hasTable(db, QStringLiteral("members"))) {
+            adoptUnversioned(db);
+        } else {
+            createSchema(db);
+        }
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(DatabaseHelper::kSchemaVersion));
+    });
+}
+
+void repair(const QSqlDatabase &db)
+{
+    QSqlQuery done = exec(db, Schema::repairsDone());
+    if (done.next() && done.value(0).toInt() == 1)
+        return;
+    done.finish();
+    for (const QString &statement : Schema::repairColumns())
+        runIgnoringFailure(db, statement);
+    inTransaction(db, [&] {
+        for (const QString &statement : Schema::createIndexes())
+            run(db, statement);
+        run(db, Schema::createExpensesTable());
+        run(db, Schema::backfillJoiningPayments());
+        run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) "
+                               "VALUES ('motivation_reminder_interval_days', '3')"));
+        exec(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
+             {Settings::motivationTemplate.name(), Settings::motivationTemplate.defaultText()});
+    });
+}
+
+} // namespace Migration

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+// Copies of a SQLite database made through SQLite itself, never by copying
+// the bytes of a file that another connection may be writing: a copy holds
+// exactly the committed data, in rollback and in WAL mode alike.
+namespace SqliteSnapshot {
+
+// Writes a consistent copy of the database at source to target: into a
+// uniquely named ".part" file beside target, synced to disk and checked,
+// then renamed over target in one step. Throws TravikError naming what
+// failed; target is then left as it was and no ".part" file stays.
+void write(const QString &source, const QString &target);
+
+// True when PRAGMA quick_check on a connection of its own answers "ok".
+bool passesQuickCheck(const QString &path);
+
+// The working file for target: target + "." + 12 hex digits + ".part".
+QString partPathFor(const QString &target);
+
+// Deletes the ".part" files that runs killed half-way left in folder: those
+// named as partPathFor names them for a file name matching finalName (a
+// whole-name pattern), and untouched for ten minutes, so that a copy another
+// process is still writing is left alone.
+void removeStaleParts(const QString &folder, const QRegularExpression &finalName);
+
+// Renames from over to in one step, replacing to. Throws TravikError.
+void replaceFile(const QString &from, const QString &to);
+
+} // namespace SqliteSnapshot

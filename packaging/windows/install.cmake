@@ -1,0 +1,21 @@
+# Windows: travik_app.exe with data\app.so beside it, and the Qt libraries
+# and plug-ins both of them need, copied in by windeployqt. The module is
+# named too: only it links Qt Sql and Qt Svg, so only it brings the SQLite
+# driver and the SVG plug-ins along.
+if(TARGET Qt6::windeployqt)
+    set(TRAVIK_WINDEPLOYQT "$<TARGET_FILE:Qt6::windeployqt>")
+else()
+    find_program(TRAVIK_WINDEPLOYQT windeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" REQUIRED)
+endif()
+install(CODE "
+    set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    execute_process(
+        COMMAND \"${TRAVIK_WINDEPLOYQT}\" --no-translations --no-system-d3d-compiler --no-opengl-sw
+                --dir \"\${prefix}\"
+                \"\${prefix}/$<TARGET_FILE_NAME:travik_app>\"
+                \"\${prefix}/data/$<TARGET_FILE_NAME:app>\"
+        RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"windeployqt failed: \${status}\")
+    endif()
+")
