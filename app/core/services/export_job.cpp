@@ -133,7 +133,7 @@ void ExportJob::cancel()
 // On the worker thread.
 void ExportJob::run(const Request &request)
 {
-    const QString path = QDir(request.folder).filePath(fileName(request.kind, request.format, request.today));
+    const QString path = request.folder + QLatin1Char('/') + fileName(request.kind, request.format, request.today);
     bool cancelled = false;
     QString error;
     const bool ok = Guard::guarded(
@@ -147,6 +147,10 @@ void ExportJob::run(const Request &request)
 // On the worker thread.
 void ExportJob::write(const Request &request, const QString &path, bool &cancelled)
 {
+    // Qt answers an empty path for a temporary folder that is not there;
+    // the file would land in the current folder.
+    if (request.folder.isEmpty() || !QFileInfo(request.folder).isDir())
+        throw TravikError(QStringLiteral("The temporary folder could not be found, so the export was not written."));
     const QString shownPath = QDir::toNativeSeparators(path);
     QTemporaryFile part(path + QStringLiteral(".XXXXXX.part"));
     if (!part.open())
