@@ -39,7 +39,7 @@ case "$build_type" in
     Release | RelWithDebInfo) ;;
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
-ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance >&2
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -54,9 +54,14 @@ dashboard_gen=$!
 "$generator" --out "$scratch/export.db" --members 10000 --days 365 --attendance-rows 1000000 \
     2>"$scratch/export_gen.log" &
 export_gen=$!
+# About 100 MB: the backup's measure.
+"$generator" --out "$scratch/backup.db" --members 10000 --days 365 --attendance-rows 1150000 \
+    2>"$scratch/backup_gen.log" &
+backup_gen=$!
 wait "$dashboard_gen" || { cat "$scratch/dashboard_gen.log" >&2; exit 1; }
 wait "$export_gen" || { cat "$scratch/export_gen.log" >&2; exit 1; }
-tail -n 2 "$scratch/dashboard_gen.log" "$scratch/export_gen.log" >&2
+wait "$backup_gen" || { cat "$scratch/backup_gen.log" >&2; exit 1; }
+tail -n 2 "$scratch/dashboard_gen.log" "$scratch/export_gen.log" "$scratch/backup_gen.log" >&2
 
 # Interleaving the repetitions of all benchmarks spreads the machine's noise
 # evenly over each piece and its floor.
@@ -66,14 +71,16 @@ TMPDIR="$scratch" "$build/bench/dashboard/bench_dashboard" --db="$scratch/dashbo
     "${flags[@]}" --benchmark_out="$scratch/dashboard.json" "$@"
 TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/export.db" \
     "${flags[@]}" --benchmark_out="$scratch/export.json" "$@"
+TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
+    "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
 
-python3 - "$scratch/dashboard.json" "$scratch/export.json" <<'EOF'
+python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" <<'EOF'
 import json
 import re
 import sys
 
 # The headline pieces and their targets (ratio to the floor at most).
-targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5)}
+targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
 
 print()
 print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")

@@ -12,9 +12,8 @@
 #include "navigation/nav_bars.h"
 #include "navigation/screen_scaffold.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace {
 struct Destination
@@ -50,9 +49,11 @@ MainNav::MainNav(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainNav"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_stack = new QStackedWidget(this);
+    m_layout->addWidget(m_stack, 1);
     buildIfNeeded();
 }
 
@@ -96,7 +97,7 @@ int MainNav::shownIndex() const
 
 ScreenScaffold *MainNav::screen(int index) const
 {
-    if (index < 0 || index >= kScreenCount)
+    if (index < 0 || index >= kScreenCount || (!isWide() && index >= kBottomBarCount))
         return nullptr;
     return m_screens.at(static_cast<std::size_t>(index));
 }
@@ -150,41 +151,40 @@ void MainNav::buildIfNeeded()
 void MainNav::build(bool wide)
 {
     m_wide = wide;
-    // The old layout goes with its screens; the new one creates its own.
-    delete m_content;
-    m_screens.fill(nullptr);
+    // Only the bar changes: the screens stay in the stack with their state.
+    delete m_sidebar;
+    delete m_bottomBar;
     m_sidebar = nullptr;
     m_bottomBar = nullptr;
+    NavBar *bar = nullptr;
+    if (wide) {
+        m_layout->setDirection(QBoxLayout::LeftToRight);
+        m_sidebar = new Sidebar(destinations(true), this);
+        m_layout->insertWidget(0, m_sidebar);
+        bar = m_sidebar;
+    } else {
+        m_layout->setDirection(QBoxLayout::TopToBottom);
+        m_bottomBar = new BottomNavBar(destinations(false), this);
+        m_layout->addWidget(m_bottomBar);
+        bar = m_bottomBar;
+    }
+    connect(bar, &NavBar::indexClicked, this, &MainNav::setTab);
+    if (isVisible())
+        bar->show(); // at once, not on the layout's next turn
 
-    m_content = new QWidget(this);
-    m_stack = new QStackedWidget(m_content);
     const int count = wide ? kScreenCount : kBottomBarCount;
     for (int index = 0; index < count; ++index) {
-        ScreenScaffold *created = createScreen(index);
-        m_screens.at(static_cast<std::size_t>(index)) = created;
-        m_stack->addWidget(created);
+        QPointer<ScreenScaffold> &slot = m_screens.at(static_cast<std::size_t>(index));
+        if (!slot) {
+            slot = createScreen(index);
+            m_stack->addWidget(slot);
+        }
     }
-
-    if (wide) {
-        auto *row = new QHBoxLayout(m_content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        m_sidebar = new Sidebar(destinations(true), m_content);
-        connect(m_sidebar, &NavBar::indexClicked, this, &MainNav::setTab);
-        row->addWidget(m_sidebar);
-        row->addWidget(m_stack, 1);
-    } else {
-        auto *column = new QVBoxLayout(m_content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(m_stack, 1);
-        m_bottomBar = new BottomNavBar(destinations(false), m_content);
-        connect(m_bottomBar, &NavBar::indexClicked, this, &MainNav::setTab);
-        column->addWidget(m_bottomBar);
+    // Hidden screens get no resize; their title bars follow the new side too.
+    for (ScreenScaffold *kept : m_screens) {
+        if (kept != nullptr)
+            kept->updateForWidth();
     }
-    layout()->addWidget(m_content);
-    if (isVisible())
-        m_content->show(); // at once, not on the layout's next turn
     showSelected();
     emit layoutBuilt(wide);
 }

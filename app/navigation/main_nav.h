@@ -8,14 +8,15 @@
 
 class BottomNavBar;
 class DashboardScreen;
+class QBoxLayout;
 class QStackedWidget;
 class ScreenScaffold;
 class Sidebar;
 
 // The frame around the seven main screens: a sidebar on windows wider than
-// 900 pixels, a bottom bar with the first six screens otherwise. The screens
-// are created once per layout and kept alive while hidden; a resize across
-// the breakpoint builds the other layout with fresh screens.
+// 900 pixels, a bottom bar with the first six screens otherwise. Each screen
+// is created once and kept alive while hidden; a resize across the
+// breakpoint swaps the bar and keeps the screens, with their state.
 class MainNav final : public QWidget
 {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     bool isWide() const { return m_wide.value_or(false); }
 
     // The screen of index in the current layout; nullptr for Settings when
-    // narrow.
+    // narrow (it is kept, hidden, for the wide layout).
     ScreenScaffold *screen(int index) const;
     ScreenScaffold *shownScreen() const;
     DashboardScreen *dashboard() const;
@@ -62,7 +63,7 @@ public slots:
 
 signals:
     void selectedIndexChanged(int index);
-    // A layout was built, with fresh screens.
+    // The other layout was built around the same screens.
     void layoutBuilt(bool wide);
 
 protected:
@@ -77,7 +78,7 @@ private:
 
     int m_selected = kDashboardIndex;
     std::optional<bool> m_wide;
-    QWidget *m_content = nullptr;
+    QBoxLayout *m_layout = nullptr;
     QStackedWidget *m_stack = nullptr;
     Sidebar *m_sidebar = nullptr;
     BottomNavBar *m_bottomBar = nullptr;

@@ -97,7 +97,8 @@ void NavItem::paintSidebar(QPainter &painter)
                     selected ? AppIcons::Style::Filled : AppIcons::Style::Outlined);
 
     painter.setFont(AppTheme::current().font(kSidebarLabelSize, selected ? QFont::Bold : QFont::Medium));
-    painter.setPen(selected ? QColor(Qt::white) : (m_hovered ? AppColors::textPrimary() : AppColors::textMuted()));
+    painter.setPen(selected ? AppColors::textSelected()
+                            : (m_hovered ? AppColors::textPrimary() : AppColors::textMuted()));
     const QRect textRect(left + kSidebarIconSize + AppMetrics::kSpaceM, 0,
                          width() - left - kSidebarIconSize - AppMetrics::kSpaceM - AppMetrics::kSpaceS, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_destination.label);

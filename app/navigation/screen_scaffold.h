@@ -42,6 +42,11 @@ public:
     void setShownAsPage(bool page);
     bool isShownAsPage() const { return m_shownAsPage; }
 
+    // The refresh button and the title's place for the window's width. Runs
+    // on every show and resize; the shell calls it for hidden screens when
+    // the window crosses the breakpoint.
+    void updateForWidth();
+
 public slots:
     void reload();
     // The settings button: Settings tab on a wide window; on a narrow one the
@@ -59,8 +64,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void updateForWidth();
-
     ScreenTitleBar *m_titleBar = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

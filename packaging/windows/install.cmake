@@ -19,3 +19,12 @@ install(CODE "
         message(FATAL_ERROR \"windeployqt failed: \${status}\")
     endif()
 ")
+
+# SQLite's own library (the online backup uses it directly): the DLL that
+# goes with the import library found at configure time, beside the program.
+get_filename_component(travik_sqlite_lib_dir "${SQLite3_LIBRARY}" DIRECTORY)
+find_file(TRAVIK_SQLITE3_DLL NAMES sqlite3.dll
+    HINTS "${travik_sqlite_lib_dir}/../bin" "${travik_sqlite_lib_dir}" NO_DEFAULT_PATH)
+if(TRAVIK_SQLITE3_DLL)
+    install(FILES "${TRAVIK_SQLITE3_DLL}" DESTINATION .)
+endif()

@@ -1,9 +1,11 @@
 #include "core/database/sqlite_snapshot.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 
 #include "core/database/database_error.h"
 #include "core/database/scoped_connection.h"
+
+#include <sqlite3.h>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -25,6 +29,9 @@ namespace SqliteSnapshot {
 namespace {
 
 constexpr qint64 kStalePartSecs = 10 * 60;
+constexpr int kBusyMsecs = 2000;
+// 4 MB of pages between progress reports.
+constexpr int kPagesPerStep = 1024;
 
 std::filesystem::path fsPath(const QString &path)
 {
@@ -60,6 +67,66 @@ void syncFolder([[maybe_unused]] const QString &folder)
         ::close(fd);
     }
 #endif
+}
+
+// One connection of our own through SQLite's C interface, closed on scope exit.
+class Handle final
+{
+public:
+    Handle(const QString &path, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw DatabaseError(error);
+        }
+        sqlite3_busy_timeout(m_db, kBusyMsecs);
+    }
+    ~Handle() { sqlite3_close(m_db); }
+    Q_DISABLE_COPY_MOVE(Handle)
+
+    sqlite3 *get() const { return m_db; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// SQLite's online backup: page by page under SQLite's own locks, so the copy
+// is one committed state of the source, whatever others write meanwhile
+// (a change by another connection restarts or updates the copy).
+void copyPages(const QString &source, const QString &part, const Progress &progress)
+{
+    // Not read-only: a hot journal left by a crashed writer must be rolled
+    // back before the pages are read. Nothing else is written to the source.
+    const Handle from(source, SQLITE_OPEN_READWRITE);
+    const Handle to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup *)> backup(
+        sqlite3_backup_init(to.get(), "main", from.get(), "main"), sqlite3_backup_finish);
+    if (!backup)
+        throw DatabaseError(to.error());
+    QDeadlineTimer busyUntil(kBusyMsecs);
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup.get(), kPagesPerStep);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_OK) {
+            busyUntil.setRemainingTime(kBusyMsecs);
+            if (progress)
+                progress(sqlite3_backup_pagecount(backup.get()) - sqlite3_backup_remaining(backup.get()),
+                         sqlite3_backup_pagecount(backup.get()));
+            continue;
+        }
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !busyUntil.hasExpired()) {
+            sqlite3_sleep(20);
+            continue;
+        }
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    if (progress)
+        progress(sqlite3_backup_pagecount(backup.get()), sqlite3_backup_pagecount(backup.get()));
 }
 
 void removeQuietly(const QString &path)
@@ -98,15 +165,11 @@ void replaceFile(const QString &from, const QString &to)
         throw TravikError(QStringLiteral("Cannot write %1: %2").arg(to, QString::fromLocal8Bit(error.message())));
 }
 
-void write(const QString &source, const QString &target)
+void write(const QString &source, const QString &target, const Progress &progress)
 {
     const QString part = partPathFor(target);
     try {
-        {
-            // Read-only: a backup never writes to the database it copies.
-            const ScopedConnection connection(source, ScopedConnection::Mode::ReadOnly);
-            connection.exec(QStringLiteral("VACUUM INTO ?"), {part});
-        }
+        copyPages(source, part, progress);
         syncToDisk(part);
         if (!passesQuickCheck(part))
             throw TravikError(QStringLiteral("The copy at %1 did not pass its check.").arg(part));

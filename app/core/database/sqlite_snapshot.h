@@ -3,16 +3,23 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+
 // Copies of a SQLite database made through SQLite itself, never by copying
 // the bytes of a file that another connection may be writing: a copy holds
 // exactly the committed data, in rollback and in WAL mode alike.
 namespace SqliteSnapshot {
 
-// Writes a consistent copy of the database at source to target: into a
-// uniquely named ".part" file beside target, synced to disk and checked,
-// then renamed over target in one step. Throws TravikError naming what
-// failed; target is then left as it was and no ".part" file stays.
-void write(const QString &source, const QString &target);
+// Pages copied so far, of all pages.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Writes a consistent copy of the database at source to target through
+// SQLite's online backup: into a uniquely named ".part" file beside target,
+// synced to disk and checked, then renamed over target in one step. Waits
+// up to 2 s for a writer that holds the file. Throws TravikError naming what
+// failed; target is then left as it was and no ".part" file stays. Uses
+// connections of its own, so it may run on any thread.
+void write(const QString &source, const QString &target, const Progress &progress = {});
 
 // True when PRAGMA quick_check on a connection of its own answers "ok".
 bool passesQuickCheck(const QString &path);

@@ -11,10 +11,10 @@
 #include "core/services/export_rows.h"
 
 // Turns the database into files for the gym owner (three CSV exports, the
-// CSV bundle, a raw copy of the SQLite file), each written to the temporary
-// folder and handed to the share facility, and puts a chosen SQLite file in
-// place of the live one. Failures throw TravikError (DatabaseError from the
-// data store) with a message fit to show as it is.
+// CSV bundle, a snapshot of the SQLite database), each written to the
+// temporary folder and handed to the share facility, and restores a chosen
+// Travik database over the live data. Failures throw TravikError
+// (DatabaseError from the data store) with a message fit to show as it is.
 class ExportService final
 {
 public:
@@ -30,7 +30,7 @@ public:
     QString backupDatabase();
 
     // False when the user cancelled the file dialog, true once the chosen
-    // file is the live database and open.
+    // database's data is live (see DatabaseRestore).
     bool importDatabase();
 
 private:

@@ -83,6 +83,38 @@ QColor scrim()
 {
     return QColor(0, 0, 0, 153);
 }
+QColor borderStrong()
+{
+    return QColor(0x2A, 0x2A, 0x3C);
+}
+QColor accentHover()
+{
+    return QColor(0x3D, 0xEC, 0xB8);
+}
+QColor accentPressed()
+{
+    return QColor(0x00, 0xC4, 0x89);
+}
+QColor errorHover()
+{
+    return QColor(0xFF, 0x6E, 0x88);
+}
+QColor errorPressed()
+{
+    return QColor(0xE0, 0x3A, 0x58);
+}
+QColor scrollHandle()
+{
+    return QColor(0x26, 0x26, 0x38);
+}
+QColor scrollHandleHover()
+{
+    return QColor(0x3A, 0x3A, 0x52);
+}
+QColor textSelected()
+{
+    return QColor(0xFF, 0xFF, 0xFF);
+}
 
 QColor tint(const QColor &color, double opacity)
 {

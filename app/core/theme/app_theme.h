@@ -36,6 +36,16 @@ QColor onError();       // text on the error red #FFFFFF
 QColor surfaceRaised(); // hovered cards and pressed chips #151520
 QColor scrim();         // behind sheets and dialogs, black at 60 %
 
+// States of the palette's colours.
+QColor borderStrong();      // hovered borders of fields, tiles and chips #2A2A3C
+QColor accentHover();       // hovered accent buttons #3DECB8
+QColor accentPressed();     // pressed accent buttons #00C489
+QColor errorHover();        // hovered destructive buttons #FF6E88
+QColor errorPressed();      // pressed destructive buttons #E03A58
+QColor scrollHandle();      // scroll bar handle #262638
+QColor scrollHandleHover(); // hovered or dragged scroll bar handle #3A3A52
+QColor textSelected();      // label of the selected sidebar item, white #FFFFFF
+
 // The colour at an opacity, for pale backgrounds behind coloured text
 // (badges use 10 %, selected chips 12 %).
 QColor tint(const QColor &color, double opacity);

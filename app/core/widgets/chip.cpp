@@ -92,7 +92,7 @@ void Chip::paintEvent(QPaintEvent *)
     }
     QColor outline = checked ? AppColors::tint(m_tone, 0.55) : AppColors::border();
     if (!checked && m_hovered) {
-        outline = QColor(0x2A, 0x2A, 0x3C);
+        outline = AppColors::borderStrong();
     }
     if (hasFocus()) {
         outline = m_tone;

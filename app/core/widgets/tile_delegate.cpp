@@ -35,25 +35,9 @@ QColor colorOf(const QModelIndex &index, int role, const QColor &fallback)
     return value.isValid() && color.isValid() ? color : fallback;
 }
 
-struct Action
+TileActions actionsOf(const QModelIndex &index)
 {
-    QString id;
-    QString text;
-    QString icon;
-    QString variant;
-};
-
-QList<Action> actionsOf(const QModelIndex &index)
-{
-    QList<Action> actions;
-    const QVariantList list = index.data(TileRoles::Actions).toList();
-    for (const QVariant &item : list) {
-        const QVariantMap map = item.toMap();
-        actions.append({map.value(QStringLiteral("id")).toString(), map.value(QStringLiteral("text")).toString(),
-                        map.value(QStringLiteral("icon")).toString(),
-                        map.value(QStringLiteral("variant"), QStringLiteral("filled")).toString()});
-    }
-    return actions;
+    return index.data(TileRoles::Actions).value<TileActions>();
 }
 
 QFont actionFont()
@@ -61,7 +45,7 @@ QFont actionFont()
     return AppTheme::current().font(TextStyle::LabelLarge);
 }
 
-int actionWidth(const Action &action, const QFontMetrics &fm)
+int actionWidth(const TileAction &action, const QFontMetrics &fm)
 {
     int width = 2 * kActionPadding + fm.horizontalAdvance(action.text);
     if (!action.icon.isEmpty()) {
@@ -70,22 +54,26 @@ int actionWidth(const Action &action, const QFontMetrics &fm)
     return width;
 }
 
-void paintAction(QPainter &painter, const QRect &rect, const Action &action, bool hovered)
+void paintAction(QPainter &painter, const QRect &rect, const TileAction &action, bool hovered)
 {
-    QColor fill = Qt::transparent;
+    const QColor accentWash = hovered ? AppColors::tint(AppColors::accent(), 0.08) : QColor(Qt::transparent);
+    QColor fill = accentWash;
     QColor ink = AppColors::accent();
     QColor outline = Qt::transparent;
-    if (action.variant == QLatin1String("filled")) {
-        fill = hovered ? QColor(0x3D, 0xEC, 0xB8) : AppColors::accent();
+    switch (action.variant) {
+    case TileAction::Variant::Filled:
+        fill = hovered ? AppColors::accentHover() : AppColors::accent();
         ink = AppColors::onAccent();
-    } else if (action.variant == QLatin1String("danger")) {
+        break;
+    case TileAction::Variant::Danger:
         fill = AppColors::error();
         ink = AppColors::onError();
-    } else if (action.variant == QLatin1String("outlined")) {
+        break;
+    case TileAction::Variant::Outlined:
         outline = hovered ? AppColors::accent() : AppColors::tint(AppColors::accent(), 0.5);
-        fill = hovered ? AppColors::tint(AppColors::accent(), 0.08) : QColor(Qt::transparent);
-    } else {
-        fill = hovered ? AppColors::tint(AppColors::accent(), 0.08) : QColor(Qt::transparent);
+        break;
+    case TileAction::Variant::Text:
+        break;
     }
     painter.setPen(outline.alpha() > 0 ? QPen(outline, 1) : QPen(Qt::NoPen));
     painter.setBrush(fill);
@@ -124,7 +112,7 @@ QRect TileDelegate::cardRect(const QRect &rowRect) const
 QList<QRect> TileDelegate::actionRects(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QList<QRect> rects;
-    const QList<Action> actions = actionsOf(index);
+    const TileActions actions = actionsOf(index);
     if (actions.isEmpty()) {
         return rects;
     }
@@ -133,7 +121,7 @@ QList<QRect> TileDelegate::actionRects(const QStyleOptionViewItem &option, const
     const int right = card.right() - kPaddingH + 1;
     if (m_actionOrientation == Qt::Vertical) {
         int width = 0;
-        for (const Action &action : actions) {
+        for (const TileAction &action : actions) {
             width = std::max(width, actionWidth(action, fm));
         }
         const int total = int(actions.size()) * kActionHeight + (int(actions.size()) - 1) * kActionGap;
@@ -155,16 +143,17 @@ QList<QRect> TileDelegate::actionRects(const QStyleOptionViewItem &option, const
     return reversed;
 }
 
-QString TileDelegate::actionAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &pos) const
+std::optional<int> TileDelegate::actionAt(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                          const QPoint &pos) const
 {
     const QList<QRect> rects = actionRects(option, index);
-    const QList<Action> actions = actionsOf(index);
+    const TileActions actions = actionsOf(index);
     for (int i = 0; i < rects.size() && i < actions.size(); ++i) {
         if (rects.at(i).contains(pos)) {
             return actions.at(i).id;
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -178,7 +167,7 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     const QRect card = cardRect(option.rect);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    painter->setPen(QPen(hovered ? QColor(0x2A, 0x2A, 0x3C) : AppColors::border(), 1));
+    painter->setPen(QPen(hovered ? AppColors::borderStrong() : AppColors::border(), 1));
     painter->setBrush(hovered ? AppColors::surfaceRaised() : AppColors::surface());
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppMetrics::kRadiusTile,
                              AppMetrics::kRadiusTile);
@@ -208,7 +197,7 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     // Right side: actions, or a trailing icon, or the badge over the trailing text.
     const QList<QRect> actions = actionRects(option, index);
     if (!actions.isEmpty()) {
-        const QList<Action> list = actionsOf(index);
+        const TileActions list = actionsOf(index);
         for (int i = 0; i < actions.size(); ++i) {
             paintAction(*painter, actions.at(i), list.at(i), actions.at(i).contains(m_hoverPoint));
         }

@@ -1,29 +1,60 @@
 #pragma once
 
+#include <QList>
+#include <QMetaType>
 #include <QPoint>
+#include <QString>
 #include <QStyledItemDelegate>
 
-// Roles a model fills for tiles painted by TileDelegate. They start well
-// above Qt::UserRole so a model's own data roles do not collide with them.
+#include <optional>
+
+// One button at the right of a tile. The model hands a tile's buttons over
+// as TileActions in the Actions role; a click on one comes back from
+// TileListView::actionClicked with its id.
+struct TileAction
+{
+    Q_GADGET
+
+public:
+    enum class Variant {
+        Filled,   // accent fill, dark text
+        Outlined, // accent outline and text
+        Text,     // accent text only
+        Danger,   // error fill, white text
+    };
+    Q_ENUM(Variant)
+
+    int id = 0; // the screen's own action enum, as an int
+    QString text;
+    QString icon; // Material icon name before the text; empty for none
+    Variant variant = Variant::Filled;
+};
+Q_DECLARE_METATYPE(TileAction)
+
+using TileActions = QList<TileAction>;
+
+// Roles a model answers for tiles painted by TileDelegate. A model that
+// needs roles of its own starts them at FirstFreeRole.
 namespace TileRoles {
 enum Role {
-    Title = Qt::UserRole + 0x100, // QString; falls back to Qt::DisplayRole
-    TitleMeta,                    // QString in small grey type right of the title (e.g. the roll number)
-    Subtitle,                     // QString, one line, elided
-    SubtitleColor,                // QColor, default muted
-    AvatarPath,                   // QString photo file; with AvatarName, a round avatar leads the tile
-    AvatarName,                   // QString whose initial shows when there is no photo
-    AvatarColor,                  // QColor of the initial, default accent
-    LeadingIcon,                  // QString Material icon in a tinted square (instead of an avatar)
-    LeadingColor,                 // QColor of that icon, default accent
-    BadgeText,                    // QString status pill, top right
-    BadgeColor,                   // QColor of the pill
-    TrailingText,                 // QString under the badge, right-aligned (e.g. the fee)
-    TrailingColor,                // QColor, default primary text
-    TrailingIcon,                 // QString Material icon at the far right (e.g. "check_circle")
-    TrailingIconColor,            // QColor, default accent
-    Actions,                      // QVariantList of QVariantMap {id, text, icon, variant}: buttons at the right
-    Dimmed,                       // bool: draw the tile faded (e.g. an inactive package)
+    Title = Qt::UserRole, // QString; falls back to Qt::DisplayRole
+    TitleMeta,            // QString in small grey type right of the title (e.g. the roll number)
+    Subtitle,             // QString, one line, elided
+    SubtitleColor,        // QColor, default muted
+    AvatarPath,           // QString photo file; with AvatarName, a round avatar leads the tile
+    AvatarName,           // QString whose initial shows when there is no photo
+    AvatarColor,          // QColor of the initial, default accent
+    LeadingIcon,          // QString Material icon in a tinted square (instead of an avatar)
+    LeadingColor,         // QColor of that icon, default accent
+    BadgeText,            // QString status pill, top right
+    BadgeColor,           // QColor of the pill
+    TrailingText,         // QString under the badge, right-aligned (e.g. the fee)
+    TrailingColor,        // QColor, default primary text
+    TrailingIcon,         // QString Material icon at the far right (e.g. "check_circle")
+    TrailingIconColor,    // QColor, default accent
+    Actions,              // TileActions: buttons at the right
+    Dimmed,               // bool: draw the tile faded (e.g. an inactive package)
+    FirstFreeRole,
 };
 } // namespace TileRoles
 
@@ -49,8 +80,8 @@ public:
     int tileHeight() const { return m_tileHeight; }
 
     // The id of the action button at pos (view coordinates) in the tile of
-    // option.rect, or an empty text.
-    QString actionAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &pos) const;
+    // option.rect, if there is one.
+    std::optional<int> actionAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &pos) const;
     // The rects of the tile's action buttons, in the order of the Actions role.
     QList<QRect> actionRects(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // Where the mouse is, for hover feedback on the buttons (set by TileListView).

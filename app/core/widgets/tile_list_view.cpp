@@ -66,9 +66,8 @@ void TileListView::mouseReleaseEvent(QMouseEvent *event)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
-    const QString action = m_delegate->actionAt(option, index, pos);
-    if (!action.isEmpty()) {
-        emit actionClicked(index, action);
+    if (const std::optional<int> action = m_delegate->actionAt(option, index, pos)) {
+        emit actionClicked(index, *action);
     } else {
         emit tileClicked(index);
     }
@@ -82,7 +81,7 @@ void TileListView::mouseMoveEvent(QMouseEvent *event)
         QStyleOptionViewItem option;
         initViewItemOption(&option);
         option.rect = visualRect(index);
-        const bool overAction = !m_delegate->actionAt(option, index, event->position().toPoint()).isEmpty();
+        const bool overAction = m_delegate->actionAt(option, index, event->position().toPoint()).has_value();
         const bool clickable = overAction || isSignalConnected(QMetaMethod::fromSignal(&TileListView::tileClicked));
         viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
         viewport()->update(visualRect(index));

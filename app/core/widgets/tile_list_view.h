@@ -7,7 +7,8 @@ class TileDelegate;
 // A QListView set up for card tiles: a TileDelegate, per-pixel scrolling,
 // uniform row heights, no frame, no selection and no focus rectangle. A
 // click on a tile emits tileClicked; a click on one of its action buttons
-// emits actionClicked instead. With an empty model it shows the empty text.
+// (TileRoles::Actions) emits actionClicked with that button's id instead.
+// With an empty model it shows the empty text.
 class TileListView final : public QListView
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
 
 signals:
     void tileClicked(const QModelIndex &index);
-    void actionClicked(const QModelIndex &index, const QString &actionId);
+    void actionClicked(const QModelIndex &index, int actionId);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

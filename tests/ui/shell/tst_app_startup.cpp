@@ -11,7 +11,7 @@
 #include "navigation/main_nav.h"
 #include "navigation/screen_scaffold.h"
 #include "navigation/screen_title_bar.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,8 +28,10 @@ class TestAppStartup final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -40,7 +42,7 @@ private slots:
     void moduleSetsUpTheHostWindow();
 
 private:
-    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<WidgetFixture> m_ui;
 };
 
 namespace {
@@ -55,27 +57,20 @@ QLabel *labelWithText(const QWidget *root, const QString &text)
 }
 } // namespace
 
-void TestAppStartup::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
-
 void TestAppStartup::init()
 {
-    m_env = std::make_unique<TestEnv>();
+    m_ui = std::make_unique<WidgetFixture>();
 }
 
 void TestAppStartup::cleanup()
 {
     AutoBackupService::instance().stop();
-    AppTheme::setCurrent(AppTheme::dark());
-    m_env.reset();
+    m_ui.reset();
 }
 
 void TestAppStartup::firstStartCreatesTheDatabaseAndShowsTheShell()
 {
-    QVERIFY(!QFileInfo::exists(m_env->dbPath()));
+    QVERIFY(!QFileInfo::exists(m_ui->env().dbPath()));
     TravikApp app;
     app.resize(1280, 800);
     app.show();
@@ -87,7 +82,7 @@ void TestAppStartup::firstStartCreatesTheDatabaseAndShowsTheShell()
     QVERIFY(!AutoBackupService::instance().isRunning());
 
     QTRY_COMPARE(startup->state(), AppStartup::State::Ready);
-    QVERIFY(QFileInfo(m_env->dbPath()).isFile());
+    QVERIFY(QFileInfo(m_ui->env().dbPath()).isFile());
     QVERIFY(AutoBackupService::instance().isRunning());
     MainNav *nav = startup->mainNav();
     QVERIFY(nav != nullptr);
@@ -100,7 +95,7 @@ void TestAppStartup::firstStartCreatesTheDatabaseAndShowsTheShell()
 void TestAppStartup::unopenableDatabaseShowsTheErrorUntilARetrySucceeds()
 {
     // A folder where the database file belongs cannot be opened.
-    QVERIFY(QDir().mkpath(m_env->dbPath()));
+    QVERIFY(QDir().mkpath(m_ui->env().dbPath()));
     TravikApp app;
     app.resize(1280, 800);
     app.show();
@@ -131,7 +126,7 @@ void TestAppStartup::unopenableDatabaseShowsTheErrorUntilARetrySucceeds()
     QTRY_COMPARE(startup->state(), AppStartup::State::Failed);
     QVERIFY(!AutoBackupService::instance().isRunning());
 
-    QVERIFY(QDir(m_env->dbPath()).removeRecursively());
+    QVERIFY(QDir(m_ui->env().dbPath()).removeRecursively());
     QTest::mouseClick(retry, Qt::LeftButton);
     QCOMPARE(startup->state(), AppStartup::State::Loading);
     QVERIFY(!startup->errorText().has_value());
@@ -167,7 +162,7 @@ void TestAppStartup::textScaleFollowsTheWindowWidth()
     app.resize(width, 800);
     QTRY_COMPARE(app.width(), width);
     QCOMPARE(AppTheme::current().fontSize(TextStyle::BodyMedium), bodyMedium);
-    // The rebuilt screens carry the scaled styles.
+    // The kept screens follow the scale.
     const QLabel *title = app.startup()->mainNav()->shownScreen()->findChild<QLabel *>(QStringLiteral("screenTitle"));
     QCOMPARE(title->font().pixelSize(), AppTheme::current().pixelSize(TextStyle::HeadlineSmall));
 }

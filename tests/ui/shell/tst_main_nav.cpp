@@ -1,4 +1,4 @@
-// The navigation shell: setTab, the two layouts and the rebuild when a
+// The navigation shell: setTab, the two layouts and the screens kept when a
 // resize crosses 900 pixels, the narrow back action, the dashboard's reload
 // on return, the settings button in both layouts and the desktop keys.
 
@@ -13,10 +13,14 @@
 #include "navigation/nav_bars.h"
 #include "navigation/screen_scaffold.h"
 #include "navigation/screen_title_bar.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -36,8 +40,10 @@ class TestMainNav final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -46,6 +52,8 @@ private slots:
     void eachLayoutCreatesItsScreensOnce_data();
     void eachLayoutCreatesItsScreensOnce();
     void crossingTheBreakpointKeepsSettingsSelected();
+    void crossingTheBreakpointKeepsTheScreensAndWhatIsInThem_data();
+    void crossingTheBreakpointKeepsTheScreensAndWhatIsInThem();
     void backActionOnANarrowWindowReturnsToTheDashboard();
     void dashboardReloadsOnlyWhenTheSelectionReturns();
     void settingsButtonSwitchesTabOrOpensAPage();
@@ -56,36 +64,27 @@ private slots:
 private:
     MainNav *startShell(int width, int height = 800);
 
-    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<WidgetFixture> m_ui;
     std::unique_ptr<TravikApp> m_app;
 };
 
-void TestMainNav::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
-
 void TestMainNav::init()
 {
-    m_env = std::make_unique<TestEnv>();
+    m_ui = std::make_unique<WidgetFixture>();
 }
 
 void TestMainNav::cleanup()
 {
     m_app.reset();
     AutoBackupService::instance().stop();
-    AppTheme::setCurrent(AppTheme::dark());
-    m_env.reset();
+    m_ui.reset();
 }
 
 MainNav *TestMainNav::startShell(int width, int height)
 {
     m_app = std::make_unique<TravikApp>();
     m_app->resize(width, height);
-    m_app->show();
-    m_app->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_app.get()))
+    if (!WidgetFixture::show(m_app.get()))
         return nullptr;
     if (!QTest::qWaitFor([this] { return m_app->startup()->state() == AppStartup::State::Ready; }))
         return nullptr;
@@ -185,8 +184,8 @@ void TestMainNav::crossingTheBreakpointKeepsSettingsSelected()
     QCOMPARE(nav->shownScreen()->objectName(), QStringLiteral("dashboardScreen"));
     QCOMPARE(nav->bottomBar()->selectedIndex(), 0);
     QCOMPARE(nav->bottomBar()->item(0)->text(), QStringLiteral("Home"));
-    QVERIFY(wideMembers.isNull());              // the wide layout's screens are gone
-    QCOMPARE(nav->screen(1)->reloadCount(), 1); // the narrow ones are fresh
+    QCOMPARE(nav->screen(1), wideMembers.data()); // the same screens, not loaded again
+    QCOMPARE(nav->screen(1)->reloadCount(), 1);
 
     m_app->resize(1100, 800);
     QTRY_COMPARE(built.count(), 2);
@@ -203,6 +202,62 @@ void TestMainNav::crossingTheBreakpointKeepsSettingsSelected()
     QTRY_COMPARE(m_app->width(), 1400);
     QCOMPARE(built.count(), 2);
     QCOMPARE(nav->shownScreen(), settings.data());
+}
+
+void TestMainNav::crossingTheBreakpointKeepsTheScreensAndWhatIsInThem_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+
+    QTest::newRow("wide, narrow, wide") << 1280 << 800;
+    QTest::newRow("narrow, wide, narrow") << 800 << 1280;
+}
+
+void TestMainNav::crossingTheBreakpointKeepsTheScreensAndWhatIsInThem()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+
+    MainNav *nav = startShell(first);
+    QVERIFY(nav != nullptr);
+    nav->setTab(1);
+    const QPointer<ScreenScaffold> members = nav->screen(1);
+    const QPointer<ScreenScaffold> dashboard = nav->screen(0);
+    // What a user leaves in a screen: a typed search and a scroll position.
+    auto *search = new QLineEdit(members->body());
+    members->bodyLayout()->addWidget(search);
+    auto *scroll = new QScrollArea(members->body());
+    auto *tall = new QWidget;
+    tall->setMinimumHeight(3000);
+    scroll->setWidget(tall);
+    scroll->setWidgetResizable(true);
+    members->bodyLayout()->addWidget(scroll, 1);
+    search->show();
+    scroll->show();
+    QTest::keyClicks(search, QStringLiteral("ali"));
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 400);
+    scroll->verticalScrollBar()->setValue(400);
+
+    QSignalSpy built(nav, &MainNav::layoutBuilt);
+    const QPointer<ScreenScaffold> settings = nav->screen(MainNav::kSettingsIndex); // none while narrow
+    for (const int width : {second, first}) {
+        m_app->resize(width, 800);
+        QTRY_COMPARE(nav->isWide(), AppTheme::isWide(width));
+        QVERIFY(members);
+        QCOMPARE(nav->screen(1), members.data());
+        QCOMPARE(nav->screen(0), dashboard.data());
+        QTRY_VERIFY(members->isVisible());
+        QCOMPARE(search->text(), QStringLiteral("ali"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 400);
+        QCOMPARE(members->reloadCount(), 1);
+        QCOMPARE(members->titleBar()->refreshButton()->isVisibleTo(members), nav->isWide());
+    }
+    QCOMPARE(built.count(), 2);
+    if (AppTheme::isWide(first)) {
+        QVERIFY(settings); // kept, hidden, while the window was narrow
+        QCOMPARE(nav->screen(MainNav::kSettingsIndex), settings.data());
+        QCOMPARE(settings->reloadCount(), 1);
+    }
 }
 
 void TestMainNav::backActionOnANarrowWindowReturnsToTheDashboard()

@@ -10,14 +10,16 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 class TestAppTheme final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -39,24 +41,17 @@ private slots:
     void unknownIconIsEmpty();
 
 private:
-    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<WidgetFixture> m_ui;
 };
-
-void TestAppTheme::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
 
 void TestAppTheme::init()
 {
-    m_env = std::make_unique<TestEnv>();
+    m_ui = std::make_unique<WidgetFixture>();
 }
 
 void TestAppTheme::cleanup()
 {
-    AppTheme::setCurrent(AppTheme::dark());
-    m_env.reset();
+    m_ui.reset();
 }
 
 void TestAppTheme::textScale_data()

@@ -10,7 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/dialog_frame.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 namespace {
 
@@ -32,8 +32,10 @@ class TestBottomSheet final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -50,34 +52,26 @@ private slots:
 private:
     BottomSheet *openSheet(QWidget *content);
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<WidgetFixture> m_ui;
+    QWidget *m_window = nullptr;
 };
-
-void TestBottomSheet::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
 
 void TestBottomSheet::init()
 {
-    m_env = std::make_unique<TestEnv>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1200, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_ui = std::make_unique<WidgetFixture>();
+    m_window = m_ui->openWindow(QSize(1200, 800));
+    QVERIFY(m_window != nullptr);
 }
 
 void TestBottomSheet::cleanup()
 {
-    m_window.reset();
-    m_env.reset();
+    m_window = nullptr;
+    m_ui.reset();
 }
 
 BottomSheet *TestBottomSheet::openSheet(QWidget *content)
 {
-    auto *sheet = new BottomSheet(m_window.get());
+    auto *sheet = new BottomSheet(m_window);
     sheet->setContent(content);
     sheet->open();
     if (!QTest::qWaitForWindowExposed(sheet)) {
@@ -214,7 +208,7 @@ void TestBottomSheet::followsTheHostWhenItResizes()
 
 void TestBottomSheet::dialogButtonsCloseWithTheirResult()
 {
-    DialogFrame dialog(m_window.get(), QStringLiteral("Delete member?"));
+    DialogFrame dialog(m_window, QStringLiteral("Delete member?"));
     dialog.setContent(new QLabel(QStringLiteral("This cannot be undone.")));
     QPushButton *cancel = dialog.addRejectButton(QStringLiteral("Cancel"));
     QPushButton *remove = dialog.addAcceptButton(QStringLiteral("Delete"), QStringLiteral("danger"));

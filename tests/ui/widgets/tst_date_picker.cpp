@@ -10,7 +10,7 @@
 #include "core/widgets/calendar_grid.h"
 #include "core/widgets/date_picker.h"
 #include "core/widgets/date_range_picker.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 using OptionalDate = std::optional<QDate>;
 
@@ -18,8 +18,10 @@ class TestDatePicker final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -41,29 +43,21 @@ private slots:
 private:
     static void clickDay(CalendarGrid *grid, const QDate &date);
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<WidgetFixture> m_ui;
+    QWidget *m_window = nullptr;
 };
-
-void TestDatePicker::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
 
 void TestDatePicker::init()
 {
-    m_env = std::make_unique<TestEnv>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1000, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_ui = std::make_unique<WidgetFixture>();
+    m_window = m_ui->openWindow(QSize(1000, 800));
+    QVERIFY(m_window != nullptr);
 }
 
 void TestDatePicker::cleanup()
 {
-    m_window.reset();
-    m_env.reset();
+    m_window = nullptr;
+    m_ui.reset();
 }
 
 void TestDatePicker::clickDay(CalendarGrid *grid, const QDate &date)
@@ -91,7 +85,7 @@ void TestDatePicker::initialDateIsKeptInRange()
 {
     QFETCH(QDate, initial);
     QFETCH(QDate, expected);
-    DatePickerDialog dialog(m_window.get(), initial, QDate(2025, 3, 3), QDate(2025, 4, 20));
+    DatePickerDialog dialog(m_window, initial, QDate(2025, 3, 3), QDate(2025, 4, 20));
     QCOMPARE(dialog.selectedDate(), expected);
     QCOMPARE(dialog.calendar()->shownMonth(), QDate(expected.year(), expected.month(), 1));
     QVERIFY(dialog.okButton()->isEnabled());
@@ -99,7 +93,7 @@ void TestDatePicker::initialDateIsKeptInRange()
 
 void TestDatePicker::clicksOutsideTheRangeAreIgnored()
 {
-    DatePickerDialog dialog(m_window.get(), QDate(2025, 3, 12), QDate(2025, 3, 3), QDate(2025, 4, 20));
+    DatePickerDialog dialog(m_window, QDate(2025, 3, 12), QDate(2025, 3, 3), QDate(2025, 4, 20));
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     CalendarGrid *grid = dialog.calendar();
@@ -194,7 +188,7 @@ void TestDatePicker::pickDateReturnsTheChoiceOrNothing()
             dialog->reject();
         }
     });
-    const OptionalDate picked = pickDate(m_window.get(), QDate(2025, 3, 5), QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const OptionalDate picked = pickDate(m_window, QDate(2025, 3, 5), QDate(2025, 1, 1), QDate(2025, 12, 31));
     QCOMPARE(picked, expected);
 }
 
@@ -232,7 +226,7 @@ void TestDatePicker::rangeClicks()
 
 void TestDatePicker::rangeSavedWithoutEndEndsOnStart()
 {
-    DateRangePickerDialog dialog(m_window.get(), std::nullopt, QDate(2020, 1, 1), QDate(2026, 3, 5));
+    DateRangePickerDialog dialog(m_window, std::nullopt, QDate(2020, 1, 1), QDate(2026, 3, 5));
     QVERIFY(!dialog.selectedRange().has_value());
     QVERIFY(!dialog.saveButton()->isEnabled());
     dialog.resize(m_window->size());
@@ -245,7 +239,7 @@ void TestDatePicker::rangeSavedWithoutEndEndsOnStart()
 void TestDatePicker::rangeOutsideLimitsIsRefused()
 {
     const DateRange outside{QDate(2019, 12, 1), QDate(2020, 1, 10)};
-    DateRangePickerDialog dialog(m_window.get(), outside, QDate(2020, 1, 1), QDate(2026, 3, 5));
+    DateRangePickerDialog dialog(m_window, outside, QDate(2020, 1, 1), QDate(2026, 3, 5));
     QVERIFY(!dialog.selectedRange().has_value());
     QVERIFY(!dialog.setSelectedRange(QDate(2025, 3, 10), QDate(2025, 3, 1)));
     QVERIFY(!dialog.setSelectedRange(QDate(2025, 3, 10), QDate(2026, 3, 6)));
@@ -262,8 +256,8 @@ void TestDatePicker::pickDateRangeReturnsTheRange()
         dialog->setSelectedRange(QDate(2025, 3, 1), QDate(2025, 3, 5));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     });
-    const auto range = pickDateRange(m_window.get(), DateRange{QDate(2025, 2, 1), QDate(2025, 2, 28)},
-                                     QDate(2020, 1, 1), QDate(2026, 3, 5));
+    const auto range =
+        pickDateRange(m_window, DateRange{QDate(2025, 2, 1), QDate(2025, 2, 28)}, QDate(2020, 1, 1), QDate(2026, 3, 5));
     QCOMPARE(range, std::make_optional(DateRange{QDate(2025, 3, 1), QDate(2025, 3, 5)}));
 }
 

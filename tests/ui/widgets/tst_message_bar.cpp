@@ -2,7 +2,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -10,14 +9,16 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/message_bar.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 class TestMessageBar final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -31,33 +32,24 @@ private slots:
     void oneBarPerWindow();
 
 private:
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<WidgetFixture> m_ui;
+    QWidget *m_window = nullptr;
     QWidget *m_child = nullptr;
 };
 
-void TestMessageBar::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
-
 void TestMessageBar::init()
 {
-    m_env = std::make_unique<TestEnv>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1000, 700);
-    auto *layout = new QVBoxLayout(m_window.get());
-    m_child = new QLabel(QStringLiteral("page"), m_window.get());
-    layout->addWidget(m_child);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_ui = std::make_unique<WidgetFixture>();
+    m_window = m_ui->openWindow(QSize(1000, 700));
+    QVERIFY(m_window != nullptr);
+    m_child = m_ui->add(new QLabel(QStringLiteral("page")));
 }
 
 void TestMessageBar::cleanup()
 {
-    m_window.reset();
-    m_env.reset();
+    m_window = nullptr;
+    m_child = nullptr;
+    m_ui.reset();
 }
 
 void TestMessageBar::showsForItsDurationThenHides()
@@ -145,7 +137,7 @@ void TestMessageBar::floatsAtTheBottomCentre()
 {
     MessageBar *bar = MessageBar::showSuccess(m_child, QStringLiteral("✅ Member saved"), 5000);
     const QRect r = bar->geometry();
-    QCOMPARE(bar->parentWidget(), m_window.get());
+    QCOMPARE(bar->parentWidget(), m_window);
     QVERIFY(r.bottom() < m_window->height());
     QVERIFY(r.bottom() > m_window->height() - 40);
     QVERIFY(qAbs(r.center().x() - m_window->width() / 2) <= 1);
@@ -165,7 +157,7 @@ void TestMessageBar::messageFromASheetOutlivesTheSheet()
     sheet->open();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
     MessageBar *bar = MessageBar::showSuccess(content, QStringLiteral("✅ Payment recorded"), 5000);
-    QCOMPARE(bar->parentWidget(), m_window.get());
+    QCOMPARE(bar->parentWidget(), m_window);
     sheet->accept();
     delete sheet;
     QVERIFY(bar->isShowing());
@@ -176,7 +168,7 @@ void TestMessageBar::oneBarPerWindow()
 {
     QCOMPARE(MessageBar::forWindow(m_child), nullptr);
     MessageBar *first = MessageBar::showSuccess(m_child, QStringLiteral("a"), 5000);
-    MessageBar *second = MessageBar::showError(m_window.get(), QStringLiteral("b"), 5000);
+    MessageBar *second = MessageBar::showError(m_window, QStringLiteral("b"), 5000);
     QCOMPARE(first, second);
     QCOMPARE(m_window->findChildren<MessageBar *>().size(), 1);
 }

@@ -19,14 +19,16 @@
 #include "core/widgets/tile_delegate.h"
 #include "core/widgets/tile_list_view.h"
 #include "core/widgets/toggle_switch.h"
-#include "support/test_env.h"
+#include "support/widget_fixture.h"
 
 class TestWidgets final : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -42,27 +44,22 @@ private slots:
     void statCardClicksOnlyWhenClickable();
     void linearProgressAnimatesOnlyWhileIndeterminate();
     void tileClicksAndActions();
+    void eachTileActionReportsItsOwnId_data();
+    void eachTileActionReportsItsOwnId();
     void tilesKeepOneRowHeight();
 
 private:
-    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<WidgetFixture> m_ui;
 };
-
-void TestWidgets::initTestCase()
-{
-    AppMotion::setEnabled(false);
-    AppTheme::install(*qApp);
-}
 
 void TestWidgets::init()
 {
-    m_env = std::make_unique<TestEnv>();
+    m_ui = std::make_unique<WidgetFixture>();
 }
 
 void TestWidgets::cleanup()
 {
-    AppMotion::setEnabled(false);
-    m_env.reset();
+    m_ui.reset();
 }
 
 void TestWidgets::toggleSwitchToggles()
@@ -143,12 +140,10 @@ void TestWidgets::textFieldValidation()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(QString, error);
-    QWidget window;
-    auto *field = new LabeledTextField(QStringLiteral("Full Name"), &window);
+    auto *field = m_ui->add(new LabeledTextField(QStringLiteral("Full Name")));
     field->setValidator([](const QString &value) {
         return value.trimmed().isEmpty() ? QStringLiteral("Please enter a name") : QString();
     });
-    window.show();
     field->setText(text);
     QCOMPARE(field->validate(), valid);
     QCOMPARE(field->errorText(), error);
@@ -200,7 +195,7 @@ void TestWidgets::avatarInitial()
 
 void TestWidgets::avatarDrawsThePhoto()
 {
-    const QString path = QDir(m_env->tempFolder()).filePath(QStringLiteral("photo.png"));
+    const QString path = QDir(m_ui->env().tempFolder()).filePath(QStringLiteral("photo.png"));
     QImage red(300, 200, QImage::Format_RGB32);
     red.fill(QColor(200, 20, 20));
     QVERIFY(red.save(path));
@@ -252,6 +247,12 @@ void TestWidgets::linearProgressAnimatesOnlyWhileIndeterminate()
 }
 
 namespace {
+// A screen's own action ids.
+enum class DueAction {
+    Remind = 1,
+    Collect,
+};
+
 QStandardItemModel *tileModel(int rows, QObject *parent)
 {
     auto *model = new QStandardItemModel(parent);
@@ -263,10 +264,8 @@ QStandardItemModel *tileModel(int rows, QObject *parent)
         item->setData(QStringLiteral("5d left"), TileRoles::BadgeText);
         item->setData(AppColors::amber(), TileRoles::BadgeColor);
         if (i == 1) {
-            item->setData(QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("collect")},
-                                                   {QStringLiteral("text"), QStringLiteral("Collect")},
-                                                   {QStringLiteral("icon"), QStringLiteral("payments")}}},
-                          TileRoles::Actions);
+            const TileActions buttons{{int(DueAction::Collect), QStringLiteral("Collect"), QStringLiteral("payments")}};
+            item->setData(QVariant::fromValue(buttons), TileRoles::Actions);
         }
         model->appendRow(item);
     }
@@ -279,8 +278,7 @@ void TestWidgets::tileClicksAndActions()
     TileListView view;
     view.resize(600, 400);
     view.setModel(tileModel(3, &view));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(WidgetFixture::show(&view));
     QSignalSpy tiles(&view, &TileListView::tileClicked);
     QSignalSpy actions(&view, &TileListView::actionClicked);
 
@@ -297,11 +295,53 @@ void TestWidgets::tileClicksAndActions()
     QVERIFY(option.rect.contains(buttons.first()));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, buttons.first().center());
     QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions.first().at(1).toString(), QStringLiteral("collect"));
+    QCOMPARE(actions.first().at(1).toInt(), int(DueAction::Collect));
     QCOMPARE(tiles.size(), 1);
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, option.rect.topLeft() + QPoint(30, 30));
     QCOMPARE(tiles.size(), 2);
+}
+
+void TestWidgets::eachTileActionReportsItsOwnId_data()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::newRow("side by side") << Qt::Horizontal;
+    QTest::newRow("stacked") << Qt::Vertical;
+}
+
+void TestWidgets::eachTileActionReportsItsOwnId()
+{
+    QFETCH(Qt::Orientation, orientation);
+    TileListView view;
+    view.resize(600, 400);
+    view.tileDelegate()->setActionOrientation(orientation);
+    view.tileDelegate()->setTileHeight(100);
+    QStandardItemModel model;
+    auto *item = new QStandardItem(QStringLiteral("Sana"));
+    const TileActions buttons{
+        {int(DueAction::Remind), QStringLiteral("Remind"), QStringLiteral("chat"), TileAction::Variant::Outlined},
+        {int(DueAction::Collect), QStringLiteral("Collect"), {}, TileAction::Variant::Filled},
+    };
+    item->setData(QVariant::fromValue(buttons), TileRoles::Actions);
+    model.appendRow(item);
+    view.setModel(&model);
+    QVERIFY(WidgetFixture::show(&view));
+    QSignalSpy actions(&view, &TileListView::actionClicked);
+    QSignalSpy tiles(&view, &TileListView::tileClicked);
+
+    QStyleOptionViewItem option;
+    option.rect = view.visualRect(model.index(0, 0));
+    const QList<QRect> rects = view.tileDelegate()->actionRects(option, model.index(0, 0));
+    QCOMPARE(rects.size(), 2);
+    QVERIFY(!rects.at(0).intersects(rects.at(1)));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rects.at(1).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rects.at(0).center());
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.at(0).at(1).toInt(), int(DueAction::Collect));
+    QCOMPARE(actions.at(1).at(1).toInt(), int(DueAction::Remind));
+    QCOMPARE(tiles.size(), 0);
+    QCOMPARE(view.tileDelegate()->actionAt(option, model.index(0, 0), option.rect.topLeft() + QPoint(30, 30)),
+             std::nullopt);
 }
 
 void TestWidgets::tilesKeepOneRowHeight()
@@ -309,8 +349,7 @@ void TestWidgets::tilesKeepOneRowHeight()
     TileListView view;
     view.resize(600, 400);
     view.setModel(tileModel(10000, &view));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(WidgetFixture::show(&view));
     QVERIFY(view.uniformItemSizes());
     QCOMPARE(view.verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
     const int row = TileDelegate::kTileHeight + TileDelegate::kGap;

@@ -1,0 +1,120 @@
+// bench_backup: one automatic backup of a database of about 100 MB (a demo
+// gym with 1,150,000 attendance rows) — the consistent snapshot through
+// SQLite's online backup, synced, checked with quick_check and renamed into
+// place, the time recorded and old copies sorted out — beside
+// `sqlite3 FILE ".backup OUT"` (the same consistent snapshot by SQLite's own
+// tool, unchecked) and `cp FILE OUT` (a byte copy, neither consistent nor
+// checked) on the same file.
+//
+// Usage: bench_backup [--db=FILE] [Google Benchmark flags]; without --db a
+// demo database is generated first.
+
+#include "bench_support.h"
+#include "demo_data.h"
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "core/services/auto_backup_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+using BenchSupport::sqlite3Program;
+
+constexpr qint64 kRows = 1'150'000;
+
+struct BackupBench
+{
+    QString live;
+    QString folder;
+    QString floorOut;
+};
+
+BackupBench *bench = nullptr;
+
+void travikBackup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        try {
+            if (!AutoBackupService::instance().runBackupToPath(bench->folder)) {
+                state.SkipWithError("no backup was made");
+                return;
+            }
+        } catch (const TravikError &error) {
+            state.SkipWithError(error.message().toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(bench->live).size());
+}
+
+void floorBackup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(
+                state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut)}))
+            return;
+    }
+}
+
+void floorCopy(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(state, {QStringLiteral("cp"), bench->live, bench->floorOut}))
+            return;
+    }
+}
+
+void sqlite3Startup(benchmark::State &state)
+{
+    BenchSupport::runStartupFloor(state, {sqlite3Program(), bench->live, QStringLiteral("SELECT 1")});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
+    QCoreApplication app(argc, argv);
+    if (!BenchSupport::initialise(&argc, argv, source))
+        return 1;
+
+    try {
+        BenchSupport::Workspace workspace;
+        if (source.isEmpty()) {
+            std::fprintf(stderr, "no --db given: generating a demo gym with %lld attendance rows\n",
+                         static_cast<long long>(kRows));
+            DemoOptions options;
+            options.attendanceRows = kRows;
+            DatabaseHelper::instance().closeDatabase();
+            DemoData::generate(options);
+        } else {
+            workspace.install(source);
+        }
+        BackupBench state;
+        state.live = workspace.livePath();
+        state.folder = workspace.path(QStringLiteral("backups"));
+        state.floorOut = workspace.path(QStringLiteral("floor_backup.sqlite"));
+        QDir().mkpath(state.folder);
+        bench = &state;
+
+        benchmark::RegisterBenchmark("backup/travik", travikBackup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("backup/sqlite3", floorBackup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("backup/sqlite3_cp", floorCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        bench = nullptr;
+    } catch (const TravikError &error) {
+        std::fprintf(stderr, "bench_backup: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
