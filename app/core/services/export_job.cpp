@@ -161,7 +161,7 @@ void ExportJob::write(const Request &request, const QString &path, bool &cancell
     const ExportRows::Progress onRows = [&](qint64 written, qint64 total) {
         if (m_cancel)
             return false;
-        if (sinceReport.elapsed() >= kProgressIntervalMs || written == 0) {
+        if (written == 0 || written >= total || sinceReport.elapsed() >= kProgressIntervalMs) {
             sinceReport.restart();
             QMetaObject::invokeMethod(
                 this, [this, written, total] { emit this->progress(written, total); }, Qt::QueuedConnection);

@@ -159,6 +159,8 @@ XlsxWriter::XlsxWriter(const QString &path, const Options &options)
     check(workbook_set_properties(m_workbook.get(), &properties));
 
     lxw_workbook *const workbook = m_workbook.get();
+    // Stated on a cell, so that a column's format does not reach it.
+    m_plain = workbook_add_format(workbook);
     m_header = workbook_add_format(workbook);
     format_set_bold(m_header);
     m_code = workbook_add_format(workbook);
@@ -223,7 +225,7 @@ void XlsxWriter::addCell(const QVariant &value)
                             money ? moneyWidth(*amount) : QString::number(*amount, 'g', 15).size());
                 break;
             }
-            writeText(textOf(value), nullptr);
+            writeText(textOf(value), m_plain);
             break;
         case ColumnType::Date:
         case ColumnType::DateTime:
@@ -236,7 +238,7 @@ void XlsxWriter::addCell(const QVariant &value)
                                                        : 17);
                 break;
             }
-            writeText(text, nullptr);
+            writeText(text, m_plain);
             break;
         }
         case ColumnType::Code:

@@ -75,6 +75,7 @@ private:
     std::uint32_t m_sheetRows;
     lxw_worksheet *m_sheet = nullptr;
     QList<lxw_worksheet *> m_sheets;
+    lxw_format *m_plain = nullptr;
     lxw_format *m_header = nullptr;
     lxw_format *m_code = nullptr;
     lxw_format *m_money = nullptr;
