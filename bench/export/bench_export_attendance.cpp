@@ -99,12 +99,16 @@ void screenExport(benchmark::State &state, ExportFormat format)
     QString path;
     QString error;
     double longestStall = 0;
+    double finishingMs = 0;
     qint64 turns = 0;
     for (auto _ : state) {
         ExportJob job;
         QEventLoop loop;
+        QElapsedTimer sinceFinishing;
+        QObject::connect(&job, &ExportJob::finishing, &loop, [&] { sinceFinishing.start(); });
         QObject::connect(&job, &ExportJob::finished, &loop, [&](const QString &written) {
             path = written;
+            finishingMs = std::max(finishingMs, double(sinceFinishing.nsecsElapsed()) / 1e6);
             loop.quit();
         });
         QObject::connect(&job, &ExportJob::failed, &loop, [&](const QString &message) {
@@ -131,7 +135,32 @@ void screenExport(benchmark::State &state, ExportFormat format)
     }
     state.counters["bytes"] = fileSize(path);
     state.counters["stall_ms"] = longestStall;
+    // From the last row to the file in place: the workbook's compression.
+    state.counters["finishing_ms"] = finishingMs;
     state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
+}
+
+// The same probe on an event loop with nothing to do: the stall the machine
+// itself causes, to read the screen's figure against.
+void idleLoop(benchmark::State &state)
+{
+    double longestStall = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer probe;
+        probe.setInterval(1);
+        probe.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer sinceTurn;
+        QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+            longestStall = std::max(longestStall, double(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.restart();
+        });
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        probe.start();
+        sinceTurn.start();
+        loop.exec();
+    }
+    state.counters["stall_ms"] = longestStall;
 }
 
 void floorExport(benchmark::State &state, const QString *query)
@@ -206,6 +235,10 @@ int main(int argc, char *argv[])
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("export_attendance/sqlite3_single_query", floorExport, &state.singleQuery)
             ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("event_loop_idle", idleLoop)
+            ->UseRealTime()
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();

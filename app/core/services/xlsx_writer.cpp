@@ -203,7 +203,7 @@ void XlsxWriter::writeHeader()
     for (const ExportColumn &column : std::as_const(m_columns)) {
         // Bold text runs wider than plain.
         fit(column.header.size() + column.header.size() / 8 + 1);
-        writeText(column.header, m_header);
+        write(textCell(column.header, m_header));
         ++m_column;
     }
     endRow();
@@ -211,45 +211,26 @@ void XlsxWriter::writeHeader()
 
 void XlsxWriter::addCell(const QVariant &value)
 {
-    // A full sheet goes on in the next one, made only once a row needs it.
-    if (m_column == 0 && m_row >= m_sheetRows)
-        addSheet();
-    const ColumnType type = m_column < m_columns.size() ? m_columns.at(m_column).type : ColumnType::Text;
-    if (!value.isNull() && value.isValid()) {
-        switch (type) {
-        case ColumnType::Money:
-        case ColumnType::Integer:
-            if (const auto amount = number(value)) {
-                const bool money = type == ColumnType::Money;
-                writeNumber(*amount, money ? m_money : nullptr,
-                            money ? moneyWidth(*amount) : QString::number(*amount, 'g', 15).size());
-                break;
-            }
-            writeText(textOf(value), m_plain);
-            break;
-        case ColumnType::Date:
-        case ColumnType::DateTime:
-        case ColumnType::Time: {
-            const QString text = textOf(value);
-            if (const auto serial = serialFor(type, text)) {
-                writeNumber(*serial, formatFor(type),
-                            type == ColumnType::Date   ? 11
-                            : type == ColumnType::Time ? 5
-                                                       : 17);
-                break;
-            }
-            writeText(text, m_plain);
-            break;
-        }
-        case ColumnType::Code:
-            writeText(textOf(value), m_code);
-            break;
-        case ColumnType::Text:
-            writeText(textOf(value), nullptr);
-            break;
-        }
-    }
+    startCell();
+    write(prepare(typeAt(m_column), value));
     ++m_column;
+}
+
+void XlsxWriter::addRepeatedCells(quintptr key, std::span<const QVariant> cells)
+{
+    startCell();
+    auto it = m_repeated.find(key);
+    if (it == m_repeated.end()) {
+        std::vector<Cell> prepared;
+        prepared.reserve(cells.size());
+        for (size_t i = 0; i < cells.size(); ++i)
+            prepared.push_back(prepare(typeAt(m_column + qsizetype(i)), cells[i]));
+        it = m_repeated.emplace(key, std::move(prepared)).first;
+    }
+    for (const Cell &cell : it->second) {
+        write(cell);
+        ++m_column;
+    }
 }
 
 void XlsxWriter::endRow()
@@ -258,26 +239,90 @@ void XlsxWriter::endRow()
     ++m_row;
 }
 
-void XlsxWriter::writeText(QStringView text, lxw_format *format)
+void XlsxWriter::startCell()
+{
+    // A full sheet goes on in the next one, made only once a row needs it.
+    if (m_column == 0 && m_row >= m_sheetRows)
+        addSheet();
+}
+
+ColumnType XlsxWriter::typeAt(qsizetype column) const
+{
+    return column < m_columns.size() ? m_columns.at(column).type : ColumnType::Text;
+}
+
+XlsxWriter::Cell XlsxWriter::prepare(ColumnType type, const QVariant &value) const
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (type) {
+    case ColumnType::Money:
+        if (const auto amount = number(value))
+            return numberCell(*amount, m_money, moneyWidth(*amount));
+        return textCell(textOf(value), m_plain);
+    case ColumnType::Integer:
+        if (const auto count = number(value))
+            return numberCell(*count, nullptr, QString::number(*count, 'g', 15).size());
+        return textCell(textOf(value), m_plain);
+    case ColumnType::Date:
+    case ColumnType::DateTime:
+    case ColumnType::Time: {
+        const QString text = textOf(value);
+        if (const auto serial = serialFor(type, text)) {
+            const qsizetype shown = type == ColumnType::Date ? 11 : type == ColumnType::Time ? 5 : 17;
+            return numberCell(*serial, formatFor(type), shown);
+        }
+        return textCell(text, m_plain);
+    }
+    case ColumnType::Code:
+        return textCell(textOf(value), m_code);
+    case ColumnType::Text:
+        break;
+    }
+    return textCell(textOf(value), nullptr);
+}
+
+XlsxWriter::Cell XlsxWriter::textCell(QStringView text, lxw_format *format)
 {
     if (text.isEmpty())
-        return;
+        return {};
     if (text.size() > kMaxTextLength) {
         text.truncate(kMaxTextLength);
         if (text.back().isHighSurrogate())
             text.chop(1);
     }
-    fit(longestLine(text));
-    m_utf8.resize(size_t(m_encoder.requiredSpace(text.size())) + 1);
-    char *const end = m_encoder.appendToBuffer(m_utf8.data(), text);
-    *end = '\0';
-    check(worksheet_write_string(m_sheet, m_row, m_column, m_utf8.data(), format));
+    Cell cell;
+    cell.kind = Cell::Kind::Text;
+    cell.utf8 = text.toUtf8();
+    cell.format = format;
+    cell.width = longestLine(text);
+    return cell;
 }
 
-void XlsxWriter::writeNumber(double value, lxw_format *format, qsizetype shownWidth)
+XlsxWriter::Cell XlsxWriter::numberCell(double value, lxw_format *format, qsizetype width)
 {
-    fit(shownWidth);
-    check(worksheet_write_number(m_sheet, m_row, m_column, value, format));
+    Cell cell;
+    cell.kind = Cell::Kind::Number;
+    cell.number = value;
+    cell.format = format;
+    cell.width = width;
+    return cell;
+}
+
+void XlsxWriter::write(const Cell &cell)
+{
+    switch (cell.kind) {
+    case Cell::Kind::Empty:
+        return;
+    case Cell::Kind::Text:
+        fit(cell.width);
+        check(worksheet_write_string(m_sheet, m_row, m_column, cell.utf8.constData(), cell.format));
+        return;
+    case Cell::Kind::Number:
+        fit(cell.width);
+        check(worksheet_write_number(m_sheet, m_row, m_column, cell.number, cell.format));
+        return;
+    }
 }
 
 void XlsxWriter::fit(qsizetype width)

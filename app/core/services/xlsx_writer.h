@@ -4,10 +4,11 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringEncoder>
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "core/services/export_sink.h"
@@ -48,6 +49,8 @@ public:
 
     void begin(const QList<ExportColumn> &columns) override;
     void addCell(const QVariant &value) override;
+    // A member's cells on each of their visits are made ready once.
+    void addRepeatedCells(quintptr key, std::span<const QVariant> cells) override;
     void endRow() override;
 
     // Completes the workbook and writes the file. Throws TravikError.
@@ -59,10 +62,25 @@ private:
         void operator()(lxw_workbook *workbook) const;
     };
 
+    // A value made ready for the sheet.
+    struct Cell
+    {
+        enum class Kind { Empty, Text, Number };
+        Kind kind = Kind::Empty;
+        QByteArray utf8;
+        double number = 0;
+        lxw_format *format = nullptr;
+        qsizetype width = 0; // in characters, as shown
+    };
+
     void addSheet();
     void writeHeader();
-    void writeText(QStringView text, lxw_format *format);
-    void writeNumber(double value, lxw_format *format, qsizetype shownWidth);
+    void startCell();
+    ColumnType typeAt(qsizetype column) const;
+    Cell prepare(ColumnType type, const QVariant &value) const;
+    static Cell textCell(QStringView text, lxw_format *format);
+    static Cell numberCell(double value, lxw_format *format, qsizetype width);
+    void write(const Cell &cell);
     void fit(qsizetype width);
     lxw_format *formatFor(ColumnType type) const;
     void check(int error) const;
@@ -86,6 +104,5 @@ private:
     std::vector<qsizetype> m_widths;
     std::uint32_t m_row = 0;
     std::uint16_t m_column = 0;
-    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    std::vector<char> m_utf8;
+    std::unordered_map<quintptr, std::vector<Cell>> m_repeated;
 };
