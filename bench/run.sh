@@ -39,7 +39,7 @@ case "$build_type" in
     Release | RelWithDebInfo) ;;
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
-ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup >&2
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -76,16 +76,19 @@ TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/d
     "${flags[@]}" --benchmark_out="$scratch/export_year.json" "$@"
 TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
+TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
 
 python3 - "$scratch/dashboard.json" "export, 1,000,000 visits=$scratch/export.json" \
     "export, a year of 10,000 members=$scratch/export_year.json" \
-    "$scratch/backup.json" <<'EOF'
+    "$scratch/backup.json" "$scratch/members.json" <<'EOF'
 import json
 import re
 import sys
 
 # The headline pieces and their targets (ratio to the floor at most).
-targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
+targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
+           "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0)}
 # Where a piece's target holds against one floor only: the export's own
 # statements leave the member's columns to the program, so only the single
 # query writes the same file.
@@ -127,14 +130,16 @@ for argument in sys.argv[1:]:
         piece, way = name.rsplit("/", 1)
         label, target = targets.get(piece, (piece, None))
         label += ways[way]
-        floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_"))
+        floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_")
+                        or n == piece + "/scan")
         for floor_name in floors:
             floor = median[floor_name]
             variant = floor_name.removeprefix(piece + "/")
             ratio = travik / floor
-            net = travik / (floor - startup) if startup is not None and floor > startup else ratio
+            sqlite_floor = variant.startswith("sqlite3")
+            net = travik / (floor - startup) if sqlite_floor and startup is not None and floor > startup else ratio
             line = f"  {label}: {ratio:.2f}x of {variant}"
-            if startup is not None:
+            if sqlite_floor and startup is not None:
                 line += f" ({net:.2f}x net of its {startup:.1f} ms start-up)"
             line += f"  [travik {travik:.2f} ms, {variant} {floor:.2f} ms]"
             if target is not None and target_floor.get(piece, variant) == variant:
