@@ -112,15 +112,18 @@ for argument in sys.argv[1:]:
     median = {}
     stall = {}
     finishing = {}
+    late = {}
     for run in runs:
         if run.get("aggregate_name") != "median" or run.get("error_occurred"):
             continue
-        name = re.sub(r"/(min_time|min_warmup_time):[0-9.]+|/real_time", "", run["run_name"])
+        name = re.sub(r"/(min_time|min_warmup_time|iterations):[0-9.]+|/real_time", "", run["run_name"])
         median[name] = run["real_time"]
         if "stall_ms" in run:
             stall[name] = run["stall_ms"]
         if "finishing_ms" in run:
             finishing[name] = run["finishing_ms"]
+        if "stalls_over_a_frame" in run:
+            late[name] = run["stalls_over_a_frame"]
     startup = median.get("sqlite3_startup")
     # The pieces with a target first, then the others by name.
     names = sorted((n for n in median if n.rsplit("/", 1)[-1] in ways),
@@ -145,16 +148,20 @@ for argument in sys.argv[1:]:
             if target is not None and target_floor.get(piece, variant) == variant:
                 line += f"  target {target}x: {'met' if net <= target else 'MISSED'}"
             print(line)
-        if name in stall:
-            idle = stall.get("event_loop_idle")
-            line = f"  {label}: the event loop stood still for {stall[name]:.1f} ms at most (a frame is 16.7 ms"
-            line += f"; {idle:.1f} ms with nothing to do)" if idle is not None else ")"
+        idle = stall.get("event_loop_idle")
+        def loop_line(way, key):
+            line = f"  {label}{way}: the event loop stood still for {stall[key]:.1f} ms at most"
+            line += f", {late.get(key, 0):.0f} times longer than a frame (16.7 ms)"
+            line += f"; {idle:.1f} ms with nothing to do" if idle is not None else ""
             print(line)
+        if name in stall:
+            loop_line("", name)
         workbook = name + "_xlsx"
         if workbook in median:
             print(f"  {label}, Excel workbook: {median[workbook] / travik:.2f}x of the CSV"
                   f"  [xlsx {median[workbook]:.2f} ms, csv {travik:.2f} ms]")
             if workbook in stall:
-                print(f"  {label}, Excel workbook: the event loop stood still for {stall[workbook]:.1f} ms at most;"
-                      f" {finishing.get(workbook, 0):.0f} ms from the last row to the file (compression)")
+                loop_line(", Excel workbook", workbook)
+                print(f"  {label}, Excel workbook: {finishing.get(workbook, 0):.0f} ms from the last row to the"
+                      " file (compression)")
 EOF

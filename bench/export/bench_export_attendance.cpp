@@ -46,6 +46,7 @@ namespace {
 using BenchSupport::sqlite3Program;
 
 constexpr qint64 kExportRows = 1'000'000;
+constexpr double kFrameMs = 1000.0 / 60;
 
 // Accepts every file and opens nothing.
 class NoShareFacility final : public ShareFacility
@@ -101,6 +102,7 @@ void screenExport(benchmark::State &state, ExportFormat format)
     double longestStall = 0;
     double finishingMs = 0;
     qint64 turns = 0;
+    qint64 longerThanAFrame = 0;
     for (auto _ : state) {
         ExportJob job;
         QEventLoop loop;
@@ -120,7 +122,9 @@ void screenExport(benchmark::State &state, ExportFormat format)
         probe.setTimerType(Qt::PreciseTimer);
         QElapsedTimer sinceTurn;
         QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
-            longestStall = std::max(longestStall, double(sinceTurn.nsecsElapsed()) / 1e6);
+            const double stall = double(sinceTurn.nsecsElapsed()) / 1e6;
+            longestStall = std::max(longestStall, stall);
+            longerThanAFrame += stall > kFrameMs ? 1 : 0;
             sinceTurn.restart();
             ++turns;
         });
@@ -135,6 +139,7 @@ void screenExport(benchmark::State &state, ExportFormat format)
     }
     state.counters["bytes"] = fileSize(path);
     state.counters["stall_ms"] = longestStall;
+    state.counters["stalls_over_a_frame"] = double(longerThanAFrame);
     // From the last row to the file in place: the workbook's compression.
     state.counters["finishing_ms"] = finishingMs;
     state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);

@@ -92,7 +92,7 @@ QPushButton[variant="dangerOutlined"]:hover { background: {errorTint10}; border-
 
 QPushButton[variant="row"] {
     background: transparent; color: {textPrimary}; border: none; border-radius: 12px;
-    text-align: left; padding: 0 12px; min-height: 48px; font-size: {px14}; {semibold} icon-size: 20px;
+    text-align: left; padding: 0 12px; min-height: 48px; font-size: {px14}; {semibold} icon-size: 22px;
 }
 QPushButton[variant="row"]:hover { background: {surfaceRaised}; }
 QPushButton[variant="row"]:pressed { background: {border}; }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kRowIcon = 20;
-
 QString count(qint64 rows)
 {
     static const QLocale locale(QLocale::English, QLocale::Pakistan);
@@ -38,8 +36,9 @@ QFrame *divider(QWidget *parent)
 QLabel *iconLabel(const QString &name, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(AppIcons::pixmap(name, color, kRowIcon, AppIcons::Style::Outlined, parent->devicePixelRatioF()));
-    label->setFixedSize(kRowIcon, kRowIcon);
+    label->setPixmap(
+        AppIcons::pixmap(name, color, AppMetrics::kIconSize, AppIcons::Style::Outlined, parent->devicePixelRatioF()));
+    label->setFixedSize(AppMetrics::kIconSize, AppMetrics::kIconSize);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -87,20 +86,19 @@ ExportCard::ExportCard(QWidget *parent)
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("exportProgress"));
     auto *progressColumn = new QVBoxLayout(m_progress);
-    const int textIndent = AppMetrics::kSpaceM + kRowIcon + AppMetrics::kSpaceM;
+    const int textIndent = AppMetrics::kSpaceM + AppMetrics::kIconSize + AppMetrics::kSpaceM;
     progressColumn->setContentsMargins(textIndent, 0, AppMetrics::kSpaceXs, AppMetrics::kSpaceS);
     progressColumn->setSpacing(AppMetrics::kSpaceXs);
     auto *barRow = new QHBoxLayout;
     barRow->setSpacing(AppMetrics::kSpaceS);
     m_bar = new LinearProgress(m_progress);
     m_bar->setObjectName(QStringLiteral("exportProgressBar"));
-    m_bar->setBarSize(QSize(180, AppMetrics::kSpaceXs));
     m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     barRow->addWidget(m_bar, 1);
     m_cancel = new QToolButton(m_progress);
     m_cancel->setObjectName(QStringLiteral("cancelExport"));
     m_cancel->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()));
-    m_cancel->setIconSize(QSize(kRowIcon, kRowIcon));
+    m_cancel->setIconSize(QSize(AppMetrics::kIconSize, AppMetrics::kIconSize));
     m_cancel->setToolTip(tr("Cancel export"));
     m_cancel->setAccessibleName(tr("Cancel export"));
     m_cancel->setCursor(Qt::PointingHandCursor);
