@@ -160,7 +160,7 @@ void idleLoop(benchmark::State &state)
             longestStall = std::max(longestStall, double(sinceTurn.nsecsElapsed()) / 1e6);
             sinceTurn.restart();
         });
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         probe.start();
         sinceTurn.start();
         loop.exec();
