@@ -16,6 +16,7 @@
 #include "core/widgets/revenue_chart.h"
 #include "core/widgets/segmented_control.h"
 #include "core/widgets/stat_card.h"
+#include "features/reports/screens/export_card.h"
 #include "features/reports/screens/insight_card.h"
 #include "features/reports/screens/reports_screen.h"
 #include "navigation/main_nav.h"
@@ -248,6 +249,7 @@ void TestReportsScreen::layoutFollowsTheWindow()
     QVERIFY(left);
     QCOMPARE(left == right, !wide); // each column scrolls on its own
     QCOMPARE(scrollOf(screen->exportSection()), left);
+    QVERIFY(screen->exportSection()->findChild<ExportCard *>());
     if (wide)
         QCOMPARE(left->width(), ReportsScreen::kLeftColumnWidth);
     else

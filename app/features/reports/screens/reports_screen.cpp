@@ -22,6 +22,7 @@
 #include "core/widgets/segmented_control.h"
 #include "core/widgets/stat_card.h"
 #include "features/reports/repositories/report_repository.h"
+#include "features/reports/screens/export_card.h"
 #include "features/reports/screens/insight_card.h"
 #include "navigation/main_nav.h"
 
@@ -256,10 +257,7 @@ QWidget *ReportsScreen::buildInsightsSection()
 
 QWidget *ReportsScreen::buildDataExportCard()
 {
-    // The export card's place: its own widget fills it.
-    auto *placeholder = new QWidget(this);
-    placeholder->setObjectName(QStringLiteral("exportCardPlace"));
-    return placeholder;
+    return new ExportCard(this);
 }
 
 QWidget *ReportsScreen::buildDesktopLayout()
