@@ -185,5 +185,10 @@ std::optional<QString> ExportService::getDbPath()
 
 QString ExportService::tempFilePath(const QString &fileName)
 {
-    return QDir::toNativeSeparators(QDir::tempPath()) + QDir::separator() + fileName;
+    // Qt answers an empty path for a temporary folder that is not there; the
+    // file would land in the current folder or the root.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw TravikError(QStringLiteral("The temporary folder could not be found, so the file was not written."));
+    return QDir::toNativeSeparators(folder) + QDir::separator() + fileName;
 }
