@@ -218,13 +218,13 @@ QWidget *ReportsScreen::buildInsightsSection()
     auto *grid = new QWidget(section);
     m_insightsLayout = new AspectGridLayout(grid);
     m_insightsLayout->setSpacing(kGridGap);
-    struct Spec
+    struct Face
     {
         const char *icon;
         QString title;
         QColor color;
     };
-    const std::array<Spec, at(Insight::Count)> specs{{
+    const std::array<Face, at(Insight::Count)> faces{{
         {"emoji_events", tr("Top Package"), AppColors::gold()},
         {"trending_up", tr("Peak Month"), AppColors::accent()},
         {"person_add", tr("New This Month"), AppColors::cyan()},
@@ -232,8 +232,8 @@ QWidget *ReportsScreen::buildInsightsSection()
         {"loop", tr("Retention Rate"), AppColors::accent()},
         {"how_to_reg", tr("Today's Check-ins"), AppColors::accent()},
     }};
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        auto *card = new InsightCard(QString::fromLatin1(specs.at(i).icon), specs.at(i).title, specs.at(i).color, grid);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        auto *card = new InsightCard(QString::fromLatin1(faces.at(i).icon), faces.at(i).title, faces.at(i).color, grid);
         m_insights.at(i) = card;
         m_insightsLayout->addWidget(card);
     }
