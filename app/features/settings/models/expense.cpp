@@ -15,6 +15,12 @@ QString column(Column c)
     return QString::fromLatin1(kColumns[c]);
 }
 
+// A null QString binds as SQL NULL; an empty title or note is stored as "".
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 } // namespace
 
 Expense Expense::read(const RowReader &row)
@@ -38,7 +44,7 @@ Expense Expense::fromMap(const QVariantMap &map)
 QVariantMap Expense::toMap() const
 {
     return {
-        {column(Title), title},       {column(Amount), amount}, {column(Date), date},
-        {column(Category), category}, {column(Notes), notes},
+        {column(Title), text(title)},       {column(Amount), amount},     {column(Date), text(date)},
+        {column(Category), text(category)}, {column(Notes), text(notes)},
     };
 }
