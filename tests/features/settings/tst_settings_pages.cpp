@@ -216,7 +216,8 @@ void TestSettingsPages::templatesLoadAndStoreTrimmed_data()
     QTest::newRow("blanks and line breaks only") << QStringLiteral("  \n\n \t \r\n ") << QString("");
     QTest::newRow("trimmed at both ends") << QStringLiteral("\n  Hi {name}!\n\nSee you  \n") << "Hi {name}!\n\nSee you";
     QTest::newRow("braces that are no placeholder and emoji")
-        << QStringLiteral("{gym} {{name}} {unknown} }{ 💪🏽🔥") << QStringLiteral("{gym} {{name}} {unknown} }{ 💪🏽🔥");
+        << QStringLiteral("{gym} {{name}} {unknown} }{ 💪🏽🔥")
+        << QStringLiteral("{gym} {{name}} {unknown} }{ 💪🏽🔥");
     const QString large = QString(100'000, QLatin1Char('x'));
     QTest::newRow("100,000 characters") << large << large;
 }
@@ -249,8 +250,8 @@ void TestSettingsPages::tagCopiesItsTextAndSaysSoBriefly()
     QStringList shown;
     for (const Chip *tag : page->tags())
         shown.append(tag->text());
-    QCOMPARE(shown, (QStringList{"{name}", "{plan}", "{expiry}", "{days}", "{amount}", "{gym}", "{roll_no}",
-                                 "{method}", "{date}"}));
+    QCOMPARE(shown, (QStringList{"{name}", "{plan}", "{expiry}", "{days}", "{amount}", "{gym}", "{roll_no}", "{method}",
+                                 "{date}"}));
 
     QTest::mouseClick(page->tags().at(6), Qt::LeftButton);
     QCOMPARE(m_ui->env().clipboard().copied, QStringList{"{roll_no}"});
@@ -281,14 +282,38 @@ void TestSettingsPages::graceRulesParse_data()
     QTest::addColumn<QString>("storedGrace");
     QTest::addColumn<QString>("storedInterval");
 
-    QTest::newRow("blanks around") << " 30 " << "\t5\n" << "30" << "5";
-    QTest::newRow("letters and empty") << "abc" << "" << "20" << "3";
-    QTest::newRow("a plus sign") << "+7" << "+2" << "7" << "2";
-    QTest::newRow("zero") << "0" << "0" << "0" << "0";
-    QTest::newRow("a negative interval is stored as typed") << "10" << "-2" << "10" << "-2";
-    QTest::newRow("overflow") << "99999999999999999999" << "2147483648" << "20" << "3";
-    QTest::newRow("not whole") << "7.5" << "1e3" << "20" << "3";
-    QTest::newRow("blanks only") << "   " << "   " << "20" << "3";
+    QTest::newRow("blanks around") << " 30 "
+                                   << "\t5\n"
+                                   << "30"
+                                   << "5";
+    QTest::newRow("letters and empty") << "abc"
+                                       << ""
+                                       << "20"
+                                       << "3";
+    QTest::newRow("a plus sign") << "+7"
+                                 << "+2"
+                                 << "7"
+                                 << "2";
+    QTest::newRow("zero") << "0"
+                          << "0"
+                          << "0"
+                          << "0";
+    QTest::newRow("a negative interval is stored as typed") << "10"
+                                                            << "-2"
+                                                            << "10"
+                                                            << "-2";
+    QTest::newRow("overflow") << "99999999999999999999"
+                              << "2147483648"
+                              << "20"
+                              << "3";
+    QTest::newRow("not whole") << "7.5"
+                               << "1e3"
+                               << "20"
+                               << "3";
+    QTest::newRow("blanks only") << "   "
+                                 << "   "
+                                 << "20"
+                                 << "3";
 }
 
 void TestSettingsPages::graceRulesParse()

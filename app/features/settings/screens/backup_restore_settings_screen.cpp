@@ -213,9 +213,7 @@ void BackupRestoreSettingsScreen::loadSettings()
             m_autoCard->setState(state);
             m_autoCard->setLoading(false);
         },
-        [this](const QString &error) {
-            MessageBar::showError(this, QStringLiteral("Failed to load backup settings: ") + error);
-        });
+        [this](const QString &error) { showLoadError(QStringLiteral("Failed to load backup settings: ") + error); });
 }
 
 void BackupRestoreSettingsScreen::showLoading(bool on)

@@ -122,9 +122,7 @@ void ExpenseManagerScreen::load()
             m_add->show();
             placeAddButton();
         },
-        [this](const QString &error) {
-            MessageBar::showError(this, QStringLiteral("Failed to load expenses: ") + error);
-        });
+        [this](const QString &error) { showLoadError(QStringLiteral("Failed to load expenses: ") + error); });
 }
 
 void ExpenseManagerScreen::fitListHeight()

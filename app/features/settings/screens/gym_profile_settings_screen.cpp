@@ -58,9 +58,7 @@ void GymProfileSettingsScreen::load()
             m_phone->setText(settings.value(Settings::gymPhone.name()));
             m_whatsapp->setText(settings.value(Settings::ownerWhatsapp.name()));
         },
-        [this](const QString &error) {
-            MessageBar::showError(this, QStringLiteral("Failed to load profile: ") + error);
-        });
+        [this](const QString &error) { showLoadError(QStringLiteral("Failed to load profile: ") + error); });
 }
 
 void GymProfileSettingsScreen::save()

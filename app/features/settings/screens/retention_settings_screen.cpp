@@ -109,9 +109,7 @@ void RetentionSettingsScreen::load()
             m_grace->setText(storedOrDefault(Settings::deactivateThresholdDays));
             m_interval->setText(storedOrDefault(Settings::motivationReminderIntervalDays));
         },
-        [this](const QString &error) {
-            MessageBar::showError(this, QStringLiteral("Failed to load grace settings: ") + error);
-        });
+        [this](const QString &error) { showLoadError(QStringLiteral("Failed to load grace settings: ") + error); });
 }
 
 void RetentionSettingsScreen::save()

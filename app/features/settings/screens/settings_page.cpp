@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/page_stack.h"
@@ -59,6 +60,11 @@ void SettingsPage::addSectionLabel(const QString &text)
     auto *label = new QLabel(text, m_column->parentWidget());
     AppTheme::applyTextStyle(label, TextStyle::LabelSmall);
     m_column->addWidget(label);
+}
+
+void SettingsPage::showLoadError(const QString &message)
+{
+    QTimer::singleShot(0, this, [this, message] { MessageBar::showError(this, message); });
 }
 
 void SettingsPage::finishSave(const QString &message)

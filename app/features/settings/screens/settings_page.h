@@ -32,6 +32,10 @@ protected:
     // After a good save: the green bar, and back to the hub when the page
     // stands alone.
     void finishSave(const QString &message);
+    // The red bar for a failed load. The first load runs in the constructor,
+    // before the page has its place in a window, so the bar waits for the
+    // event loop's next turn.
+    void showLoadError(const QString &message);
 
 private:
     QScrollArea *m_scroll = nullptr;

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/page_stack.h"
@@ -273,7 +274,10 @@ void SettingsScreen::load()
         },
         [this](const QString &error) {
             // The categories stay reachable, backup and restore above all.
-            MessageBar::showError(this, QStringLiteral("Failed to load the settings overview: ") + error);
+            // After this turn of the event loop: the first load runs before the hub has its window.
+            QTimer::singleShot(0, this, [this, error] {
+                MessageBar::showError(this, QStringLiteral("Failed to load the settings overview: ") + error);
+            });
         });
     m_loading = false;
     showOverview();

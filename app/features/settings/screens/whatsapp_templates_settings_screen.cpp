@@ -108,9 +108,7 @@ void WhatsAppTemplatesSettingsScreen::load()
             for (int i = 0; i < kTemplateCount; ++i)
                 m_cards.at(i)->setText(settings.value(kTemplates.at(std::size_t(i)).setting->name()));
         },
-        [this](const QString &error) {
-            MessageBar::showError(this, QStringLiteral("Failed to load templates: ") + error);
-        });
+        [this](const QString &error) { showLoadError(QStringLiteral("Failed to load templates: ") + error); });
 }
 
 void WhatsAppTemplatesSettingsScreen::save()
