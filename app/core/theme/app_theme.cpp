@@ -208,7 +208,7 @@ AppTheme &currentTheme()
 
 bool g_installed = false;
 
-// Family names the platform registered per weight besides "DM Sans" (on
+// Family names of the weights the platform did not file under "DM Sans" (on
 // Windows the weights outside regular/bold come in as e.g. "DM Sans SemiBold").
 std::map<int, QString> &weightFamilies()
 {
@@ -234,10 +234,12 @@ void loadBundledFonts()
             qWarning("Could not load the bundled font %s", qPrintable(path));
             continue;
         }
-        for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {
-            if (family != AppTheme::fontFamily()) {
-                weightFamilies()[weight] = family;
-            }
+        // Fontconfig files every face under "DM Sans" as well, and that alone
+        // is cheaper: each family name in use costs a fallback query of its
+        // own. Only a face missing there needs its own name.
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty() && !families.contains(AppTheme::fontFamily())) {
+            weightFamilies()[weight] = families.constFirst();
         }
     }
     QFont::insertSubstitution(AppTheme::fontFamily(), AppTheme::emojiFamily());
@@ -436,6 +438,19 @@ QString AppTheme::textStyleName(TextStyle style)
 
 void AppTheme::applyTextStyle(QWidget *widget, TextStyle style)
 {
+    if (widget == nullptr) {
+        return;
+    }
+    // A style sheet cannot give letter spacing, so the widget's own font
+    // carries it: the style sheet's font rule keeps what it does not set.
+    // Under an application style sheet every re-polish first puts back the
+    // font the widget had when it was first polished, which Qt keeps in this
+    // property; so that is where the spacing must go, or a later re-polish
+    // (a change of style or of scale) drops it again.
+    QFont font = widget->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, specOf(style).letterSpacing);
+    widget->setProperty("_q_styleSheetWidgetFont", QVariant::fromValue(font));
+    widget->setFont(font);
     setStyleProperty(widget, "textStyle", textStyleName(style));
 }
 

@@ -158,7 +158,8 @@ public:
 
     // Text styles for labels through the style sheet: sets the dynamic
     // property "textStyle" (e.g. "titleLarge") and re-polishes the widget,
-    // so the label follows later scale changes.
+    // so the label follows later scale changes. The letter spacing, which a
+    // style sheet cannot express, goes into the widget's font.
     static void applyTextStyle(QWidget *widget, TextStyle style);
     static QString textStyleName(TextStyle style);
     // Sets a dynamic property used by the style sheet (e.g. "variant" =
