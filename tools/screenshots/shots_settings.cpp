@@ -93,27 +93,27 @@ const ShotRegistration hub{QStringLiteral("settings_hub"), [](ShotContext &c) {
                                    for (auto *scroll : screen->findChildren<QScrollArea *>())
                                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                                }
-                               shoot(c, QStringLiteral("settings_hub"));
+                               shoot(c, QStringLiteral("60_settings_hub"));
                            }};
 
 const ShotRegistration profile{QStringLiteral("settings_profile"), [](ShotContext &c) {
                                    if (openPage<SettingsPage>(c, SettingsCategories::GymProfile) != nullptr)
-                                       shoot(c, QStringLiteral("settings_profile"));
+                                       shoot(c, QStringLiteral("61_settings_profile"));
                                }};
 
 const ShotRegistration templates{QStringLiteral("settings_templates"), [](ShotContext &c) {
                                      if (openPage<SettingsPage>(c, SettingsCategories::Templates) != nullptr)
-                                         shoot(c, QStringLiteral("settings_templates"));
+                                         shoot(c, QStringLiteral("62_settings_templates"));
                                  }};
 
 const ShotRegistration grace{QStringLiteral("settings_grace"), [](ShotContext &c) {
                                  auto *page = openPage<RetentionSettingsScreen>(c, SettingsCategories::GracePeriods);
                                  if (page == nullptr)
                                      return;
-                                 shoot(c, QStringLiteral("settings_grace"));
+                                 shoot(c, QStringLiteral("63_settings_grace"));
                                  page->graceField()->setText(QStringLiteral("-5"));
                                  page->save();
-                                 shoot(c, QStringLiteral("settings_grace_refused"));
+                                 shoot(c, QStringLiteral("64_settings_grace_refused"));
                              }};
 
 const ShotRegistration expenses{
@@ -121,17 +121,17 @@ const ShotRegistration expenses{
         auto *page = openPage<ExpenseManagerScreen>(c, SettingsCategories::Financial);
         if (page == nullptr)
             return;
-        shoot(c, QStringLiteral("settings_expenses"));
+        shoot(c, QStringLiteral("65_settings_expenses"));
         for (auto *scroll : page->findChildren<QScrollArea *>())
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + c.size.height / 2);
-        shoot(c, QStringLiteral("settings_expenses_list"));
+        shoot(c, QStringLiteral("66_settings_expenses_list"));
 
         page->showAddExpenseDialog();
         settle();
         if (AddExpenseDialog *dialog = page->addDialog()) {
             dialog->titleField()->setText(QStringLiteral("March electricity bill"));
             dialog->amountField()->setText(QStringLiteral("18500"));
-            shootWithDialog(c, *dialog, QStringLiteral("settings_expense_dialog"));
+            shootWithDialog(c, *dialog, QStringLiteral("67_settings_expense_dialog"));
             dialog->reject();
         }
         settle();
@@ -139,7 +139,7 @@ const ShotRegistration expenses{
             page->confirmDelete(page->model()->index(0).data(ExpenseListModel::ExpenseIdRole).toLongLong());
             settle();
             if (ConfirmDialog *confirm = page->deleteConfirmation()) {
-                shootWithDialog(c, *confirm, QStringLiteral("settings_expense_delete"));
+                shootWithDialog(c, *confirm, QStringLiteral("68_settings_expense_delete"));
                 confirm->reject();
             }
         }
@@ -157,14 +157,14 @@ const ShotRegistration backup{
         Settings::autoBackupLastRun.write(QStringLiteral("2025-03-05T08:30:12.000"));
         auto *page = openPage<BackupRestoreSettingsScreen>(c, SettingsCategories::Backup);
         if (page != nullptr) {
-            shoot(c, QStringLiteral("settings_backup"));
+            shoot(c, QStringLiteral("69_settings_backup"));
             for (auto *scroll : page->findChildren<QScrollArea *>())
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            shoot(c, QStringLiteral("settings_backup_bottom"));
+            shoot(c, QStringLiteral("70_settings_backup_bottom"));
 
             page->busyOverlay()->start();
             page->busyOverlay()->setProgress(42, 100);
-            shoot(c, QStringLiteral("settings_backup_busy"));
+            shoot(c, QStringLiteral("71_settings_backup_busy"));
             page->busyOverlay()->stop();
 
             const QString chosen = QDir(folder.path()).filePath(QStringLiteral("travik_db_backup_2025-03-01.sqlite"));
@@ -177,7 +177,7 @@ const ShotRegistration backup{
             page->confirmRestore(chosen);
             settle();
             if (ConfirmDialog *confirm = page->restoreConfirmation()) {
-                shootWithDialog(c, *confirm, QStringLiteral("settings_restore_confirm"));
+                shootWithDialog(c, *confirm, QStringLiteral("72_settings_restore_confirm"));
                 confirm->reject();
             }
             settle();

@@ -108,7 +108,7 @@ QWidget *warningPanel(QWidget *parent)
 } // namespace
 
 BackupRestoreSettingsScreen::BackupRestoreSettingsScreen(bool embedded, QWidget *parent)
-    : SettingsPage(QStringLiteral("Backup & Restore"), embedded, kColumnWidth, parent)
+    : SettingsPage(QStringLiteral("Backup & Restore"), embedded, kColumnWidth, parent, true)
 {
     setObjectName(QStringLiteral("backupRestoreSettingsScreen"));
     buildContent();

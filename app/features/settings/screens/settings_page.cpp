@@ -14,18 +14,18 @@
 #include "navigation/screen_title_bar.h"
 
 namespace {
-ScreenScaffold::Options pageOptions()
+ScreenScaffold::Options pageOptions(bool centredTitle)
 {
     ScreenScaffold::Options options;
     options.settingsButton = false;
     options.refreshButton = false;
-    options.centreTitleWhenNarrow = true;
+    options.centreTitleWhenNarrow = centredTitle;
     return options;
 }
 } // namespace
 
-SettingsPage::SettingsPage(const QString &title, bool embedded, int maxColumnWidth, QWidget *parent)
-    : ScreenScaffold(title, pageOptions(), parent)
+SettingsPage::SettingsPage(const QString &title, bool embedded, int maxColumnWidth, QWidget *parent, bool centredTitle)
+    : ScreenScaffold(title, pageOptions(centredTitle), parent)
     , m_embedded(embedded)
 {
     titleBar()->setVisible(!embedded);

@@ -22,7 +22,9 @@ public slots:
     virtual void save() {}
 
 protected:
-    SettingsPage(const QString &title, bool embedded, int maxColumnWidth, QWidget *parent);
+    // centredTitle: the title bar's title centred, when the page stands alone
+    // on a narrow window.
+    SettingsPage(const QString &title, bool embedded, int maxColumnWidth, QWidget *parent, bool centredTitle = false);
 
     // Where the page stacks its content, top to bottom.
     QVBoxLayout *column() const { return m_column; }
