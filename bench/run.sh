@@ -41,7 +41,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup >&2
+    bench_startup bench_backup_page >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -77,12 +77,15 @@ TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
 TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
+# Offscreen: the backup page's "Run Now", with the window's longest stall as a counter.
+TMPDIR="$scratch" "$build/bench/settings/bench_backup_page" --db="$scratch/backup.db" \
+    "${flags[@]}" --benchmark_out="$scratch/backup_page.json" "$@"
 # Offscreen: the programs it starts need no display.
 TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
 
 python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/members.json" \
-    "$scratch/startup.json" <<'EOF'
+    "$scratch/startup.json" "$scratch/backup_page.json" <<'EOF'
 import json
 import re
 import sys
