@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -349,10 +350,17 @@ void TestBackupRestoreScreen::runNow()
     Settings::autoBackupPath.write(backups);
     BackupRestoreSettingsScreen *page = openPage();
     QVERIFY(page != nullptr);
-    QTest::mouseClick(page->autoBackupCard()->runNowButton(), Qt::LeftButton);
+    QPushButton *run = page->autoBackupCard()->runNowButton();
+    run->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(run, Qt::Key_Space);
     QVERIFY(page->isBusy());
     QCOMPARE(page->busyOverlay()->text(), QStringLiteral("Securing database clone..."));
+    // The overlay takes the keys meanwhile, then hands the focus back.
+    QCOMPARE(QApplication::focusWidget(), page->busyOverlay());
+    QTest::keyClick(page->busyOverlay(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page->busyOverlay());
     QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
+    QCOMPARE(QApplication::focusWidget(), run);
     QCOMPARE(backupsIn(backups).size(), 1);
     QCOMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("05 Mar 2025, 10:00 AM"));
     QCOMPARE(Settings::autoBackupLastRun.stored(), QStringLiteral("2025-03-05T10:00:00.000"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +39,8 @@ BusyOverlay::BusyOverlay(const QString &text, QWidget *covered)
 
 void BusyOverlay::start()
 {
+    m_busy = true;
+    m_focusBefore = QApplication::focusWidget();
     m_bar->setValue(std::nullopt);
     m_bar->hide();
     setGeometry(parentWidget()->rect());
@@ -48,7 +51,11 @@ void BusyOverlay::start()
 
 void BusyOverlay::stop()
 {
+    m_busy = false;
     hide();
+    // The keyboard carries on where it was, e.g. on "Run Now".
+    if (m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 QString BusyOverlay::text() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -21,7 +22,7 @@ public:
 
     void start();
     void stop();
-    bool isBusy() const { return isVisible(); }
+    bool isBusy() const { return m_busy; }
     QString text() const;
     // done of total; the bar appears with the first report.
     void setProgress(qint64 done, qint64 total);
@@ -38,4 +39,6 @@ private:
     Spinner *m_spinner = nullptr;
     QLabel *m_text = nullptr;
     LinearProgress *m_bar = nullptr;
+    QPointer<QWidget> m_focusBefore;
+    bool m_busy = false;
 };
