@@ -41,7 +41,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup bench_backup_page >&2
+    bench_startup bench_profile bench_backup_page >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -77,6 +77,8 @@ TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
 TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
+TMPDIR="$scratch" "$build/bench/profile/bench_profile" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/profile.json" "$@"
 # Offscreen: the backup page's "Run Now", with the window's longest stall as a counter.
 TMPDIR="$scratch" "$build/bench/settings/bench_backup_page" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup_page.json" "$@"
@@ -85,15 +87,18 @@ TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.
     "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
 
 python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/members.json" \
-    "$scratch/startup.json" "$scratch/backup_page.json" <<'EOF'
+    "$scratch/startup.json" "$scratch/profile.json" "$scratch/backup_page.json" <<'EOF'
 import json
 import re
 import sys
 
-# The headline pieces and their targets (ratio to the floor at most).
+# The headline pieces and their targets (ratio to the floor at most; net of
+# sqlite3's start-up unless "gross": the profile's page build has no part in
+# the floor, whose whole run is the measure it is held to).
 targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
            "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0),
-           "first_frame": ("start-up to the first frame", 1.3), "settled": ("start-up to the settled main screen", 1.3)}
+           "first_frame": ("start-up to the first frame", 1.3), "settled": ("start-up to the settled main screen", 1.3),
+           "profile_open": ("profile open", 2.0, "gross")}
 
 print()
 print("Ratios to the floor (medians; 'net' takes sqlite3's start-up off an sqlite3 floor):")
@@ -116,7 +121,7 @@ for path in sys.argv[1:]:
     for name in names:
         travik = median[name]
         piece = name.removesuffix("/travik")
-        label, target = targets.get(piece, (piece, None))
+        label, target, *basis = targets.get(piece, (piece, None))
         floors = sorted(n for n in median if n.startswith(piece + "/") and n != name)
         for floor_name in floors:
             floor = median[floor_name]
@@ -129,6 +134,7 @@ for path in sys.argv[1:]:
                 line += f" ({net:.2f}x net of its {startup:.1f} ms start-up)"
             line += f"  [travik {travik:.2f} ms, {variant} {floor:.2f} ms]"
             if target is not None:
-                line += f"  target {target}x: {'met' if net <= target else 'MISSED'}"
+                measure = ratio if basis == ["gross"] else net
+                line += f"  target {target}x{' gross' if basis else ''}: {'met' if measure <= target else 'MISSED'}"
             print(line)
 EOF

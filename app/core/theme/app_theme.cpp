@@ -71,6 +71,18 @@ QColor cyan()
 {
     return QColor(0x22, 0xD3, 0xEE);
 }
+QColor orange()
+{
+    return QColor(0xFF, 0x98, 0x00);
+}
+QColor orangeHover()
+{
+    return QColor(0xFF, 0xAC, 0x33);
+}
+QColor orangePressed()
+{
+    return QColor(0xE6, 0x89, 0x00);
+}
 QColor onError()
 {
     return QColor(0xFF, 0xFF, 0xFF);
@@ -460,6 +472,11 @@ void AppTheme::setStyleProperty(QWidget *widget, const char *name, const QVarian
         return;
     }
     widget->setProperty(name, value);
+    // Not polished yet: its first polish (when it is shown) reads the property;
+    // polishing now as well would match the style sheet twice.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
