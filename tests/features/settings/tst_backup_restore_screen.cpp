@@ -24,6 +24,7 @@
 #include "core/database/settings.h"
 #include "core/services/auto_backup_service.h"
 #include "core/services/export_service.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "features/settings/repositories/expense_repository.h"
@@ -32,7 +33,6 @@
 #include "features/settings/screens/busy_overlay.h"
 #include "features/settings/screens/confirm_dialog.h"
 #include "features/settings/screens/option_card.h"
-#include "features/settings/screens/path_label.h"
 #include "features/settings/screens/settings_categories.h"
 #include "features/settings/screens/settings_screen.h"
 #include "message_texts.h"
@@ -223,7 +223,7 @@ void TestBackupRestoreScreen::cardShowsTheStoredSettings()
     QVERIFY(!card->isLoading());
     QCOMPARE(card->toggle()->isChecked(), on);
     QCOMPARE(card->details()->isVisible(), on);
-    QCOMPARE(card->folderLabel()->path(), folderText);
+    QCOMPARE(card->folderLabel()->text(), folderText);
     QCOMPARE(card->frequencyBox()->currentText(), frequency);
     QCOMPARE(card->lastRunLabel()->text(), lastRunText);
     QCOMPARE(card->runNowButton()->isVisibleTo(card->details()), runNow);
@@ -332,7 +332,7 @@ void TestBackupRestoreScreen::folderChoice()
     QCOMPARE(m_ui->env().fileDialogs().titles, QStringList{"Select Auto-Backup Destination Folder"});
 
     QCOMPARE(Settings::autoBackupPath.read(), saved ? chosen : previous);
-    QCOMPARE(page->autoBackupCard()->folderLabel()->path(), saved ? chosen : previous);
+    QCOMPARE(page->autoBackupCard()->folderLabel()->text(), saved ? chosen : previous);
     QStringList expected;
     if (saved)
         expected = QStringList{"ok: Backup folder set to: " + chosen};

@@ -11,11 +11,11 @@
 #include "app/page_stack.h"
 #include "core/database/database_helper.h"
 #include "core/database/settings.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/text_field.h"
 #include "features/settings/screens/gym_profile_settings_screen.h"
 #include "features/settings/screens/retention_settings_screen.h"
-#include "features/settings/screens/saving_button.h"
 #include "features/settings/screens/settings_categories.h"
 #include "features/settings/screens/template_card.h"
 #include "features/settings/screens/whatsapp_templates_settings_screen.h"
@@ -158,9 +158,9 @@ void TestSettingsPages::aFailedWriteIsReportedAndTheButtonComesBack()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().startsWith(QStringLiteral("error: ") + prefix), qPrintable(messages.first()));
     QCOMPARE(m_stack->depth(), 1); // still open with what was typed
-    auto *button = page->findChild<SavingButton *>();
+    auto *button = page->findChild<BusyButton *>();
     QVERIFY(button->isEnabled());
-    QVERIFY(!button->isSaving());
+    QVERIFY(!button->isBusy());
     QCOMPARE(button->text(), button->label());
     QCOMPARE(db().getAllSettings(), before);
 }

@@ -11,10 +11,10 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/progress.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/settings/screens/icon_tile.h"
-#include "features/settings/screens/path_label.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ QWidget *AutoBackupCard::buildDetails()
     folderIcon->setPixmap(AppIcons::pixmap(QStringLiteral("folder"), AppColors::textMuted(), 18,
                                            AppIcons::Style::Outlined, devicePixelRatioF()));
     boxLayout->addWidget(folderIcon);
-    m_folder = new PathLabel(box);
+    m_folder = new ElidedLabel({}, box);
+    m_folder->setFont(AppTheme::current().monospaceFont(TextStyle::BodySmall));
     m_folder->setObjectName(QStringLiteral("backupFolder"));
     boxLayout->addWidget(m_folder, 1);
     folderRow->addWidget(box, 1);
@@ -179,8 +180,9 @@ void AutoBackupCard::setState(const State &state)
     m_toggle->setChecked(state.enabled);
     m_details->setVisible(state.enabled);
     const bool hasFolder = !state.folder.isEmpty();
-    m_folder->setPath(hasFolder ? state.folder : QStringLiteral("No directory selected"));
-    m_folder->setToolTip(hasFolder ? state.folder : QString());
+    m_folder->setFullText(hasFolder ? state.folder : QStringLiteral("No directory selected"));
+    if (!hasFolder)
+        m_folder->setToolTip({});
     AppTheme::setStyleProperty(m_folder, "tone", hasFolder ? QString() : QStringLiteral("hint"));
     fillFrequency(state.intervalHours);
     m_lastRun->setText(state.lastRunText);

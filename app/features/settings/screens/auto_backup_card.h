@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-class PathLabel;
+class ElidedLabel;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -36,7 +36,7 @@ public:
 
     ToggleSwitch *toggle() const { return m_toggle; }
     QWidget *details() const { return m_details; }
-    PathLabel *folderLabel() const { return m_folder; }
+    ElidedLabel *folderLabel() const { return m_folder; }
     QPushButton *browseButton() const { return m_browse; }
     QComboBox *frequencyBox() const { return m_frequency; }
     QLabel *lastRunLabel() const { return m_lastRun; }
@@ -61,7 +61,7 @@ private:
     QWidget *m_loaded = nullptr;
     ToggleSwitch *m_toggle = nullptr;
     QWidget *m_details = nullptr;
-    PathLabel *m_folder = nullptr;
+    ElidedLabel *m_folder = nullptr;
     QPushButton *m_browse = nullptr;
     QComboBox *m_frequency = nullptr;
     QLabel *m_lastRun = nullptr;

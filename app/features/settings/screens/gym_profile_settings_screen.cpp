@@ -7,9 +7,9 @@
 #include "core/database/settings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/text_field.h"
-#include "features/settings/screens/saving_button.h"
 
 namespace {
 constexpr int kColumnWidth = 600;
@@ -25,7 +25,7 @@ GymProfileSettingsScreen::GymProfileSettingsScreen(bool embedded, QWidget *paren
     m_phone = addField(QStringLiteral("Gym Phone Number"), kHintPhone, true);
     m_whatsapp = addField(QStringLiteral("Owner WhatsApp Support"), kHintPhone, true);
 
-    m_save = new SavingButton(QStringLiteral("Save Profile Details"), column()->parentWidget());
+    m_save = new BusyButton(QStringLiteral("Save Profile Details"), column()->parentWidget());
     m_save->setObjectName(QStringLiteral("saveProfile"));
     m_save->setToolTip(QStringLiteral("Save Profile Details (Ctrl+S)"));
     column()->addSpacing(AppMetrics::kSpaceS);
@@ -63,9 +63,9 @@ void GymProfileSettingsScreen::load()
 
 void GymProfileSettingsScreen::save()
 {
-    if (m_save->isSaving())
+    if (m_save->isBusy())
         return;
-    m_save->setSaving(true);
+    m_save->setBusy(true);
     const bool saved = Guard::guarded(
         QStringLiteral("Error saving gym profile: "),
         [this] {
@@ -80,7 +80,7 @@ void GymProfileSettingsScreen::save()
         [this](const QString &error) {
             MessageBar::showError(this, QStringLiteral("Failed to save profile: ") + error);
         });
-    m_save->setSaving(false);
+    m_save->setBusy(false);
     if (saved)
         finishSave(QStringLiteral("\u2705 Profile settings saved!"));
 }

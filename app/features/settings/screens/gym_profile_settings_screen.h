@@ -3,7 +3,7 @@
 #include "features/settings/screens/settings_page.h"
 
 class LabeledTextField;
-class SavingButton;
+class BusyButton;
 
 // The gym's own details: its name (which the dashboard and every WhatsApp
 // message use), address, phone and the owner's WhatsApp number.
@@ -19,7 +19,7 @@ public:
     LabeledTextField *addressField() const { return m_address; }
     LabeledTextField *phoneField() const { return m_phone; }
     LabeledTextField *whatsappField() const { return m_whatsapp; }
-    SavingButton *saveButton() const { return m_save; }
+    BusyButton *saveButton() const { return m_save; }
 
 public slots:
     void save() override;
@@ -34,5 +34,5 @@ private:
     LabeledTextField *m_address = nullptr;
     LabeledTextField *m_phone = nullptr;
     LabeledTextField *m_whatsapp = nullptr;
-    SavingButton *m_save = nullptr;
+    BusyButton *m_save = nullptr;
 };

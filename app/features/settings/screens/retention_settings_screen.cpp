@@ -8,9 +8,9 @@
 #include "core/database/settings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/text_field.h"
-#include "features/settings/screens/saving_button.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ RetentionSettingsScreen::RetentionSettingsScreen(bool embedded, QWidget *parent)
                        "notification every 3 days reminding them to come back."));
     m_interval->setObjectName(QStringLiteral("intervalField"));
 
-    m_save = new SavingButton(QStringLiteral("Save Retention Rules"), column()->parentWidget());
+    m_save = new BusyButton(QStringLiteral("Save Retention Rules"), column()->parentWidget());
     m_save->setObjectName(QStringLiteral("saveRetention"));
     m_save->setToolTip(QStringLiteral("Save Retention Rules (Ctrl+S)"));
     AppTheme::setStyleProperty(m_save, "variant", QStringLiteral("amber"));
@@ -114,7 +114,7 @@ void RetentionSettingsScreen::load()
 
 void RetentionSettingsScreen::save()
 {
-    if (m_save->isSaving())
+    if (m_save->isBusy())
         return;
     // Text that is not a whole number stores the fallback; a sign is fine.
     const int grace = Settings::deactivateThresholdDays.parse(m_grace->text());
@@ -126,7 +126,7 @@ void RetentionSettingsScreen::save()
         return;
     }
     m_grace->clearError();
-    m_save->setSaving(true);
+    m_save->setBusy(true);
     const bool saved = Guard::guarded(
         QStringLiteral("Error saving grace settings: "),
         [grace, interval] {
@@ -138,7 +138,7 @@ void RetentionSettingsScreen::save()
         [this](const QString &error) {
             MessageBar::showError(this, QStringLiteral("Failed to save grace settings: ") + error);
         });
-    m_save->setSaving(false);
+    m_save->setBusy(false);
     if (!saved)
         return;
     // What is stored, so a fallback taken for unreadable text shows.

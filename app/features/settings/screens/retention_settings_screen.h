@@ -3,7 +3,7 @@
 #include "features/settings/screens/settings_page.h"
 
 class LabeledTextField;
-class SavingButton;
+class BusyButton;
 
 // The two numbers of the status sweep: the grace period after which an
 // expired member turns inactive, and how often an inactive member gets a
@@ -18,7 +18,7 @@ public:
 
     LabeledTextField *graceField() const { return m_grace; }
     LabeledTextField *intervalField() const { return m_interval; }
-    SavingButton *saveButton() const { return m_save; }
+    BusyButton *saveButton() const { return m_save; }
 
 public slots:
     void save() override;
@@ -33,5 +33,5 @@ private:
 
     LabeledTextField *m_grace = nullptr;
     LabeledTextField *m_interval = nullptr;
-    SavingButton *m_save = nullptr;
+    BusyButton *m_save = nullptr;
 };

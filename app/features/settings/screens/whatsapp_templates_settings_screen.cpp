@@ -12,10 +12,10 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/message_bar.h"
 #include "features/settings/screens/flow_layout.h"
-#include "features/settings/screens/saving_button.h"
 #include "features/settings/screens/template_card.h"
 
 namespace {
@@ -66,7 +66,7 @@ WhatsAppTemplatesSettingsScreen::WhatsAppTemplatesSettingsScreen(bool embedded, 
         column()->addWidget(card);
         m_cards.append(card);
     }
-    m_save = new SavingButton(QStringLiteral("Save Templates Config"), column()->parentWidget());
+    m_save = new BusyButton(QStringLiteral("Save Templates Config"), column()->parentWidget());
     m_save->setObjectName(QStringLiteral("saveTemplates"));
     m_save->setToolTip(QStringLiteral("Save Templates Config (Ctrl+S)"));
     column()->addSpacing(AppMetrics::kSpaceS);
@@ -113,9 +113,9 @@ void WhatsAppTemplatesSettingsScreen::load()
 
 void WhatsAppTemplatesSettingsScreen::save()
 {
-    if (m_save->isSaving())
+    if (m_save->isBusy())
         return;
-    m_save->setSaving(true);
+    m_save->setBusy(true);
     const bool saved = Guard::guarded(
         QStringLiteral("Error saving templates: "),
         [this] {
@@ -128,7 +128,7 @@ void WhatsAppTemplatesSettingsScreen::save()
         [this](const QString &error) {
             MessageBar::showError(this, QStringLiteral("Failed to save templates: ") + error);
         });
-    m_save->setSaving(false);
+    m_save->setBusy(false);
     if (saved)
         finishSave(QStringLiteral("\u2705 Templates saved successfully!"));
 }

@@ -5,7 +5,7 @@
 #include <QList>
 
 class Chip;
-class SavingButton;
+class BusyButton;
 class TemplateCard;
 
 // The texts of the WhatsApp messages, with the placeholder tags to copy.
@@ -23,7 +23,7 @@ public:
     // In the order welcome, fee reminder, receipt, expiry alert, motivation.
     TemplateCard *card(int index) const { return m_cards.value(index); }
     QList<Chip *> tags() const { return m_tags; }
-    SavingButton *saveButton() const { return m_save; }
+    BusyButton *saveButton() const { return m_save; }
 
     // The nine tags, braces included, in the order shown.
     static QStringList tagTexts();
@@ -40,5 +40,5 @@ private:
 
     QList<TemplateCard *> m_cards;
     QList<Chip *> m_tags;
-    SavingButton *m_save = nullptr;
+    BusyButton *m_save = nullptr;
 };
