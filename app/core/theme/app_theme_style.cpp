@@ -1,7 +1,8 @@
 // The component style sheet. Variants are chosen with dynamic properties:
 //   QPushButton  variant = "filled" (default) | "text" | "outlined" | "tonal" |
 //                          "danger" | "dangerText" | "dangerOutlined"
-//                "nav" (sidebar item, checkable); size = "medium" (40 high) | "small" (32)
+//                "nav" (sidebar item, checkable); "row" (a line of a card's list);
+//                size = "medium" (40 high) | "small" (32)
 //   QToolButton  variant = "icon" (default, round hover) | "accentIcon";
 //                navItem = "bottom" (bottom bar item, checkable)
 //   QLabel       textStyle = "headlineLarge" … "labelSmall" (AppTheme::applyTextStyle),
@@ -95,6 +96,14 @@ QPushButton[variant="dangerOutlined"] {
     background: transparent; color: {error}; border: 1px solid {errorTint50}; padding: 0 19px;
 }
 QPushButton[variant="dangerOutlined"]:hover { background: {errorTint10}; border-color: {error}; }
+
+QPushButton[variant="row"] {
+    background: transparent; color: {textPrimary}; border: none; border-radius: 12px;
+    text-align: left; padding: 0 12px; min-height: 48px; font-size: {px14}; {semibold} icon-size: 22px;
+}
+QPushButton[variant="row"]:hover { background: {surfaceRaised}; }
+QPushButton[variant="row"]:pressed { background: {border}; }
+QPushButton[variant="row"]:disabled { background: transparent; color: {textHint}; }
 
 QPushButton[size="medium"] { min-height: 40px; padding: 0 16px; }
 QPushButton[size="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
