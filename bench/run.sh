@@ -41,7 +41,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup bench_profile bench_reports >&2
+    bench_startup bench_profile bench_backup_page bench_reports >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -82,6 +82,9 @@ TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.
     "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
 TMPDIR="$scratch" "$build/bench/profile/bench_profile" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/profile.json" "$@"
+# Offscreen: the backup page's "Run Now", with the window's longest stall as a counter.
+TMPDIR="$scratch" "$build/bench/settings/bench_backup_page" --db="$scratch/backup.db" \
+    "${flags[@]}" --benchmark_out="$scratch/backup_page.json" "$@"
 # Offscreen: the programs it starts need no display.
 TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
@@ -91,7 +94,7 @@ TMPDIR="$scratch" "$build/bench/reports/bench_reports" --db="$scratch/dashboard.
 python3 - "$scratch/dashboard.json" "export, 1,000,000 visits=$scratch/export.json" \
     "export, a year of 10,000 members=$scratch/export_year.json" \
     "$scratch/backup.json" "$scratch/members.json" "$scratch/startup.json" "$scratch/profile.json" \
-    "$scratch/reports.json" <<'EOF'
+    "$scratch/backup_page.json" "$scratch/reports.json" <<'EOF'
 import json
 import re
 import sys
