@@ -11,6 +11,7 @@
 #include "core/widgets/revenue_chart.h"
 #include "core/widgets/segmented_control.h"
 #include "core/widgets/text_field.h"
+#include "core/widgets/tone_menu.h"
 #include "features/packages/repositories/plan_repository.h"
 #include "features/packages/screens/package_card.h"
 #include "features/packages/screens/package_form_sheet.h"

@@ -12,7 +12,6 @@
 //                bar = true (sidebar / app bar / bottom bar fill)
 //   QLineEdit    error = true (red border), embedded = true (inside a field box)
 //   QFrame       fieldBox = true with focused / error = true (LabeledTextField)
-//   QMenu        the default action is the destructive one, in red (setDefaultAction)
 #include "core/theme/app_theme.h"
 
 #include <cmath>
@@ -219,8 +218,6 @@ QMenu { background: {surface}; border: 1px solid {border}; padding: 6px; }
 QMenu::item { padding: 8px 20px 8px 12px; border-radius: 6px; color: {textPrimary}; }
 QMenu::item:selected { background: {accentTint12}; color: {accent}; }
 QMenu::item:disabled { color: {textHint}; }
-QMenu::item:default { color: {error}; font-weight: 400; }
-QMenu::item:default:selected { background: {errorTint10}; color: {error}; }
 QMenu::separator { height: 1px; background: {border}; margin: 4px 8px; }
 QTabWidget::pane { border: none; }
 QTabBar { qproperty-drawBase: 0; background: transparent; }

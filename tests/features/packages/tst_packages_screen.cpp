@@ -19,6 +19,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/text_field.h"
+#include "core/widgets/tone_menu.h"
 #include "features/members/repositories/member_repository.h"
 #include "features/packages/repositories/plan_repository.h"
 #include "features/packages/screens/package_card.h"
@@ -94,7 +95,7 @@ QStringList TestPackagesScreen::names(const PackagesScreen *screen)
 QAction *TestPackagesScreen::menuEntry(PackageCard *card, const QString &text)
 {
     for (QAction *action : card->menu()->actions()) {
-        if (action->text() == text)
+        if (action->isVisible() && action->text() == text)
             return action;
     }
     return nullptr;

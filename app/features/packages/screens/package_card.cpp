@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QGraphicsOpacityEffect>
-#include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTextLayout>
@@ -14,6 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/badge.h"
+#include "core/widgets/tone_menu.h"
 
 namespace {
 
@@ -50,14 +50,15 @@ PackageCard::PackageCard(const Plan &plan, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    m_menu = new QMenu(this);
-    QAction *edit = m_menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppColors::textMuted()), tr("Edit"));
-    m_toggleAction = m_menu->addAction(QString());
-    QAction *remove = m_menu->addAction(AppIcons::icon(QStringLiteral("delete"), AppColors::error()), tr("Delete"));
-    // The menu's default item is drawn in red: its destructive one.
-    m_menu->setDefaultAction(remove);
+    m_menu = new ToneMenu(this);
+    QAction *edit = m_menu->addToneAction(tr("Edit"), QStringLiteral("edit"));
+    // One of the two shows, as the package is on or off.
+    m_deactivateAction = m_menu->addToneAction(tr("Deactivate"), QStringLiteral("block"));
+    m_activateAction = m_menu->addToneAction(tr("Activate"), QStringLiteral("check_circle"));
+    QAction *remove = m_menu->addToneAction(tr("Delete"), QStringLiteral("delete"), AppColors::error());
     connect(edit, &QAction::triggered, this, &PackageCard::editRequested);
-    connect(m_toggleAction, &QAction::triggered, this, &PackageCard::toggleActiveRequested);
+    connect(m_deactivateAction, &QAction::triggered, this, &PackageCard::toggleActiveRequested);
+    connect(m_activateAction, &QAction::triggered, this, &PackageCard::toggleActiveRequested);
     connect(remove, &QAction::triggered, this, &PackageCard::deleteRequested);
 
     m_menuButton = new QToolButton(this);
@@ -100,10 +101,8 @@ void PackageCard::setPlan(const Plan &plan)
 
 void PackageCard::updateMenu()
 {
-    const bool active = m_plan.isActive;
-    m_toggleAction->setText(active ? tr("Deactivate") : tr("Activate"));
-    m_toggleAction->setIcon(
-        AppIcons::icon(active ? QStringLiteral("block") : QStringLiteral("check_circle"), AppColors::textMuted()));
+    m_deactivateAction->setVisible(m_plan.isActive);
+    m_activateAction->setVisible(!m_plan.isActive);
     m_menuButton->setToolTip(tr("Package options"));
     m_menuButton->setAccessibleName(tr("Options for %1").arg(m_plan.name));
 }

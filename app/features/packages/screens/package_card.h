@@ -8,10 +8,10 @@
 #include "features/packages/models/plan.h"
 
 class QGraphicsOpacityEffect;
-class QMenu;
 class QPainter;
 class QPropertyAnimation;
 class QToolButton;
+class ToneMenu;
 
 // One package on the packages screen: its icon, name (with a red
 // "Inactive" tag when switched off), duration and description, a menu
@@ -59,7 +59,7 @@ public:
     QStringList descriptionLines() const;
 
     QToolButton *menuButton() const { return m_menuButton; }
-    QMenu *menu() const { return m_menu; }
+    ToneMenu *menu() const { return m_menu; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -94,8 +94,9 @@ private:
     Plan m_plan;
     bool m_compact = true;
     QToolButton *m_menuButton = nullptr;
-    QMenu *m_menu = nullptr;
-    QAction *m_toggleAction = nullptr;
+    ToneMenu *m_menu = nullptr;
+    QAction *m_deactivateAction = nullptr;
+    QAction *m_activateAction = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     QPropertyAnimation *m_fade = nullptr;
 };

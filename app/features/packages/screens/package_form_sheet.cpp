@@ -15,8 +15,8 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/message_bar.h"
-#include "core/widgets/progress.h"
 #include "core/widgets/segmented_control.h"
 #include "core/widgets/text_field.h"
 #include "features/packages/repositories/plan_repository.h"
@@ -118,18 +118,11 @@ PackageFormSheet::PackageFormSheet(const std::optional<Plan> &plan, QWidget *par
     fees->addWidget(m_joiningFee, 1, Qt::AlignTop);
     column->addLayout(fees);
 
-    m_save = new QPushButton(isEditing() ? tr("Save Changes") : tr("Create Package"), this);
+    m_save = new BusyButton(isEditing() ? tr("Save Changes") : tr("Create Package"), this);
     AppTheme::setStyleProperty(m_save, "buttonHeight", QStringLiteral("large"));
-    m_save->setCursor(Qt::PointingHandCursor);
     m_save->setAutoDefault(false);
     m_save->setToolTip(tr("Save (Ctrl+S)"));
     connect(m_save, &QPushButton::clicked, this, &PackageFormSheet::save);
-    auto *spinnerRow = new QHBoxLayout(m_save);
-    spinnerRow->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new Spinner(22, m_save);
-    m_spinner->setColor(AppColors::textHint());
-    m_spinner->setVisible(false);
-    spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
     column->addSpacing(AppMetrics::kSpaceXs);
     column->addWidget(m_save);
 
@@ -144,6 +137,11 @@ PackageFormSheet::PackageFormSheet(const std::optional<Plan> &plan, QWidget *par
     setTabOrder(m_durations, m_fee->lineEdit());
     setTabOrder(m_fee->lineEdit(), m_joiningFee->lineEdit());
     setTabOrder(m_joiningFee->lineEdit(), m_save);
+}
+
+QPushButton *PackageFormSheet::saveButton() const
+{
+    return m_save;
 }
 
 PlanDraft PackageFormSheet::draft() const
@@ -194,9 +192,7 @@ void PackageFormSheet::save()
 void PackageFormSheet::setSaving(bool saving)
 {
     m_saving = saving;
-    m_save->setEnabled(!saving);
-    m_save->setText(saving ? QString() : (isEditing() ? tr("Save Changes") : tr("Create Package")));
-    m_spinner->setVisible(saving);
+    m_save->setBusy(saving);
 }
 
 void PackageFormSheet::capitaliseTypedWordStart()

@@ -9,11 +9,11 @@
 #include "features/packages/models/plan_draft.h"
 
 class BottomSheet;
+class BusyButton;
 class LabeledTextField;
 class QLabel;
 class QPushButton;
 class SegmentedControl;
-class Spinner;
 
 // The form that creates a package or edits one, shown in a bottom sheet:
 // name, description, the duration tiles (1, 2, 3, 6, 12 months) and the two
@@ -45,7 +45,7 @@ public:
     SegmentedControl *durationTiles() const { return m_durations; }
     LabeledTextField *feeField() const { return m_fee; }
     LabeledTextField *joiningFeeField() const { return m_joiningFee; }
-    QPushButton *saveButton() const { return m_save; }
+    QPushButton *saveButton() const;
 
 public slots:
     // Validates, then inserts or updates the row; emits saved() once written.
@@ -70,6 +70,5 @@ private:
     SegmentedControl *m_durations = nullptr;
     LabeledTextField *m_fee = nullptr;
     LabeledTextField *m_joiningFee = nullptr;
-    QPushButton *m_save = nullptr;
-    Spinner *m_spinner = nullptr;
+    BusyButton *m_save = nullptr;
 };
