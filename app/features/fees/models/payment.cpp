@@ -8,31 +8,14 @@
 
 namespace {
 
-enum Column {
-    Id,
-    MemberId,
-    Amount,
-    PaymentType,
-    PaymentMethod,
-    PaymentDate,
-    MonthsPaid,
-    Notes,
-    ReceiptSent,
-    CreatedAt,
-    ColumnCount
-};
-
-constexpr std::array<const char *, ColumnCount> kColumns{
-    "id",           "member_id",   "amount", "payment_type", "payment_method",
-    "payment_date", "months_paid", "notes",  "receipt_sent", "created_at",
-};
-
-QString column(Column c)
+QString column(Payment::Column c)
 {
-    return QString::fromLatin1(kColumns[c]);
+    return QString::fromLatin1(Payment::kColumns[c]);
 }
 
-Payment fromRow(const RowReader &row)
+} // namespace
+
+Payment Payment::read(const RowReader &row)
 {
     Payment p;
     if (const QVariant id = row.value(Id); !id.isNull())
@@ -51,16 +34,14 @@ Payment fromRow(const RowReader &row)
     return p;
 }
 
-} // namespace
-
 Payment Payment::fromMap(const QVariantMap &map)
 {
-    return fromRow(RowReader(map, kColumns));
+    return read(RowReader(map, kColumns));
 }
 
 QList<Payment> Payment::fromQuery(QSqlQuery &query)
 {
-    return readAll(query, kColumns, fromRow);
+    return readAll(query, kColumns, read);
 }
 
 QVariantMap Payment::toMap() const

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/database/database_error.h"
+#include "core/database/row_reader.h"
 #include "core/utils/formatters.h"
 
 namespace {
@@ -70,11 +71,15 @@ Rows PaymentRepository::getMonthlyRevenue(int months) const
     return db().rawQuery(sql, {DateHelper::nowIso()});
 }
 
+namespace {
+const QString kPaymentsWithMembers = QStringLiteral("SELECT p.*, m.full_name, m.phone, m.roll_no FROM payments p "
+                                                    "JOIN members m ON p.member_id = m.id "
+                                                    "ORDER BY p.payment_date DESC, p.id DESC");
+} // namespace
+
 Rows PaymentRepository::getAllPaymentsWithMembers() const
 {
-    return db().rawQuery(QStringLiteral("SELECT p.*, m.full_name, m.phone, m.roll_no FROM payments p "
-                                        "JOIN members m ON p.member_id = m.id "
-                                        "ORDER BY p.payment_date DESC, p.id DESC"));
+    return db().rawQuery(kPaymentsWithMembers);
 }
 
 std::optional<Payment> PaymentRepository::getLastPaymentForMember(qint64 memberId) const
@@ -91,4 +96,10 @@ double PaymentRepository::getTotalPaidByMember(qint64 memberId) const
 {
     return sum(QStringLiteral("SELECT COALESCE(SUM(amount), 0) as total FROM payments WHERE member_id = ?"),
                {memberId});
+}
+
+QList<PaymentWithMember> PaymentRepository::getPaymentHistory() const
+{
+    QSqlQuery query = db().exec(kPaymentsWithMembers);
+    return readAll(query, PaymentWithMember::kColumns, PaymentWithMember::read);
 }

@@ -8,6 +8,7 @@
 
 #include "core/database/database_helper.h"
 #include "features/fees/models/payment.h"
+#include "features/fees/models/payment_with_member.h"
 
 // Writes payments and answers the revenue questions. Dates are "yyyy-MM-dd"
 // and compared as text; "today" is the local date of the Clock; sums over no
@@ -36,4 +37,8 @@ public:
     // is up to the database.
     std::optional<Payment> getLastPaymentForMember(qint64 memberId) const;
     double getTotalPaidByMember(qint64 memberId) const;
+
+    // getAllPaymentsWithMembers read as records, in the same order: what the
+    // fee collection screen lists and filters.
+    QList<PaymentWithMember> getPaymentHistory() const;
 };
