@@ -39,7 +39,7 @@ case "$build_type" in
     Release | RelWithDebInfo) ;;
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
-ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup >&2
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -73,14 +73,17 @@ TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/e
     "${flags[@]}" --benchmark_out="$scratch/export.json" "$@"
 TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
+TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
 
-python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" <<'EOF'
+python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/members.json" <<'EOF'
 import json
 import re
 import sys
 
 # The headline pieces and their targets (ratio to the floor at most).
-targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
+targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
+           "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0)}
 
 print()
 print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")
@@ -104,14 +107,16 @@ for path in sys.argv[1:]:
         travik = median[name]
         piece = name.removesuffix("/travik")
         label, target = targets.get(piece, (piece, None))
-        floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_"))
+        floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_")
+                        or n == piece + "/scan")
         for floor_name in floors:
             floor = median[floor_name]
             variant = floor_name.removeprefix(piece + "/")
             ratio = travik / floor
-            net = travik / (floor - startup) if startup is not None and floor > startup else ratio
+            sqlite_floor = variant.startswith("sqlite3")
+            net = travik / (floor - startup) if sqlite_floor and startup is not None and floor > startup else ratio
             line = f"  {label}: {ratio:.2f}x of {variant}"
-            if startup is not None:
+            if sqlite_floor and startup is not None:
                 line += f" ({net:.2f}x net of its {startup:.1f} ms start-up)"
             line += f"  [travik {travik:.2f} ms, {variant} {floor:.2f} ms]"
             if target is not None:

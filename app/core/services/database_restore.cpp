@@ -16,6 +16,7 @@
 #include "core/database/migration.h"
 #include "core/database/schema.h"
 #include "core/database/scoped_connection.h"
+#include "core/database/sql.h"
 #include "core/database/sqlite_snapshot.h"
 #include "core/utils/clock.h"
 #include "core/utils/guard.h"
@@ -31,13 +32,6 @@ const QString kAttached = QStringLiteral("travik_restore");
 QString joined(const QString &folder, const QString &name)
 {
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
-}
-
-QString quoted(const QString &identifier)
-{
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 // Copies the chosen file with its -wal and -journal files, so that SQLite
@@ -187,12 +181,12 @@ void replaceLiveData(const QSqlDatabase &live)
     };
     for (const QString &type : {QStringLiteral("view"), QStringLiteral("table")}) {
         for (const SchemaObject &object : objects(live, QStringLiteral("main"), type))
-            run(QStringLiteral("DROP %1 main.%2").arg(type.toUpper(), quoted(object.name)));
+            run(QStringLiteral("DROP %1 main.%2").arg(type.toUpper(), Sql::quoted(object.name)));
     }
     const QList<SchemaObject> tables = objects(live, kAttached, QStringLiteral("table"));
     for (const SchemaObject &table : tables) {
         run(table.sql);
-        run(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted(table.name), kAttached));
+        run(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(Sql::quoted(table.name), kAttached));
     }
     if (hasTable(live, QStringLiteral("main"), QStringLiteral("sqlite_sequence")) &&
         hasTable(live, kAttached, QStringLiteral("sqlite_sequence"))) {
