@@ -39,7 +39,7 @@ case "$build_type" in
     Release | RelWithDebInfo) ;;
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
-ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members >&2
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members bench_attendance bench_fees >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -75,15 +75,24 @@ TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
 TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
+TMPDIR="$scratch" "$build/bench/attendance/bench_attendance" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/attendance.json" "$@"
+TMPDIR="$scratch" "$build/bench/fees/bench_fees" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/fees.json" "$@"
 
-python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/members.json" <<'EOF'
+python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/members.json" \
+    "$scratch/attendance.json" "$scratch/fees.json" <<'EOF'
 import json
 import re
 import sys
 
 # The headline pieces and their targets (ratio to the floor at most).
 targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
-           "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0)}
+           "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0),
+           "attendance_load": ("attendance load", 2.0), "mark_all_present": ("mark all present", 2.0),
+           "fees_load": ("fees load", 2.0)}
+# Pieces held to a time of their own (ms), whatever their floor: one frame.
+limits = {"history_search": ("history search", 16.0)}
 
 print()
 print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")
@@ -107,6 +116,9 @@ for path in sys.argv[1:]:
         travik = median[name]
         piece = name.removesuffix("/travik")
         label, target = targets.get(piece, (piece, None))
+        if piece in limits:
+            label, limit = limits[piece]
+            print(f"  {label}: {travik:.2f} ms  limit {limit} ms: {'met' if travik < limit else 'MISSED'}")
         floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_")
                         or n == piece + "/scan")
         for floor_name in floors:

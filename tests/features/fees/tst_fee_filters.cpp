@@ -11,6 +11,7 @@
 #include "core/database/database_helper.h"
 #include "features/fees/logic/due_member_order.h"
 #include "features/fees/logic/payment_filter.h"
+#include "features/fees/logic/payment_search_index.h"
 #include "features/fees/repositories/payment_repository.h"
 #include "features/members/repositories/member_repository.h"
 #include "support/test_env.h"
@@ -48,16 +49,16 @@ private:
 
 namespace {
 
-PaymentWithMember payment(qint64 id, const QString &name, int roll, const QString &phone, const QString &type,
+PaymentHistoryRow payment(qint64 id, const QString &name, int roll, const QString &phone, const QString &type,
                           const QString &method, const QString &date, double amount)
 {
-    PaymentWithMember row;
-    row.payment.id = id;
-    row.payment.memberId = roll;
-    row.payment.paymentType = type;
-    row.payment.paymentMethod = method;
-    row.payment.paymentDate = date;
-    row.payment.amount = amount;
+    PaymentHistoryRow row;
+    row.id = id;
+    row.memberId = roll;
+    row.paymentType = type;
+    row.paymentMethod = method;
+    row.paymentDate = date;
+    row.amount = amount;
     row.fullName = name;
     row.rollNo = roll;
     row.phone = phone;
@@ -65,9 +66,9 @@ PaymentWithMember payment(qint64 id, const QString &name, int roll, const QStrin
 }
 
 // Newest first, as the repository lists them.
-QList<PaymentFilter::Subject> samplePayments()
+QList<PaymentHistoryRow> samplePayments()
 {
-    const QList<PaymentWithMember> rows{
+    const QList<PaymentHistoryRow> rows{
         payment(1, QStringLiteral("Ali Khan"), 12, QStringLiteral("0300-1112223"), QStringLiteral("monthly"),
                 QStringLiteral("cash"), QStringLiteral("2025-04-01"), 2500),
         payment(2, QStringLiteral("Sara Malik"), 120, QStringLiteral("03214445556"), QStringLiteral("joining"),
@@ -80,18 +81,17 @@ QList<PaymentFilter::Subject> samplePayments()
                 QStringLiteral("cash"), QStringLiteral("2025-02-28"), 3000.5),
         payment(6, QStringLiteral("No Date"), 8, QStringLiteral("03009998880"), QStringLiteral("monthly"),
                 QStringLiteral("cash"), QStringLiteral("soon"), 1500),
+        // Ali again: one member, many payments.
+        payment(7, QStringLiteral("Ali Khan"), 12, QStringLiteral("0300-1112223"), QStringLiteral("joining"),
+                QStringLiteral("cash"), QStringLiteral("2025-02-01"), 500),
     };
-    QList<PaymentFilter::Subject> subjects;
-    for (const PaymentWithMember &row : rows)
-        subjects.append(PaymentFilter::Subject::of(row));
-    return subjects;
+    return rows;
 }
 
 Ids idsPassing(const PaymentFilter &filter)
 {
-    const QList<PaymentFilter::Subject> subjects = samplePayments();
     Ids ids;
-    for (const int at : filter.select(subjects))
+    for (const int at : filter.select(PaymentSearchIndex(samplePayments())))
         ids.append(at + 1);
     return ids;
 }
@@ -136,20 +136,21 @@ void TstFeeFilters::historyFilters_data()
         change(filter);
         return filter;
     };
-    QTest::newRow("nothing set lists everything") << PaymentFilter() << Ids{1, 2, 3, 4, 5, 6};
+    QTest::newRow("nothing set lists everything") << PaymentFilter() << Ids{1, 2, 3, 4, 5, 6, 7};
     QTest::newRow("monthly hides joining and adjustments")
         << with([](PaymentFilter &f) { f.type = QStringLiteral("monthly"); }) << Ids{1, 3, 5, 6};
-    QTest::newRow("joining") << with([](PaymentFilter &f) { f.type = QStringLiteral("joining"); }) << Ids{2};
-    QTest::newRow("name, any case") << with([](PaymentFilter &f) { f.search = QStringLiteral("ALI k"); }) << Ids{1};
+    QTest::newRow("joining") << with([](PaymentFilter &f) { f.type = QStringLiteral("joining"); }) << Ids{2, 7};
+    QTest::newRow("name, any case") << with([](PaymentFilter &f) { f.search = QStringLiteral("ALI k"); }) << Ids{1, 7};
     QTest::newRow("name beyond ASCII") << with([](PaymentFilter &f) { f.search = QStringLiteral("äli çel"); })
                                        << Ids{5};
     QTest::newRow("roll number as text") << with([](PaymentFilter &f) { f.search = QStringLiteral("12"); })
-                                         << Ids{1, 2, 3};
-    QTest::newRow("phone as stored") << with([](PaymentFilter &f) { f.search = QStringLiteral("0300-1"); }) << Ids{1};
+                                         << Ids{1, 2, 3, 7};
+    QTest::newRow("phone as stored") << with([](PaymentFilter &f) { f.search = QStringLiteral("0300-1"); })
+                                     << Ids{1, 7};
     QTest::newRow("search is trimmed") << with([](PaymentFilter &f) { f.search = QStringLiteral("  sara  "); })
                                        << Ids{2};
     QTest::newRow("blanks alone search nothing")
-        << with([](PaymentFilter &f) { f.search = QStringLiteral("   "); }) << Ids{1, 2, 3, 4, 5, 6};
+        << with([](PaymentFilter &f) { f.search = QStringLiteral("   "); }) << Ids{1, 2, 3, 4, 5, 6, 7};
     QTest::newRow("a long text in another script")
         << with([](PaymentFilter &f) { f.search = QString(500, QChar(0x0627)); }) << Ids{};
     QTest::newRow("regex characters are plain text")
@@ -161,9 +162,9 @@ void TstFeeFilters::historyFilters_data()
         f.maxAmount = 1000;
     }) << Ids{2, 3};
     QTest::newRow("min only") << with([](PaymentFilter &f) { f.minAmount = 2500; }) << Ids{1, 5};
-    QTest::newRow("max only") << with([](PaymentFilter &f) { f.maxAmount = 999.99; }) << Ids{4};
+    QTest::newRow("max only") << with([](PaymentFilter &f) { f.maxAmount = 999.99; }) << Ids{4, 7};
     QTest::newRow("a negative min keeps all")
-        << with([](PaymentFilter &f) { f.minAmount = -100; }) << Ids{1, 2, 3, 4, 5, 6};
+        << with([](PaymentFilter &f) { f.minAmount = -100; }) << Ids{1, 2, 3, 4, 5, 6, 7};
     QTest::newRow("min above max keeps none") << with([](PaymentFilter &f) {
         f.minAmount = 3000;
         f.maxAmount = 1000;
@@ -189,16 +190,16 @@ void TstFeeFilters::historyFilters()
     QFETCH(Ids, expected);
     QCOMPARE(idsPassing(filter), expected);
     // One payment at a time answers the same.
-    const QList<PaymentFilter::Subject> subjects = samplePayments();
-    for (int i = 0; i < subjects.size(); ++i)
-        QCOMPARE(filter.matches(subjects.at(i)), expected.contains(i + 1));
+    const QList<PaymentHistoryRow> rows = samplePayments();
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(filter.select(PaymentSearchIndex({rows.at(i)})).size(), expected.contains(i + 1) ? 1 : 0);
 }
 
 void TstFeeFilters::historyFilters_keepTheLoadedOrder()
 {
     PaymentFilter filter;
     filter.maxAmount = 1000;
-    QCOMPARE(idsPassing(filter), (Ids{2, 3, 4}));
+    QCOMPARE(idsPassing(filter), (Ids{2, 3, 4, 7}));
 }
 
 void TstFeeFilters::activeFilters_data()
@@ -352,15 +353,22 @@ void TstFeeFilters::paymentHistory_isTheJoinedRowsAsRecords()
     pay(QStringLiteral("adjustment"), QStringLiteral("cash"), QStringLiteral("2025-03-04"), 0);
 
     const Rows rows = repo.getAllPaymentsWithMembers();
-    const QList<PaymentWithMember> history = repo.getPaymentHistory();
+    const QList<PaymentHistoryRow> history = repo.getPaymentHistory();
     QCOMPARE(history.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(history.at(i).payment, Payment::fromMap(rows.at(i)));
-        QCOMPARE(history.at(i).fullName, QStringLiteral("Payer"));
-        QCOMPARE(history.at(i).phone, QStringLiteral("03001234567"));
-        QCOMPARE(history.at(i).rollNo, 7);
+        const Payment stored = Payment::fromMap(rows.at(i));
+        const PaymentHistoryRow &line = history.at(i);
+        QCOMPARE(line.id, *stored.id);
+        QCOMPARE(line.memberId, member);
+        QCOMPARE(line.amount, stored.amount);
+        QCOMPARE(line.paymentType, stored.paymentType);
+        QCOMPARE(line.paymentMethod, stored.paymentMethod);
+        QCOMPARE(line.paymentDate, stored.paymentDate);
+        QCOMPARE(line.fullName, QStringLiteral("Payer"));
+        QCOMPARE(line.phone, QStringLiteral("03001234567"));
+        QCOMPARE(line.rollNo, 7);
     }
-    QCOMPARE(history.first().payment.paymentType, QStringLiteral("adjustment"));
+    QCOMPARE(history.first().paymentType, QStringLiteral("adjustment"));
 }
 
 QTEST_GUILESS_MAIN(TstFeeFilters)

@@ -5,21 +5,7 @@
 #include <QLocale>
 
 #include "core/utils/formatters.h"
-#include "features/fees/models/payment_with_member.h"
-
-PaymentFilter::Subject PaymentFilter::Subject::of(const PaymentWithMember &row)
-{
-    Subject subject;
-    subject.type = row.payment.paymentType;
-    subject.nameLower = row.fullName.toLower();
-    subject.rollText = QString::number(row.rollNo);
-    subject.phoneLower = row.phone.toLower();
-    subject.methodLower = row.payment.paymentMethod.toLower();
-    if (const auto date = DateHelper::parseDateTime(row.payment.paymentDate))
-        subject.date = date->date();
-    subject.amount = row.payment.amount;
-    return subject;
-}
+#include "features/fees/logic/payment_search_index.h"
 
 bool PaymentFilter::hasActiveFilters() const
 {
@@ -35,43 +21,43 @@ void PaymentFilter::clearAdvanced()
     maxAmount.reset();
 }
 
-QList<int> PaymentFilter::select(const QList<Subject> &subjects) const
+QList<int> PaymentFilter::select(const PaymentSearchIndex &index) const
 {
-    // The texts compared against are prepared once, not per payment.
+    // Each condition is settled once per member, type or method, not per payment.
+    const auto flags = [](qsizetype size, auto &&passes) {
+        QList<bool> result(size);
+        for (qsizetype i = 0; i < size; ++i)
+            result[i] = passes(i);
+        return result;
+    };
     const QString query = search.trimmed().toLower();
+    const QList<bool> members = flags(index.members().size(), [&](qsizetype i) {
+        const PaymentSearchIndex::Member &member = index.members().at(i);
+        return query.isEmpty() || member.nameLower.contains(query) || member.rollText.contains(query) ||
+               member.phoneLower.contains(query);
+    });
+    const QList<bool> types = flags(
+        index.types().size(), [&](qsizetype i) { return type == QLatin1String(kAll) || index.types().at(i) == type; });
     const QString wanted = method.toLower();
+    const QList<bool> methods = flags(index.methods().size(), [&](qsizetype i) {
+        return method == QLatin1String(kAll) || index.methods().at(i) == wanted;
+    });
+    const qint64 first = dateRange ? dateRange->first.toJulianDay() : 0;
+    const qint64 last = dateRange ? dateRange->second.toJulianDay() : 0;
+
     QList<int> passing;
-    passing.reserve(subjects.size());
-    for (int i = 0; i < subjects.size(); ++i) {
-        if (passes(subjects.at(i), query, wanted))
-            passing.append(i);
+    passing.reserve(index.entries().size());
+    for (qsizetype i = 0; i < index.entries().size(); ++i) {
+        const PaymentSearchIndex::Entry &entry = index.entries().at(i);
+        if (!types.at(entry.type) || !members.at(entry.member) || !methods.at(entry.method))
+            continue;
+        if ((minAmount && !(entry.amount >= *minAmount)) || (maxAmount && !(entry.amount <= *maxAmount)))
+            continue;
+        if (dateRange && (entry.day == PaymentSearchIndex::kNoDay || entry.day < first || entry.day > last))
+            continue;
+        passing.append(int(i));
     }
     return passing;
-}
-
-bool PaymentFilter::matches(const Subject &subject) const
-{
-    return passes(subject, search.trimmed().toLower(), method.toLower());
-}
-
-bool PaymentFilter::passes(const Subject &subject, const QString &query, const QString &wantedMethod) const
-{
-    if (type != QLatin1String(kAll) && subject.type != type)
-        return false;
-    if (!query.isEmpty() && !subject.nameLower.contains(query) && !subject.rollText.contains(query) &&
-        !subject.phoneLower.contains(query))
-        return false;
-    if (method != QLatin1String(kAll) && subject.methodLower != wantedMethod)
-        return false;
-    if (minAmount && !(subject.amount >= *minAmount))
-        return false;
-    if (maxAmount && !(subject.amount <= *maxAmount))
-        return false;
-    if (dateRange) {
-        if (!subject.date.isValid() || subject.date < dateRange->first || subject.date > dateRange->second)
-            return false;
-    }
-    return true;
 }
 
 std::optional<double> PaymentFilter::parseAmount(const QString &text)

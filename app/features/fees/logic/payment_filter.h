@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-struct PaymentWithMember;
+class PaymentSearchIndex;
 
 // The payment history's filters. A payment is listed when it passes every
 // filter that is set: its type, the search text (name, roll number or
@@ -26,29 +26,13 @@ struct PaymentFilter
     std::optional<double> minAmount;
     std::optional<double> maxAmount;
 
-    // What a payment is compared by, prepared once per load so that a
-    // keystroke is a plain scan of the list.
-    struct Subject
-    {
-        QString type;
-        QString nameLower;
-        QString rollText;
-        QString phoneLower;
-        QString methodLower;
-        QDate date; // null when the payment date cannot be read
-        double amount = 0.0;
-
-        static Subject of(const PaymentWithMember &row);
-    };
-
     // Search, method, range or a bound is set; the type does not count.
     bool hasActiveFilters() const;
     // "Clear Filters": everything but the type.
     void clearAdvanced();
 
-    // The positions in subjects of the payments that pass, in their order.
-    QList<int> select(const QList<Subject> &subjects) const;
-    bool matches(const Subject &subject) const;
+    // The positions of the payments that pass, in their order.
+    QList<int> select(const PaymentSearchIndex &index) const;
 
     // An amount field: a finite decimal number (blanks around it and
     // thousands separators allowed); nullopt for anything else.
@@ -57,7 +41,4 @@ struct PaymentFilter
     static QString amountText(double amount);
 
     friend bool operator==(const PaymentFilter &, const PaymentFilter &) = default;
-
-private:
-    bool passes(const Subject &subject, const QString &query, const QString &method) const;
 };

@@ -8,14 +8,31 @@
 
 namespace {
 
-QString column(Payment::Column c)
+enum Column {
+    Id,
+    MemberId,
+    Amount,
+    PaymentType,
+    PaymentMethod,
+    PaymentDate,
+    MonthsPaid,
+    Notes,
+    ReceiptSent,
+    CreatedAt,
+    ColumnCount
+};
+
+constexpr std::array<const char *, ColumnCount> kColumns{
+    "id",           "member_id",   "amount", "payment_type", "payment_method",
+    "payment_date", "months_paid", "notes",  "receipt_sent", "created_at",
+};
+
+QString column(Column c)
 {
-    return QString::fromLatin1(Payment::kColumns[c]);
+    return QString::fromLatin1(kColumns[c]);
 }
 
-} // namespace
-
-Payment Payment::read(const RowReader &row)
+Payment fromRow(const RowReader &row)
 {
     Payment p;
     if (const QVariant id = row.value(Id); !id.isNull())
@@ -34,14 +51,16 @@ Payment Payment::read(const RowReader &row)
     return p;
 }
 
+} // namespace
+
 Payment Payment::fromMap(const QVariantMap &map)
 {
-    return read(RowReader(map, kColumns));
+    return fromRow(RowReader(map, kColumns));
 }
 
 QList<Payment> Payment::fromQuery(QSqlQuery &query)
 {
-    return readAll(query, kColumns, read);
+    return readAll(query, kColumns, fromRow);
 }
 
 QVariantMap Payment::toMap() const

@@ -4,11 +4,9 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <array>
 #include <optional>
 
 class QSqlQuery;
-class RowReader;
 
 // One row of the payments table: a fee received, or an amount-0 record of an
 // expiry adjustment. Money is in rupees; dates are "yyyy-MM-dd".
@@ -30,32 +28,11 @@ struct Payment
     bool receiptSent = false;
     QString createdAt; // "yyyy-MM-dd HH:mm:ss"
 
-    // The payments columns, in table order; a joined query lists them first.
-    enum Column {
-        Id,
-        MemberId,
-        Amount,
-        PaymentType,
-        PaymentMethod,
-        PaymentDate,
-        MonthsPaid,
-        Notes,
-        ReceiptSent,
-        CreatedAt,
-        ColumnCount
-    };
-    static constexpr std::array<const char *, ColumnCount> kColumns{
-        "id",           "member_id",   "amount", "payment_type", "payment_method",
-        "payment_date", "months_paid", "notes",  "receipt_sent", "created_at",
-    };
-
     // Reads a column map; missing or NULL columns take their defaults, and
     // only a stored 1 counts as a sent receipt.
     static Payment fromMap(const QVariantMap &map);
     // Reads every remaining row of an executed SELECT over payments columns.
     static QList<Payment> fromQuery(QSqlQuery &query);
-    // Reads the payment columns of a row (kColumns first in the reader's names).
-    static Payment read(const RowReader &row);
 
     // Every column under its name, notes as NULL when absent, receipt_sent as
     // 1 or 0; "id" only when set.

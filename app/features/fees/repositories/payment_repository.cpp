@@ -71,15 +71,11 @@ Rows PaymentRepository::getMonthlyRevenue(int months) const
     return db().rawQuery(sql, {DateHelper::nowIso()});
 }
 
-namespace {
-const QString kPaymentsWithMembers = QStringLiteral("SELECT p.*, m.full_name, m.phone, m.roll_no FROM payments p "
-                                                    "JOIN members m ON p.member_id = m.id "
-                                                    "ORDER BY p.payment_date DESC, p.id DESC");
-} // namespace
-
 Rows PaymentRepository::getAllPaymentsWithMembers() const
 {
-    return db().rawQuery(kPaymentsWithMembers);
+    return db().rawQuery(QStringLiteral("SELECT p.*, m.full_name, m.phone, m.roll_no FROM payments p "
+                                        "JOIN members m ON p.member_id = m.id "
+                                        "ORDER BY p.payment_date DESC, p.id DESC"));
 }
 
 std::optional<Payment> PaymentRepository::getLastPaymentForMember(qint64 memberId) const
@@ -98,8 +94,12 @@ double PaymentRepository::getTotalPaidByMember(qint64 memberId) const
                {memberId});
 }
 
-QList<PaymentWithMember> PaymentRepository::getPaymentHistory() const
+QList<PaymentHistoryRow> PaymentRepository::getPaymentHistory() const
 {
-    QSqlQuery query = db().exec(kPaymentsWithMembers);
-    return readAll(query, PaymentWithMember::kColumns, PaymentWithMember::read);
+    // Only the columns shown: a year of payments is tens of thousands of rows.
+    QSqlQuery query = db().exec(QStringLiteral("SELECT p.id, p.member_id, p.amount, p.payment_type, p.payment_method, "
+                                               "p.payment_date, m.full_name, m.phone, m.roll_no FROM payments p "
+                                               "JOIN members m ON p.member_id = m.id "
+                                               "ORDER BY p.payment_date DESC, p.id DESC"));
+    return readAll(query, PaymentHistoryRow::kColumns, PaymentHistoryRow::read);
 }

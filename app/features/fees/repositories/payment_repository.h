@@ -8,7 +8,7 @@
 
 #include "core/database/database_helper.h"
 #include "features/fees/models/payment.h"
-#include "features/fees/models/payment_with_member.h"
+#include "features/fees/models/payment_history_row.h"
 
 // Writes payments and answers the revenue questions. Dates are "yyyy-MM-dd"
 // and compared as text; "today" is the local date of the Clock; sums over no
@@ -38,7 +38,7 @@ public:
     std::optional<Payment> getLastPaymentForMember(qint64 memberId) const;
     double getTotalPaidByMember(qint64 memberId) const;
 
-    // getAllPaymentsWithMembers read as records, in the same order: what the
-    // fee collection screen lists and filters.
-    QList<PaymentWithMember> getPaymentHistory() const;
+    // The rows of getAllPaymentsWithMembers in the same order, with the
+    // columns the fee collection screen's history shows and filters by.
+    QList<PaymentHistoryRow> getPaymentHistory() const;
 };

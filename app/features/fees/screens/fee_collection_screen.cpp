@@ -210,7 +210,7 @@ QList<Member> FeeCollectionScreen::filteredDueMembers() const
     return DueMemberOrder::filtered(m_dueMembers, m_filter.search);
 }
 
-QList<PaymentWithMember> FeeCollectionScreen::filteredPayments() const
+QList<PaymentHistoryRow> FeeCollectionScreen::filteredPayments() const
 {
     return m_historyModel->shownPayments();
 }
@@ -245,7 +245,7 @@ void FeeCollectionScreen::load()
             // All three or none: a failure halfway keeps what was shown.
             QList<Member> due = MemberRepository().getDueMembers(true);
             QMap<QString, double> byType = PaymentRepository().getTodayRevenueByType();
-            const QList<PaymentWithMember> history = PaymentRepository().getPaymentHistory();
+            const QList<PaymentHistoryRow> history = PaymentRepository().getPaymentHistory();
             m_dueMembers = std::move(due);
             m_todayByType = std::move(byType);
             keepScroll(m_dueList, [this] { m_dueModel->setMembers(m_dueMembers); });

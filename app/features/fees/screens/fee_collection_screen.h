@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "features/fees/logic/payment_filter.h"
-#include "features/fees/models/payment_with_member.h"
+#include "features/fees/models/payment_history_row.h"
 #include "features/members/models/member.h"
 #include "navigation/screen_scaffold.h"
 
@@ -38,7 +38,7 @@ public:
     bool isLoading() const { return m_loading; }
     const QList<Member> &dueMembers() const { return m_dueMembers; }
     QList<Member> filteredDueMembers() const;
-    QList<PaymentWithMember> filteredPayments() const;
+    QList<PaymentHistoryRow> filteredPayments() const;
     const PaymentFilter &filter() const { return m_filter; }
     QString searchQuery() const { return m_filter.search; }
     bool hasActiveFilters() const { return m_filter.hasActiveFilters(); }

@@ -2,16 +2,17 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "features/fees/models/payment.h"
 #include "features/members/models/member.h"
 
 namespace {
 
-bool isJoining(const Payment &payment)
+bool isJoining(const PaymentHistoryRow &row)
 {
-    return payment.paymentType == QLatin1String(Payment::kJoining);
+    return row.paymentType == QLatin1String(Payment::kJoining);
 }
 
-QString nameOf(const PaymentWithMember &row)
+QString nameOf(const PaymentHistoryRow &row)
 {
     return row.fullName.isEmpty() ? QStringLiteral("—") : row.fullName;
 }
@@ -31,8 +32,8 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const PaymentWithMember &row = paymentAt(index.row());
-    const bool joining = isJoining(row.payment);
+    const PaymentHistoryRow &row = paymentAt(index.row());
+    const bool joining = isJoining(row);
     switch (role) {
     case Qt::DisplayRole:
     case TileRoles::Title:
@@ -40,7 +41,7 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
     case TileRoles::Subtitle:
         return detailLine(row);
     case TileRoles::Detail:
-        return DateHelper::toDisplay(row.payment.paymentDate);
+        return DateHelper::toDisplay(row.paymentDate);
     case TileRoles::DetailColor:
         return AppColors::textHint();
     case TileRoles::LeadingIcon:
@@ -49,28 +50,25 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
     case TileRoles::TrailingColor:
         return joining ? AppColors::amber() : AppColors::accent();
     case TileRoles::TrailingText:
-        return CurrencyFormatter::format(row.payment.amount);
+        return CurrencyFormatter::format(row.amount);
     case Qt::AccessibleTextRole:
-        return QStringList{nameOf(row), detailLine(row), DateHelper::toDisplay(row.payment.paymentDate),
-                           CurrencyFormatter::format(row.payment.amount)}
+        return QStringList{nameOf(row), detailLine(row), DateHelper::toDisplay(row.paymentDate),
+                           CurrencyFormatter::format(row.amount)}
             .join(QStringLiteral(", "));
     case PaymentIdRole:
-        return row.payment.id ? QVariant(*row.payment.id) : QVariant();
+        return row.id;
     default:
         return {};
     }
 }
 
-void PaymentHistoryModel::setPayments(const QList<PaymentWithMember> &payments)
+void PaymentHistoryModel::setPayments(const QList<PaymentHistoryRow> &payments)
 {
-    QList<PaymentFilter::Subject> subjects;
-    subjects.reserve(payments.size());
-    for (const PaymentWithMember &row : payments)
-        subjects.append(PaymentFilter::Subject::of(row));
+    PaymentSearchIndex index(payments);
     beginResetModel();
     m_payments = payments;
-    m_subjects = std::move(subjects);
-    m_shown = m_filter.select(m_subjects);
+    m_index = std::move(index);
+    m_shown = m_filter.select(m_index);
     endResetModel();
 }
 
@@ -82,27 +80,26 @@ void PaymentHistoryModel::setFilter(const PaymentFilter &filter)
     refilter();
 }
 
-QList<PaymentWithMember> PaymentHistoryModel::shownPayments() const
+QList<PaymentHistoryRow> PaymentHistoryModel::shownPayments() const
 {
-    QList<PaymentWithMember> shown;
+    QList<PaymentHistoryRow> shown;
     shown.reserve(m_shown.size());
     for (const int at : m_shown)
         shown.append(m_payments.at(at));
     return shown;
 }
 
-QString PaymentHistoryModel::detailLine(const PaymentWithMember &row)
+QString PaymentHistoryModel::detailLine(const PaymentHistoryRow &row)
 {
-    const QString method =
-        row.payment.paymentMethod.isEmpty() ? QString::fromLatin1(Payment::kCash) : row.payment.paymentMethod;
+    const QString method = row.paymentMethod.isEmpty() ? QString::fromLatin1(Payment::kCash) : row.paymentMethod;
     return Member::rollLabel(row.rollNo) + QStringLiteral(" • ") +
-           (isJoining(row.payment) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) +
-           QStringLiteral(" • ") + method;
+           (isJoining(row) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) + QStringLiteral(" • ") +
+           method;
 }
 
 void PaymentHistoryModel::refilter()
 {
-    QList<int> shown = m_filter.select(m_subjects);
+    QList<int> shown = m_filter.select(m_index);
     if (shown == m_shown)
         return;
     beginResetModel();

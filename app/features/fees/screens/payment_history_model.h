@@ -5,7 +5,8 @@
 
 #include "core/widgets/tile_delegate.h"
 #include "features/fees/logic/payment_filter.h"
-#include "features/fees/models/payment_with_member.h"
+#include "features/fees/logic/payment_search_index.h"
+#include "features/fees/models/payment_history_row.h"
 
 // The History tab: every payment as loaded (newest first), the ones shown
 // being those passing the filter, in the loaded order. Rows answer
@@ -27,22 +28,22 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    void setPayments(const QList<PaymentWithMember> &payments);
+    void setPayments(const QList<PaymentHistoryRow> &payments);
     void setFilter(const PaymentFilter &filter);
     const PaymentFilter &filter() const { return m_filter; }
 
     int totalCount() const { return static_cast<int>(m_payments.size()); }
-    const PaymentWithMember &paymentAt(int row) const { return m_payments.at(m_shown.at(row)); }
-    QList<PaymentWithMember> shownPayments() const;
+    const PaymentHistoryRow &paymentAt(int row) const { return m_payments.at(m_shown.at(row)); }
+    QList<PaymentHistoryRow> shownPayments() const;
 
     // "#0007 • Monthly Fee • cash".
-    static QString detailLine(const PaymentWithMember &row);
+    static QString detailLine(const PaymentHistoryRow &row);
 
 private:
     void refilter();
 
-    QList<PaymentWithMember> m_payments;
-    QList<PaymentFilter::Subject> m_subjects;
+    QList<PaymentHistoryRow> m_payments;
+    PaymentSearchIndex m_index;
     QList<int> m_shown; // positions in m_payments
     PaymentFilter m_filter;
 };

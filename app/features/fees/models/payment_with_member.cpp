@@ -1,8 +1,0 @@
-#include "features/fees/models/payment_with_member.h"
-
-#include "core/database/row_reader.h"
-
-PaymentWithMember PaymentWithMember::read(const RowReader &row)
-{
-    return PaymentWithMember{Payment::read(row), row.text(FullName), row.text(Phone), row.value(RollNo).toInt()};
-}
