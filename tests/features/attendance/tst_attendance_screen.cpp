@@ -501,6 +501,9 @@ void TstAttendanceScreen::keys_pageUpDownEnterAndCtrlF()
     QCOMPARE(list->currentIndex().row(), 0);
     QTest::keyClick(list, Qt::Key_Enter);
     QCOMPARE(visitOf(ali), QStringLiteral("10:00-10:00"));
+    // In the list too, Page Up is the day before rather than a page up.
+    QTest::keyClick(list, Qt::Key_PageUp);
+    QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 4));
 }
 
 void TstAttendanceScreen::datePicker_offersTheRangeAndKeepsTheFocus()
