@@ -20,6 +20,7 @@
 #include "core/widgets/tile_list_view.h"
 #include "features/members/repositories/member_repository.h"
 #include "features/members/screens/add_member_screen.h"
+#include "features/members/screens/member_profile_screen.h"
 #include "features/members/screens/members_screen.h"
 #include "features/members/screens/plan_card.h"
 #include "features/members/screens/plan_picker.h"
@@ -214,12 +215,14 @@ void TstMembersScreen::tile_opensItsPageAndTheListComesBackInPlace()
 
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(m_stack->depth(), 1);
-    auto *page = qobject_cast<AddMemberScreen *>(m_stack->top());
+    auto *page = qobject_cast<MemberProfileScreen *>(m_stack->top());
     QVERIFY(page);
-    QCOMPARE(page->nameField()->text(), QStringLiteral("Member 41"));
+    QVERIFY(page->member());
+    QCOMPARE(page->member()->fullName, QStringLiteral("Member 41"));
     // The member changes while its page is open.
-    page->nameField()->setText(QStringLiteral("Member Forty-One"));
-    page->save();
+    DatabaseHelper::instance().rawExecute(QStringLiteral("UPDATE members SET full_name = ? WHERE id = ?"),
+                                          {QStringLiteral("Member Forty-One"), *page->member()->id});
+    m_stack->pop();
     QCOMPARE(m_stack->depth(), 0);
     QCOMPARE(screen->reloadCount(), reloads + 1);
     QCOMPARE(list->verticalScrollBar()->value(), scroll);
@@ -230,7 +233,7 @@ void TstMembersScreen::tile_opensItsPageAndTheListComesBackInPlace()
     const QRect tile = list->visualRect(screen->model()->index(42, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, tile.center());
     QCOMPARE(m_stack->depth(), 1);
-    QCOMPARE(qobject_cast<AddMemberScreen *>(m_stack->top())->nameField()->text(), QStringLiteral("Member 43"));
+    QCOMPARE(qobject_cast<MemberProfileScreen *>(m_stack->top())->member()->fullName, QStringLiteral("Member 43"));
     m_stack->pop();
     QCOMPARE(screen->reloadCount(), reloads + 2);
     QCOMPARE(list->currentIndex().row(), 42);

@@ -23,6 +23,7 @@
 #include "core/widgets/tile_list_view.h"
 #include "features/members/repositories/member_repository.h"
 #include "features/members/screens/add_member_screen.h"
+#include "features/members/screens/member_profile_screen.h"
 
 namespace {
 
@@ -51,11 +52,9 @@ QString chipLabel(Filter filter)
     return {};
 }
 
-// The member's own page. Until the profile screen exists, the edit form
-// stands in for it.
 QWidget *createMemberPage(const Member &member)
 {
-    return new AddMemberScreen(member);
+    return new MemberProfileScreen(member.id.value_or(0));
 }
 
 } // namespace
