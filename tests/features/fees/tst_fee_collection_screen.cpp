@@ -23,16 +23,20 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/stat_card.h"
+#include "core/widgets/text_field.h"
 #include "core/widgets/tile_delegate.h"
 #include "core/widgets/tile_list_view.h"
 #include "features/fees/repositories/payment_repository.h"
 #include "features/fees/screens/advanced_filter_dialog.h"
+#include "features/fees/screens/collect_fee_form.h"
 #include "features/fees/screens/due_list_model.h"
 #include "features/fees/screens/fee_collection_screen.h"
 #include "features/fees/screens/history_filter_bar.h"
 #include "features/fees/screens/payment_history_model.h"
+#include "features/fees/screens/quick_collect_sheet.h"
 #include "features/fees/screens/revenue_header.h"
 #include "features/members/repositories/member_repository.h"
+#include "features/members/screens/member_profile_screen.h"
 #include "support/widget_fixture.h"
 
 using OptAmount = std::optional<double>;
@@ -134,6 +138,8 @@ private slots:
     void advancedFilters_dateRange();
     void failures_keepTheListsAndShowARedBar();
     void failedFirstLoad_offersARetry();
+    void collect_opensTheSheetAndReloadsAfterThePayment();
+    void tile_opensTheProfileAndReloadsWhenItCloses();
     void keys_ctrlFFocusesTheSearch();
     void models_passTheModelTester();
 
@@ -548,6 +554,63 @@ void TstFeeCollectionScreen::failedFirstLoad_offersARetry()
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
     QCOMPARE(m_screen->dueModel()->rowCount(), 1);
     QCOMPARE(m_screen->shownDuePage(), m_screen->dueList());
+}
+
+void TstFeeCollectionScreen::collect_opensTheSheetAndReloadsAfterThePayment()
+{
+    const qint64 ali =
+        addMember({7, QStringLiteral("Ali Khan"), QStringLiteral("2025-03-01"), QStringLiteral("expired"), 1});
+    addMember({8, QStringLiteral("Sara"), QStringLiteral("2025-03-04")});
+    QVERIFY(openScreen());
+    m_ui->env().urlOpener().openable = false;
+
+    // Closed without confirming: nothing written, nothing reloaded.
+    clickAction(1, DueListModel::CollectAction);
+    auto *sheet = m_ui->window()->findChild<QuickCollectSheet *>();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->form()->amountField()->text(), QStringLiteral("2500"));
+    const int reloads = m_screen->reloadCount();
+    sheet->reject();
+    QTRY_VERIFY(m_ui->window()->findChild<QuickCollectSheet *>() == nullptr);
+    QCOMPARE(m_screen->reloadCount(), reloads);
+
+    clickAction(1, DueListModel::CollectAction);
+    sheet = m_ui->window()->findChild<QuickCollectSheet *>();
+    QVERIFY(sheet);
+    sheet->form()->confirm();
+    QTRY_VERIFY(m_ui->window()->findChild<QuickCollectSheet *>() == nullptr);
+    QCOMPARE(m_screen->reloadCount(), reloads + 1);
+    QCOMPARE(titles(m_screen->dueModel()), QStringList{QStringLiteral("Sara")});
+    QCOMPARE(m_screen->tabBar()->tabText(FeeCollectionScreen::DueTab), QStringLiteral("Due (1)"));
+    QCOMPARE(m_screen->revenueHeader()->monthlyCard()->value(), QStringLiteral("Rs. 2,500"));
+    QCOMPARE(m_screen->historyModel()->rowCount(), 1);
+    QCOMPARE(reminded(ali), 0);
+}
+
+void TstFeeCollectionScreen::tile_opensTheProfileAndReloadsWhenItCloses()
+{
+    const qint64 ali = addMember({7, QStringLiteral("Ali Khan"), QStringLiteral("2025-03-01")});
+    QVERIFY(openScreen());
+    auto *stack = PageStack::of(m_screen);
+    TileListView *list = m_screen->dueList();
+    const QModelIndex first = m_screen->dueModel()->index(0);
+    // Left of the buttons: the tile itself.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).topLeft() + QPoint(60, 30));
+    auto *profile = qobject_cast<MemberProfileScreen *>(stack->top());
+    QVERIFY(profile);
+    QCOMPARE(profile->memberId(), ali);
+    const int reloads = m_screen->reloadCount();
+    QVERIFY(stack->pop());
+    QCOMPARE(m_screen->reloadCount(), reloads + 1);
+
+    // Enter on the chosen member is the same click.
+    list->setFocus();
+    list->setCurrentIndex(first);
+    QTest::keyClick(list, Qt::Key_Return);
+    profile = qobject_cast<MemberProfileScreen *>(stack->top());
+    QVERIFY(profile);
+    QCOMPARE(profile->memberId(), ali);
+    stack->pop();
 }
 
 void TstFeeCollectionScreen::keys_ctrlFFocusesTheSearch()

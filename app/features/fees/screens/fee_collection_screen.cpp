@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -10,6 +11,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "app/page_stack.h"
 #include "core/database/settings.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
@@ -26,8 +28,10 @@
 #include "features/fees/screens/due_list_model.h"
 #include "features/fees/screens/history_filter_bar.h"
 #include "features/fees/screens/payment_history_model.h"
+#include "features/fees/screens/quick_collect_sheet.h"
 #include "features/fees/screens/revenue_header.h"
 #include "features/members/repositories/member_repository.h"
+#include "features/members/screens/member_profile_screen.h"
 #include "navigation/screen_tabs.h"
 #include "navigation/screen_title_bar.h"
 
@@ -357,12 +361,23 @@ void FeeCollectionScreen::sendReminder(const Member &member)
 
 void FeeCollectionScreen::showCollectSheet(const Member &member)
 {
-    // Opens QuickCollectSheet for the member, reloading after a collection.
-    Q_UNUSED(member)
+    // The sheet reloads the screen after a collection; closed without one, nothing changed.
+    const QPointer<FeeCollectionScreen> self(this);
+    auto *sheet = new QuickCollectSheet(member, this, [self] {
+        if (self)
+            self->reload();
+    });
+    sheet->open();
 }
 
 void FeeCollectionScreen::openMemberProfile(const Member &member)
 {
-    // Opens MemberProfileScreen for the member as a page, reloading when it closes.
-    Q_UNUSED(member)
+    PageStack *stack = PageStack::of(this);
+    if (stack == nullptr || !member.id)
+        return;
+    const QPointer<FeeCollectionScreen> self(this);
+    stack->push(new MemberProfileScreen(*member.id), [self](const QVariant &) {
+        if (self)
+            self->reload();
+    });
 }
