@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -536,7 +537,15 @@ void TstAttendanceScreen::pastMidnight_keepsTheDayAndDropsToday()
     Clock::pin(QDateTime(QDate(2025, 3, 5), QTime(23, 50)));
     QVERIFY(openScreen());
     QCOMPARE(m_screen->dateBar()->dayText(), QStringLiteral("Today — 05 Mar 2025"));
+    auto *midnight = m_screen->findChild<QTimer *>(QStringLiteral("midnightTimer"));
+    QVERIFY(midnight);
+    QVERIFY(midnight->isActive());
+    QVERIFY(midnight->interval() > 10 * 60 * 1000 && midnight->interval() <= 11 * 60 * 1000);
     Clock::advance(20 * 60 * 1000);
+    // Midnight comes without a click: the bar follows at once.
+    midnight->start(0);
+    QTRY_COMPARE(m_screen->dateBar()->dayText(), QStringLiteral("05 Mar 2025"));
+    QVERIFY(!m_screen->markAllButton()->isVisible());
     click(m_screen->memberList(), 0);
     QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 5));
     QCOMPARE(visitOf(ali), QStringLiteral("00:10"));

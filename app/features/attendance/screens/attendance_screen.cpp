@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,6 +74,12 @@ AttendanceScreen::AttendanceScreen(QWidget *parent)
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { refresh(); });
 
     buildContent();
+
+    // At midnight the shown day stops being today: the bar says so at once.
+    m_midnight = new QTimer(this);
+    m_midnight->setObjectName(QStringLiteral("midnightTimer"));
+    m_midnight->setSingleShot(true);
+    connect(m_midnight, &QTimer::timeout, this, &AttendanceScreen::refresh);
 
     const auto shortcut = [this](const QKeySequence &keys, auto slot) {
         auto *result = new QShortcut(keys, this);
@@ -286,6 +293,10 @@ template<typename Change> void AttendanceScreen::keepPlace(TileListView *list, C
 
 void AttendanceScreen::refresh()
 {
+    const QDateTime now = Clock::now();
+    const qint64 untilMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    m_midnight->start(static_cast<int>(std::clamp<qint64>(untilMidnight + 1000, 1000, 24 * 60 * 60 * 1000)));
+
     const bool today = m_selectedDay == Clock::today();
     m_dateBar->setDay(DateHelper::toIso(m_selectedDay), today);
     m_markAll->setVisible(today);

@@ -14,6 +14,7 @@ class MemberAttendanceModel;
 class QLineEdit;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class RollNumberField;
 class Spinner;
@@ -95,6 +96,7 @@ private:
     QLineEdit *m_search = nullptr;
     QTabBar *m_tabs = nullptr;
     QToolButton *m_markAll = nullptr;
+    QTimer *m_midnight = nullptr;
     QStackedWidget *m_pages = nullptr;
     Spinner *m_spinner = nullptr;
     TileListView *m_memberList = nullptr;
