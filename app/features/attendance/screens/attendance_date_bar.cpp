@@ -8,11 +8,6 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 
-namespace {
-constexpr int kHeight = 52;
-constexpr int kIcon = 20;
-} // namespace
-
 AttendanceDateBar::AttendanceDateBar(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -27,7 +22,7 @@ AttendanceDateBar::AttendanceDateBar(QWidget *parent)
     row->setContentsMargins(AppMetrics::kSpaceL, 0, AppMetrics::kSpaceL, 0);
     row->setSpacing(AppMetrics::kSpaceM);
     auto *icon = new QLabel(this);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), AppColors::accent(), kIcon,
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), AppColors::accent(), AppMetrics::kIconSize,
                                      AppIcons::Style::Outlined, devicePixelRatioF()));
     row->addWidget(icon);
     m_day = new QLabel(this);
@@ -55,7 +50,7 @@ QString AttendanceDateBar::dayText() const
 
 QSize AttendanceDateBar::sizeHint() const
 {
-    return QSize(400, kHeight);
+    return QSize(400, AppMetrics::kButtonHeight + AppMetrics::kSpaceS);
 }
 
 void AttendanceDateBar::enterEvent(QEnterEvent *event)

@@ -30,8 +30,6 @@ constexpr std::array<MethodChoice, 4> kMethods{{
     {"jazzcash", "🔸 JazzCash"},
 }};
 
-constexpr int kDialogWidth = 480;
-
 QLabel *sectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -58,7 +56,6 @@ AdvancedFilterDialog::AdvancedFilterDialog(const PaymentFilter &current, QWidget
     , m_range(current.dateRange)
 {
     setObjectName(QStringLiteral("advancedFilterDialog"));
-    setMaxDialogWidth(kDialogWidth);
 
     m_reset = new QPushButton(QStringLiteral("Reset"));
     m_reset->setObjectName(QStringLiteral("resetFiltersButton"));

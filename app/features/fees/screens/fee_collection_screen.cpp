@@ -39,6 +39,7 @@ namespace {
 
 const QString kLoadError = QStringLiteral("Error loading fees: ");
 const QString kReminderError = QStringLiteral("Could not send the reminder: ");
+const QString kOpenError = QStringLiteral("Could not open the member: ");
 // Two buttons stacked at the right of a due member.
 constexpr int kDueTileHeight = 84;
 constexpr int kHistoryTileHeight = 80;
@@ -361,13 +362,18 @@ void FeeCollectionScreen::sendReminder(const Member &member)
 
 void FeeCollectionScreen::showCollectSheet(const Member &member)
 {
-    // The sheet reloads the screen after a collection; closed without one, nothing changed.
-    const QPointer<FeeCollectionScreen> self(this);
-    auto *sheet = new QuickCollectSheet(member, this, [self] {
-        if (self)
-            self->reload();
-    });
-    sheet->open();
+    Guard::guarded(
+        kOpenError,
+        [&] {
+            // The sheet reloads the screen after a collection; closed without one, nothing changed.
+            const QPointer<FeeCollectionScreen> self(this);
+            auto *sheet = new QuickCollectSheet(member, this, [self] {
+                if (self)
+                    self->reload();
+            });
+            sheet->open();
+        },
+        [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
 }
 
 void FeeCollectionScreen::openMemberProfile(const Member &member)
@@ -375,9 +381,14 @@ void FeeCollectionScreen::openMemberProfile(const Member &member)
     PageStack *stack = PageStack::of(this);
     if (stack == nullptr || !member.id)
         return;
-    const QPointer<FeeCollectionScreen> self(this);
-    stack->push(new MemberProfileScreen(*member.id), [self](const QVariant &) {
-        if (self)
-            self->reload();
-    });
+    Guard::guarded(
+        kOpenError,
+        [&] {
+            const QPointer<FeeCollectionScreen> self(this);
+            stack->push(new MemberProfileScreen(*member.id), [self](const QVariant &) {
+                if (self)
+                    self->reload();
+            });
+        },
+        [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
 }

@@ -27,8 +27,6 @@ constexpr std::array<TypeChoice, 3> kTypes{{
     {"joining", "🎟 Joining"},
 }};
 
-constexpr int kIndicatorIcon = 18;
-
 } // namespace
 
 HistoryFilterBar::HistoryFilterBar(QWidget *parent)
@@ -67,7 +65,7 @@ HistoryFilterBar::HistoryFilterBar(QWidget *parent)
     active->setContentsMargins(0, 0, 0, 0);
     active->setSpacing(AppMetrics::kSpaceS);
     auto *bolt = new QLabel(m_activeRow);
-    bolt->setPixmap(AppIcons::pixmap(QStringLiteral("bolt"), AppColors::amber(), kIndicatorIcon,
+    bolt->setPixmap(AppIcons::pixmap(QStringLiteral("bolt"), AppColors::amber(), AppMetrics::kIconSize,
                                      AppIcons::Style::Filled, devicePixelRatioF()));
     active->addWidget(bolt);
     auto *note = new QLabel(QStringLiteral("High-efficiency filter active"), m_activeRow);
