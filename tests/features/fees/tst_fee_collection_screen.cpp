@@ -48,7 +48,7 @@ DatabaseHelper &db()
     return DatabaseHelper::instance();
 }
 
-struct MemberSpec
+struct NewMember
 {
     int roll;
     QString name;
@@ -58,22 +58,22 @@ struct MemberSpec
     int dismissed = 0;
 };
 
-qint64 addMember(const MemberSpec &spec)
+qint64 addMember(const NewMember &wanted)
 {
     Member m;
-    m.rollNo = spec.roll;
-    m.fullName = spec.name;
-    m.phone = QStringLiteral("0345%1").arg(spec.roll, 7, 10, QLatin1Char('0'));
+    m.rollNo = wanted.roll;
+    m.fullName = wanted.name;
+    m.phone = QStringLiteral("0345%1").arg(wanted.roll, 7, 10, QLatin1Char('0'));
     m.plan = QStringLiteral("Basic Monthly");
     m.monthlyFee = 2500;
     m.joinDate = QStringLiteral("2025-01-01");
-    m.expiresOn = spec.expiry;
-    m.status = spec.status;
+    m.expiresOn = wanted.expiry;
+    m.status = wanted.status;
     const qint64 id = *MemberRepository().addMember(m).id;
-    db().update(
-        QStringLiteral("members"),
-        {{QStringLiteral("fee_reminded"), spec.reminded}, {QStringLiteral("notification_dismissed"), spec.dismissed}},
-        QStringLiteral("id = ?"), {id});
+    db().update(QStringLiteral("members"),
+                {{QStringLiteral("fee_reminded"), wanted.reminded},
+                 {QStringLiteral("notification_dismissed"), wanted.dismissed}},
+                QStringLiteral("id = ?"), {id});
     return id;
 }
 
