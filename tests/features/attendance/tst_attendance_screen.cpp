@@ -138,7 +138,9 @@ private slots:
     void focus_rollFieldWhenShownThroughTheShell();
     void keys_pageUpDownEnterAndCtrlF();
     void datePicker_offersTheRangeAndKeepsTheFocus();
-    void pastMidnight_keepsTheDayAndDropsToday();
+    void pastMidnight_followsTheNewDay_data();
+    void pastMidnight_followsTheNewDay();
+    void pastMidnight_keepsAPastDay();
 
     void emptyTexts_data();
     void emptyTexts();
@@ -531,8 +533,18 @@ void TstAttendanceScreen::datePicker_offersTheRangeAndKeepsTheFocus()
     QTRY_COMPARE(m_ui->window()->focusWidget(), m_screen->rollField());
 }
 
-void TstAttendanceScreen::pastMidnight_keepsTheDayAndDropsToday()
+void TstAttendanceScreen::pastMidnight_followsTheNewDay_data()
 {
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("the timer at midnight") << false;
+    QTest::newRow("a scan before the timer") << true;
+}
+
+void TstAttendanceScreen::pastMidnight_followsTheNewDay()
+{
+    // Left open on today overnight, the morning's first scans must not land
+    // on yesterday.
+    QFETCH(bool, scanned);
     const qint64 ali = addMember(1, QStringLiteral("Ali"));
     Clock::pin(QDateTime(QDate(2025, 3, 5), QTime(23, 50)));
     QVERIFY(openScreen());
@@ -542,17 +554,35 @@ void TstAttendanceScreen::pastMidnight_keepsTheDayAndDropsToday()
     QVERIFY(midnight->isActive());
     QVERIFY(midnight->interval() > 10 * 60 * 1000 && midnight->interval() <= 11 * 60 * 1000);
     Clock::advance(20 * 60 * 1000);
-    // Midnight comes without a click: the bar follows at once.
+    if (scanned) {
+        enterRoll(QStringLiteral("1"));
+    } else {
+        midnight->start(0);
+        QTRY_COMPARE(m_screen->dateBar()->dayText(), QStringLiteral("Today — 06 Mar 2025"));
+        QVERIFY(m_screen->markAllButton()->isVisible());
+        click(m_screen->memberList(), 0);
+    }
+    QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 6));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-06")), QStringLiteral("00:10"));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-05")), QString());
+    QCOMPARE(m_screen->dateBar()->dayText(), QStringLiteral("Today — 06 Mar 2025"));
+}
+
+void TstAttendanceScreen::pastMidnight_keepsAPastDay()
+{
+    const qint64 ali = addMember(1, QStringLiteral("Ali"));
+    Clock::pin(QDateTime(QDate(2025, 3, 5), QTime(23, 50)));
+    QVERIFY(openScreen());
+    m_screen->setSelectedDay(QDate(2025, 3, 1));
+    Clock::advance(20 * 60 * 1000);
+    auto *midnight = m_screen->findChild<QTimer *>(QStringLiteral("midnightTimer"));
+    QVERIFY(midnight);
     midnight->start(0);
-    QTRY_COMPARE(m_screen->dateBar()->dayText(), QStringLiteral("05 Mar 2025"));
-    QVERIFY(!m_screen->markAllButton()->isVisible());
+    QTest::qWait(20);
+    QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 1));
     click(m_screen->memberList(), 0);
-    QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 5));
-    QCOMPARE(visitOf(ali), QStringLiteral("00:10"));
-    QCOMPARE(m_screen->dateBar()->dayText(), QStringLiteral("05 Mar 2025"));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-01")), QStringLiteral("00:10"));
     QVERIFY(!m_screen->markAllButton()->isVisible());
-    m_screen->markAllPresent();
-    QCOMPARE(visitCount(), 1);
 }
 
 void TstAttendanceScreen::emptyTexts_data()

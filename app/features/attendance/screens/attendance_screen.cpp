@@ -79,7 +79,10 @@ AttendanceScreen::AttendanceScreen(QWidget *parent)
     m_midnight = new QTimer(this);
     m_midnight->setObjectName(QStringLiteral("midnightTimer"));
     m_midnight->setSingleShot(true);
-    connect(m_midnight, &QTimer::timeout, this, &AttendanceScreen::refresh);
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        if (!followToday())
+            refresh();
+    });
 
     const auto shortcut = [this](const QKeySequence &keys, auto slot) {
         auto *result = new QShortcut(keys, this);
@@ -291,9 +294,20 @@ template<typename Change> void AttendanceScreen::keepPlace(TileListView *list, C
     list->verticalScrollBar()->setValue(scroll);
 }
 
+bool AttendanceScreen::followToday()
+{
+    const QDate today = Clock::today();
+    if (!m_shownToday.isValid() || m_selectedDay != m_shownToday || today == m_shownToday)
+        return false;
+    // Left on today overnight: the morning's check-ins belong to the new day.
+    setSelectedDay(today);
+    return true;
+}
+
 void AttendanceScreen::refresh()
 {
     const QDateTime now = Clock::now();
+    m_shownToday = now.date();
     const qint64 untilMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
     m_midnight->start(static_cast<int>(std::clamp<qint64>(untilMidnight + 1000, 1000, 24 * 60 * 60 * 1000)));
 
@@ -331,6 +345,7 @@ void AttendanceScreen::handleTap(const Member &member)
     if (!member.id)
         return;
     const qint64 id = *member.id;
+    followToday();
     const QString day = DateHelper::toIso(m_selectedDay);
     const bool toggled = Guard::guarded(
         kTapError,
@@ -410,6 +425,7 @@ void AttendanceScreen::showEvent(QShowEvent *event)
 {
     ScreenScaffold::showEvent(event);
     // Midnight may have passed while another screen was shown.
-    refresh();
+    if (!followToday())
+        refresh();
     focusRollField();
 }

@@ -83,10 +83,15 @@ private:
     void moveDay(int days);
     void focusRollField();
     void refresh();
+    // Moves a screen left on today to the new today; true when it moved.
+    bool followToday();
     void showTapMessage(const QString &text, bool error);
     template<typename Keep> void keepPlace(TileListView *list, Keep &&change);
 
     QDate m_selectedDay;
+    // What today was at the last refresh: a screen left on today follows the
+    // clock past midnight.
+    QDate m_shownToday;
     bool m_loading = true;
     bool m_loaded = false;
 
