@@ -106,8 +106,6 @@ QPushButton[variant="row"]:hover { background: {surfaceRaised}; }
 QPushButton[variant="row"]:pressed { background: {border}; }
 QPushButton[variant="row"]:disabled { background: transparent; color: {textHint}; }
 
-QPushButton[size="medium"] { min-height: 40px; padding: 0 16px; }
-QPushButton[size="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
 QPushButton[buttonHeight="large"] { min-height: 50px; max-height: 50px; }
 
 QToolButton {
