@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QMetaType>
 #include <QPoint>
@@ -28,6 +29,8 @@ public:
     QString text;
     QString icon; // Material icon name before the text; empty for none
     Variant variant = Variant::Filled;
+    QColor color = {};    // ink of a Text or Outlined button; invalid: the accent
+    QString toolTip = {}; // shown on hover; the name of an icon-only button
 };
 Q_DECLARE_METATYPE(TileAction)
 
