@@ -80,7 +80,8 @@ import re
 import sys
 
 # The headline pieces and their targets (ratio to the floor at most).
-targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
+targets = {"dashboard_screen": ("dashboard screen", 2.0), "dashboard_load": ("dashboard", 2.0),
+           "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
 
 print()
 print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")
