@@ -25,8 +25,13 @@ Shooter::Shooter(const QString &folder)
 
 bool Shooter::save(QWidget &widget, const QString &name, const Size &size)
 {
+    return save(widget.grab(), name, size);
+}
+
+bool Shooter::save(const QPixmap &picture, const QString &name, const Size &size)
+{
     const QString path = m_folder.filePath(QStringLiteral("%1_%2x%3.png").arg(name).arg(size.width).arg(size.height));
-    const bool saved = widget.grab().save(path);
+    const bool saved = picture.save(path);
     std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
                  qPrintable(QDir::toNativeSeparators(path)));
     if (!saved)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class MainNav;
+class QPixmap;
 class QWidget;
 class TravikApp;
 
@@ -30,6 +31,8 @@ public:
 
     // Saves widget as NAME_WxH.png in the folder.
     bool save(QWidget &widget, const QString &name, const Size &size);
+    // Saves a picture made some other way (e.g. a window with its overlays).
+    bool save(const QPixmap &picture, const QString &name, const Size &size);
     bool failed() const { return m_failed; }
 
 private:

@@ -1,7 +1,7 @@
 // The component style sheet. Variants are chosen with dynamic properties:
 //   QPushButton  variant = "filled" (default) | "text" | "outlined" | "tonal" |
 //                          "danger" | "dangerText" | "dangerOutlined"
-//                "nav" (sidebar item, checkable); size = "medium" (40 high) | "small" (32)
+//                "nav" (sidebar item, checkable); buttonSize = "medium" (40 high) | "small" (32)
 //   QToolButton  variant = "icon" (default, round hover) | "accentIcon";
 //                navItem = "bottom" (bottom bar item, checkable)
 //   QLabel       textStyle = "headlineLarge" … "labelSmall" (AppTheme::applyTextStyle),
@@ -89,8 +89,8 @@ QPushButton[variant="dangerOutlined"] {
 }
 QPushButton[variant="dangerOutlined"]:hover { background: {errorTint10}; border-color: {error}; }
 
-QPushButton[size="medium"] { min-height: 40px; padding: 0 16px; }
-QPushButton[size="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
+QPushButton[buttonSize="medium"] { min-height: 40px; padding: 0 16px; }
+QPushButton[buttonSize="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
 
 QToolButton {
     background: transparent; color: {textMuted}; border: none; border-radius: 10px; padding: 6px;
@@ -102,6 +102,10 @@ QToolButton:checked { color: {accent}; }
 QToolButton:disabled { color: {textHint}; }
 QToolButton[variant="accentIcon"] { color: {accent}; }
 QToolButton::menu-indicator { image: none; width: 0; }
+/* Keyboard focus on icon and text buttons (the filled ones show it by colour). */
+QToolButton:focus { background: {accentTint12}; }
+QPushButton[variant="text"]:focus { background: {accentTint12}; }
+QPushButton[variant="dangerText"]:focus { background: {errorTint10}; }
 
 /* Navigation: sidebar items (QPushButton variant "nav", checkable, icon from
    AppIcons::toggleIcon) and bottom bar items (QToolButton navItem="bottom"). */

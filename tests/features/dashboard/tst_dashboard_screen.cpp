@@ -24,6 +24,7 @@
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -76,6 +77,7 @@ private slots:
     void addMemberOpensTheFormAndReloadsWhenItCloses_data();
     void addMemberOpensTheFormAndReloadsWhenItCloses();
     void bellOpensTheNotificationCenterOnce();
+    void tabFollowsTheTitleBarThenTheQuickActions();
     void checkinsModelKeepsTheModelContract();
 
 private:
@@ -387,6 +389,28 @@ void TestDashboardScreen::bellOpensTheNotificationCenterOnce()
 
     QTest::keyClick(center, Qt::Key_Escape);
     QTRY_VERIFY(screen->notificationCenter() == nullptr);
+}
+
+void TestDashboardScreen::tabFollowsTheTitleBarThenTheQuickActions()
+{
+    DashboardScreen *screen = openDashboard();
+    QVERIFY(screen != nullptr);
+    QuickActions *actions = screen->quickActions();
+    const QList<QWidget *> order{screen->titleBar()->refreshButton(),
+                                 screen->bell(),
+                                 screen->titleBar()->settingsButton(),
+                                 actions->addMemberButton(),
+                                 actions->attendanceButton(),
+                                 actions->collectFeeButton(),
+                                 actions->reportsButton()};
+    order.first()->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order.at(i));
+    }
+    // Enter on a focused quick action presses it.
+    QTest::keyClick(actions->addMemberButton(), Qt::Key_Return);
+    QTRY_COMPARE(m_stack->depth(), 1);
 }
 
 void TestDashboardScreen::checkinsModelKeepsTheModelContract()

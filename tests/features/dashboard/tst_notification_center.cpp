@@ -23,6 +23,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -99,6 +100,7 @@ private slots:
     void reminderOpensWhatsAppAndLeavesTheMark();
     void viewProfileClosesAndReloadsTheDashboardAfterThePage();
     void keyboardWalksTheTilesAndEscWritesNothing();
+    void menuListsTheTilesActions();
     void failingActionKeepsTheListsAndSaysWhy();
     void placedByTheWindowsWidth_data();
     void placedByTheWindowsWidth();
@@ -216,6 +218,9 @@ void TestNotificationCenter::viewAllShowsEveryMemberAndTheDismissed()
     NotificationCenterDialog *center = openCenter(openHost());
     QVERIFY(center != nullptr);
     QCOMPARE(center->dueHeader()->text(), QStringLiteral("🔴 OVERDUE & EXPIRED (10)"));
+    // The header's text buttons are the small ones.
+    QCOMPARE(center->showDismissedButton()->font().pixelSize(), 13);
+    QCOMPARE(center->dismissAllButton()->font().pixelSize(), 13);
 
     QTest::mouseClick(center->viewAllButton(), Qt::LeftButton);
     QVERIFY(center->showsDismissed());
@@ -418,6 +423,10 @@ void TestNotificationCenter::reminderOpensWhatsAppAndLeavesTheMark()
     TileListView *list = expiryOffset > 0 ? center->expiringList() : center->dueList();
     if (byKeyboard) {
         QCOMPARE(QApplication::focusWidget(), list);
+        // The first key only shows which member the keys act on.
+        QTest::keyClick(list, Qt::Key_W);
+        QVERIFY(center->isFocusVisible());
+        QVERIFY(m_ui->env().urlOpener().opened.isEmpty());
         QTest::keyClick(list, Qt::Key_W);
     } else {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, actionPoint(list, 0, AlertListModel::ReminderAction));
@@ -459,13 +468,23 @@ void TestNotificationCenter::keyboardWalksTheTilesAndEscWritesNothing()
     NotificationCenterDialog *center = openCenter(openHost());
     QVERIFY(center != nullptr);
 
-    // The first tile has the focus; arrows walk the section, Tab the dialog.
+    // The first tile has the focus, outlined from the first key on; arrows
+    // walk the section, Tab the dialog.
     TileListView *due = center->dueList();
     QCOMPARE(QApplication::focusWidget(), due);
+    QCOMPARE(due->currentIndex().row(), 0);
+    QVERIFY(!center->isFocusVisible());
+    QTest::keyClick(due, Qt::Key_Down);
+    QVERIFY(center->isFocusVisible());
     QCOMPARE(due->currentIndex().row(), 0);
     QTest::keyClick(due, Qt::Key_Down);
     QCOMPARE(due->currentIndex().row(), 1);
     QTest::keyClick(due, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), center->expiringList());
+    // Past the last list the Tab order comes round to the header.
+    QTest::keyClick(center->expiringList(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), center->showDismissedButton());
+    QTest::keyClick(center->showDismissedButton(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), center->expiringList());
     QTest::keyClick(center->expiringList(), Qt::Key_Backtab);
     QTest::keyClick(due, Qt::Key_Backtab);
@@ -488,6 +507,26 @@ void TestNotificationCenter::keyboardWalksTheTilesAndEscWritesNothing()
     QTRY_VERIFY(m_center == nullptr);
     QCOMPARE(m_reloads, 1);
     QCOMPARE(MemberRepository().getDueMembers(false).size(), 2);
+}
+
+void TestNotificationCenter::menuListsTheTilesActions()
+{
+    const Member member = addMember(QStringLiteral("Sara Khan"), -5);
+    NotificationCenterDialog *center = openCenter(openHost());
+    QVERIFY(center != nullptr);
+    TileListView *due = center->dueList();
+    QTest::keyClick(due, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = due->findChild<QMenu *>();
+    QVERIFY(menu != nullptr);
+    QTRY_VERIFY(menu->isVisible());
+    QStringList items;
+    for (const QAction *action : menu->actions())
+        items.append(action->text());
+    QCOMPARE(items, (QStringList{"Dismiss Notification", "Send WhatsApp Reminder", "View Profile"}));
+
+    menu->actions().at(0)->trigger();
+    QVERIFY(isDismissed(member));
+    QCOMPARE(m_reloads, 1);
 }
 
 void TestNotificationCenter::failingActionKeepsTheListsAndSaysWhy()

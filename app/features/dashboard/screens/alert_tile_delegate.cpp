@@ -17,7 +17,7 @@ void AlertTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     TileDelegate::paint(painter, option, index);
     painter->restore();
 
-    if (option.state.testFlag(QStyle::State_HasFocus)) {
+    if (m_focusVisible && option.state.testFlag(QStyle::State_HasFocus)) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(AppColors::accent(), 2));

@@ -12,6 +12,7 @@
 #include "features/dashboard/screens/member_pages.h"
 #include "features/dashboard/screens/notification_bell.h"
 #include "features/dashboard/screens/notification_center_dialog.h"
+#include "features/dashboard/screens/quick_action_button.h"
 #include "features/dashboard/screens/quick_actions.h"
 #include "features/dashboard/screens/stats_row.h"
 #include "features/dashboard/screens/today_checkins.h"
@@ -30,6 +31,7 @@ DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
 
     m_bell = new NotificationBell;
     titleBar()->addActionBeforeSettings(m_bell);
+    setTabOrder(titleBar()->refreshButton(), m_bell);
     connect(m_bell, &QToolButton::clicked, this, &DashboardScreen::showNotificationCenter);
 
     auto *pages = new QWidget(body());
@@ -68,6 +70,8 @@ DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     content->addStretch(1);
     m_scroll->setWidget(page);
     page->setAutoFillBackground(false);
+    // Last in the Tab order: with the focus, the keys scroll today's check-ins.
+    setTabOrder(m_actions->reportsButton(), m_scroll);
     m_pages->addWidget(m_scroll);
 
     connect(m_actions, &QuickActions::addMemberClicked, this, &DashboardScreen::openAddMember);

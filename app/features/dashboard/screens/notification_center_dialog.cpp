@@ -1,6 +1,7 @@
 #include "features/dashboard/screens/notification_center_dialog.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -44,10 +45,11 @@ bool anyNotDismissed(const QList<Member> &members)
 QPushButton *smallTextButton(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
+    // Enter presses the button that has the keyboard focus.
+    button->setAutoDefault(true);
     button->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyleProperty(button, "variant", variant);
-    AppTheme::setStyleProperty(button, "size", QStringLiteral("small"));
+    AppTheme::setStyleProperty(button, "buttonSize", QStringLiteral("small"));
     return button;
 }
 
@@ -69,6 +71,10 @@ NotificationCenterDialog::NotificationCenterDialog(QWidget *opener, const Member
     setContent(buildContent());
     setContentMargins(QMargins(AppMetrics::kSpaceL, AppMetrics::kSpaceM, AppMetrics::kSpaceL, AppMetrics::kSpaceL));
 
+    // The lists take the keys and keep their current tile in view; the
+    // scrolling box around them stays out of the Tab order.
+    if (auto *box = panel()->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+        box->setFocusPolicy(Qt::NoFocus);
     setTabOrder(m_toggleDismissed, m_dismissAll);
     setTabOrder(m_dismissAll, m_close);
     setTabOrder(m_close, m_dueList);
@@ -163,7 +169,7 @@ QWidget *NotificationCenterDialog::buildContent()
 
     m_viewAll = new QPushButton(content);
     m_viewAll->setObjectName(QStringLiteral("viewAllButton"));
-    m_viewAll->setAutoDefault(false);
+    m_viewAll->setAutoDefault(true);
     m_viewAll->setCursor(Qt::PointingHandCursor);
     m_viewAll->setIcon(AppIcons::icon(QStringLiteral("expand_more"), AppColors::accent()));
     AppTheme::setStyleProperty(m_viewAll, "variant", QStringLiteral("text"));
@@ -390,11 +396,44 @@ void NotificationCenterDialog::runAction(TileListView *list, const QModelIndex &
     }
 }
 
+bool NotificationCenterDialog::focusNextPrevChild(bool next)
+{
+    // Tab and Backtab: the keyboard is in use.
+    setFocusVisible(true);
+    return ModalOverlay::focusNextPrevChild(next);
+}
+
+void NotificationCenterDialog::setFocusVisible(bool visible)
+{
+    if (visible == m_focusVisible)
+        return;
+    m_focusVisible = visible;
+    for (TileListView *list : {m_dueList, m_expiringList}) {
+        static_cast<AlertTileDelegate *>(list->tileDelegate())->setFocusVisible(visible);
+        list->viewport()->update();
+    }
+}
+
 bool NotificationCenterDialog::handleListKey(TileListView *list, QKeyEvent *event)
 {
     const QModelIndex current = list->currentIndex();
-    if (!current.isValid() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if (!current.isValid())
         return false;
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        setFocusVisible(true);
+        showListMenu(list, list->visualRect(current).center());
+        return true;
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    static constexpr std::array kTileKeys{Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Home,    Qt::Key_End,
+                                          Qt::Key_Return, Qt::Key_Enter,  Qt::Key_D,       Qt::Key_W,
+                                          Qt::Key_Delete, Qt::Key_PageUp, Qt::Key_PageDown};
+    if (!m_focusVisible && std::find(kTileKeys.cbegin(), kTileKeys.cend(), event->key()) != kTileKeys.cend()) {
+        // The first key shows which member the keys act on; the next ones act.
+        setFocusVisible(true);
+        return true;
+    }
     const bool dismissed = current.data(AlertListModel::DismissedRole).toBool();
     switch (event->key()) {
     case Qt::Key_Return:
@@ -471,8 +510,12 @@ bool NotificationCenterDialog::eventFilter(QObject *watched, QEvent *event)
             continue;
         if (event->type() == QEvent::KeyPress && watched == list)
             return handleListKey(list, static_cast<QKeyEvent *>(event)) || ModalOverlay::eventFilter(watched, event);
+        if (event->type() == QEvent::MouseButtonPress && watched == list->viewport())
+            setFocusVisible(false);
         if (event->type() == QEvent::ContextMenu) {
             auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            if (menuEvent->reason() == QContextMenuEvent::Keyboard)
+                setFocusVisible(true);
             // From the keyboard: the current tile; from the mouse: the one under it.
             const QPoint at = menuEvent->reason() == QContextMenuEvent::Keyboard
                                   ? list->visualRect(list->currentIndex()).center()

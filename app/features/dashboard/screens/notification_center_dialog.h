@@ -68,6 +68,8 @@ public:
     QWidget *spinnerBox() const { return m_spinnerBox; }
     // The "Dismiss All" question while it is open, else nullptr.
     DialogFrame *dismissAllConfirmation() const;
+    // The current tile is outlined (after Tab, an arrow key or another key on a tile).
+    bool isFocusVisible() const { return m_focusVisible; }
 
 public slots:
     // Reads both lists again; on failure the spinner or the old lists stay.
@@ -87,6 +89,7 @@ protected:
     QRect panelGeometry(const QRect &area) const override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildHeader();
@@ -102,6 +105,7 @@ private:
     void showListMenu(TileListView *list, const QPoint &viewportPos);
     void keepCurrentVisible(TileListView *list, const QModelIndex &index);
     void focusFirstTile();
+    void setFocusVisible(bool visible);
 
     QPointer<QWidget> m_opener;
     MemberRepository m_repository;
@@ -110,6 +114,7 @@ private:
 
     bool m_loading = true;
     bool m_showDismissed = false;
+    bool m_focusVisible = false;
     QList<Member> m_due;
     QList<Member> m_expiring;
 

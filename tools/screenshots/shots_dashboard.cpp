@@ -1,0 +1,102 @@
+// The dashboard's dialogs over the shell: the notification center as it
+// opens, with every alert shown, with nothing left to do, and the "Dismiss
+// All" question.
+
+#include "app/travik_app.h"
+#include "core/widgets/dialog_frame.h"
+#include "features/dashboard/screens/dashboard_screen.h"
+#include "features/dashboard/screens/notification_center_dialog.h"
+#include "features/members/repositories/member_repository.h"
+#include "navigation/main_nav.h"
+#include "shot_support.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// The window as the user sees it: the shell and, over it, each open overlay.
+QPixmap windowWithOverlays(TravikApp &app, std::initializer_list<QWidget *> overlays)
+{
+    QPixmap picture = app.grab();
+    QPainter painter(&picture);
+    for (QWidget *overlay : overlays) {
+        if (overlay != nullptr && overlay->isVisible())
+            painter.drawPixmap(app.mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))), overlay->grab());
+    }
+    return picture;
+}
+
+NotificationCenterDialog *openCenter(ShotContext &c)
+{
+    DashboardScreen *dashboard = c.nav.dashboard();
+    if (dashboard == nullptr)
+        return nullptr;
+    dashboard->reload();
+    dashboard->showNotificationCenter();
+    settle();
+    return dashboard->notificationCenter();
+}
+
+void closeCenter(NotificationCenterDialog *center)
+{
+    if (center != nullptr)
+        center->reject();
+    settle();
+}
+
+const ShotRegistration opened{"dashboard_notifications", [](ShotContext &c) {
+                                  NotificationCenterDialog *center = openCenter(c);
+                                  if (center == nullptr)
+                                      return;
+                                  c.shooter.save(windowWithOverlays(c.app, {center}),
+                                                 QStringLiteral("20_dashboard_notifications"), c.size);
+                                  closeCenter(center);
+                              }};
+
+const ShotRegistration everyAlert{"dashboard_notifications_all", [](ShotContext &c) {
+                                      NotificationCenterDialog *center = openCenter(c);
+                                      if (center == nullptr)
+                                          return;
+                                      center->viewAll();
+                                      settle();
+                                      c.shooter.save(windowWithOverlays(c.app, {center}),
+                                                     QStringLiteral("21_dashboard_notifications_all"), c.size);
+                                      closeCenter(center);
+                                  }};
+
+const ShotRegistration question{"dashboard_dismiss_all", [](ShotContext &c) {
+                                    NotificationCenterDialog *center = openCenter(c);
+                                    if (center == nullptr)
+                                        return;
+                                    center->confirmDismissAll();
+                                    settle();
+                                    DialogFrame *confirmation = center->dismissAllConfirmation();
+                                    c.shooter.save(windowWithOverlays(c.app, {center, confirmation}),
+                                                   QStringLiteral("22_dashboard_dismiss_all"), c.size);
+                                    if (confirmation != nullptr)
+                                        confirmation->reject();
+                                    closeCenter(center);
+                                }};
+
+// Everything dismissed for the picture, then put back as it was.
+const ShotRegistration upToDate{"dashboard_notifications_empty", [](ShotContext &c) {
+                                    const MemberRepository members;
+                                    QList<qint64> listed;
+                                    for (const Member &member :
+                                         members.getDueMembers(false) + members.getExpiringMembers(false))
+                                        listed.append(*member.id);
+                                    members.dismissAllNotifications();
+                                    NotificationCenterDialog *center = openCenter(c);
+                                    if (center != nullptr) {
+                                        c.shooter.save(windowWithOverlays(c.app, {center}),
+                                                       QStringLiteral("23_dashboard_notifications_empty"), c.size);
+                                        closeCenter(center);
+                                    }
+                                    for (const qint64 id : listed)
+                                        members.restoreNotification(id);
+                                    if (DashboardScreen *dashboard = c.nav.dashboard())
+                                        dashboard->reload();
+                                }};
+
+} // namespace
