@@ -76,12 +76,12 @@ void runSweep()
 // The dashboard screen's load without its widgets.
 DashboardData loadDashboard()
 {
-    return DashboardData::load(MemberRepository(), AttendanceRepository(), PaymentRepository());
+    return DashboardData::load(MemberRepository(), PaymentRepository());
 }
 
 QList<Member> todaysCheckins()
 {
-    return DashboardData::loadTodayCheckins(MemberRepository(), AttendanceRepository());
+    return DashboardData::loadTodayCheckins(MemberRepository());
 }
 
 // The real screen in an offscreen window. One load of it: the sweep at its

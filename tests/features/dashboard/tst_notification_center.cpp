@@ -15,6 +15,7 @@
 #include "features/dashboard/screens/alert_list_model.h"
 #include "features/dashboard/screens/alert_section_header.h"
 #include "features/dashboard/screens/dashboard_screen.h"
+#include "features/dashboard/screens/member_pages.h"
 #include "features/dashboard/screens/notification_bell.h"
 #include "features/dashboard/screens/notification_center_dialog.h"
 #include "features/members/repositories/member_repository.h"
@@ -454,8 +455,7 @@ void TestNotificationCenter::viewProfileClosesAndReloadsTheDashboardAfterThePage
 
     QTRY_VERIFY(m_center == nullptr);
     QCOMPARE(m_stack->depth(), 1);
-    QCOMPARE(m_stack->top()->objectName(), QStringLiteral("memberProfileScreen"));
-    QCOMPARE(m_stack->top()->property("memberId").toLongLong(), *member.id);
+    QCOMPARE(m_stack->top()->property(MemberPages::kProfileMemberId).toLongLong(), *member.id);
     QCOMPARE(m_reloads, 0);
     QVERIFY(m_stack->pop());
     QCOMPARE(m_reloads, 1);

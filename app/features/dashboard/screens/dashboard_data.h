@@ -6,7 +6,6 @@
 #include "features/members/models/member.h"
 #include "features/members/repositories/member_repository.h"
 
-class AttendanceRepository;
 class PaymentRepository;
 
 // What the dashboard shows after one load: the headline numbers, the gym's
@@ -26,8 +25,8 @@ struct DashboardData
     // reads the rest. Returns as soon as the statuses are written: the sweep's
     // paced alert hooks follow on the event loop. Throws DatabaseError, the
     // sweep's own failure included.
-    static DashboardData load(const MemberRepository &members, const AttendanceRepository &attendance,
-                              const PaymentRepository &payments);
-    // The active members with a visit today, in roll-number order.
-    static QList<Member> loadTodayCheckins(const MemberRepository &members, const AttendanceRepository &attendance);
+    static DashboardData load(const MemberRepository &members, const PaymentRepository &payments);
+    // The active members with a visit today, checked out or not, in
+    // roll-number order; expired and inactive visitors are left out.
+    static QList<Member> loadTodayCheckins(const MemberRepository &members);
 };

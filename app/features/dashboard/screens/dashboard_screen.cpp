@@ -105,7 +105,7 @@ void DashboardScreen::setSelectedIndex(int index)
 void DashboardScreen::load()
 {
     const bool loaded = Guard::guarded(QStringLiteral("Error loading dashboard: "),
-                                       [this] { showData(DashboardData::load(m_members, m_attendance, m_payments)); });
+                                       [this] { showData(DashboardData::load(m_members, m_payments)); });
     // A failed load keeps what the last one showed (zeros at first).
     if (!loaded)
         setLoading(false);

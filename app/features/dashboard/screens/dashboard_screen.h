@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "features/attendance/repositories/attendance_repository.h"
 #include "features/dashboard/screens/dashboard_data.h"
 #include "features/fees/repositories/payment_repository.h"
 #include "features/members/repositories/member_repository.h"
@@ -67,7 +66,6 @@ private:
     std::function<void()> reloadAction();
 
     MemberRepository m_members;
-    AttendanceRepository m_attendance;
     PaymentRepository m_payments;
     DashboardData m_data;
     bool m_loading = true;

@@ -20,23 +20,21 @@ template<typename MakePage> void push(QWidget *from, MakePage makePage, std::fun
 }
 
 // Until the member screens land: a titled page in their place.
-QWidget *placeholderPage(const QString &title, const char *objectName)
+QWidget *placeholderPage(const QString &title)
 {
-    auto *page = new ScreenScaffold(title, ScreenScaffold::Options{false, false, false});
-    page->setObjectName(QLatin1String(objectName));
-    return page;
+    return new ScreenScaffold(title, ScreenScaffold::Options{false, false, false});
 }
 
 QWidget *newMemberForm()
 {
-    return placeholderPage(QStringLiteral("Add Member"), "addMemberScreen"); // new AddMemberScreen
+    return placeholderPage(QStringLiteral("Add Member")); // new AddMemberScreen
 }
 
 QWidget *memberProfile(qint64 memberId)
 {
-    QWidget *page = placeholderPage(QStringLiteral("Member Profile"), "memberProfileScreen");
-    page->setProperty("memberId", memberId);
-    return page; // new MemberProfileScreen(memberId)
+    QWidget *page = placeholderPage(QStringLiteral("Member Profile")); // new MemberProfileScreen(memberId)
+    page->setProperty(MemberPages::kProfileMemberId, memberId);
+    return page;
 }
 
 } // namespace
