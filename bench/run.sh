@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks if needed, generates the two demo databases into a
-# scratch folder, runs both programs and prints each measurement as a ratio
-# to its sqlite3 floor (medians of 5 repetitions).
+# scratch folder, runs the three programs and prints each measurement as a
+# ratio to its floor (the sqlite3 command, or a bare Qt window for the
+# start-up; medians of 5 repetitions).
 #
 #   bench/run.sh [Google Benchmark flags, e.g. --benchmark_filter=sweep]
 #
@@ -39,7 +40,8 @@ case "$build_type" in
     Release | RelWithDebInfo) ;;
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
-ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup >&2
+ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
+    bench_startup bench_profile >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -73,18 +75,31 @@ TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/e
     "${flags[@]}" --benchmark_out="$scratch/export.json" "$@"
 TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
+TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
+TMPDIR="$scratch" "$build/bench/profile/bench_profile" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/profile.json" "$@"
+# Offscreen: the programs it starts need no display.
+TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
 
-python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" <<'EOF'
+python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/members.json" \
+    "$scratch/startup.json" "$scratch/profile.json" <<'EOF'
 import json
 import re
 import sys
 
-# The headline pieces and their targets (ratio to the floor at most).
+# The headline pieces and their targets (ratio to the floor at most; net of
+# sqlite3's start-up unless "gross": the profile's page build has no part in
+# the floor, whose whole run is the measure it is held to).
 targets = {"dashboard_screen": ("dashboard screen", 2.0), "dashboard_load": ("dashboard", 2.0),
-           "export_attendance": ("export", 1.5), "backup": ("backup", 1.2)}
+           "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
+           "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0),
+           "first_frame": ("start-up to the first frame", 1.3), "settled": ("start-up to the settled main screen", 1.3),
+           "profile_open": ("profile open", 2.0, "gross")}
 
 print()
-print("Ratios to the sqlite3 floor (medians; 'net' takes sqlite3's start-up off the floor):")
+print("Ratios to the floor (medians; 'net' takes sqlite3's start-up off an sqlite3 floor):")
 for path in sys.argv[1:]:
     try:
         with open(path) as f:
@@ -95,7 +110,7 @@ for path in sys.argv[1:]:
     for run in runs:
         if run.get("aggregate_name") != "median" or run.get("error_occurred"):
             continue
-        name = re.sub(r"/(min_time|min_warmup_time):[0-9.]+|/real_time", "", run["run_name"])
+        name = re.sub(r"/(min_time|min_warmup_time):[0-9.]+|/real_time|/manual_time", "", run["run_name"])
         median[name] = run["real_time"]
     startup = median.get("sqlite3_startup")
     # The pieces with a target first, then the others by name.
@@ -104,18 +119,20 @@ for path in sys.argv[1:]:
     for name in names:
         travik = median[name]
         piece = name.removesuffix("/travik")
-        label, target = targets.get(piece, (piece, None))
-        floors = sorted(n for n in median if n == piece + "/sqlite3" or n.startswith(piece + "/sqlite3_"))
+        label, target, *basis = targets.get(piece, (piece, None))
+        floors = sorted(n for n in median if n.startswith(piece + "/") and n != name)
         for floor_name in floors:
             floor = median[floor_name]
             variant = floor_name.removeprefix(piece + "/")
             ratio = travik / floor
-            net = travik / (floor - startup) if startup is not None and floor > startup else ratio
+            sqlite3 = variant.startswith("sqlite3") and startup is not None
+            net = travik / (floor - startup) if sqlite3 and floor > startup else ratio
             line = f"  {label}: {ratio:.2f}x of {variant}"
-            if startup is not None:
+            if sqlite3:
                 line += f" ({net:.2f}x net of its {startup:.1f} ms start-up)"
             line += f"  [travik {travik:.2f} ms, {variant} {floor:.2f} ms]"
             if target is not None:
-                line += f"  target {target}x: {'met' if net <= target else 'MISSED'}"
+                measure = ratio if basis == ["gross"] else net
+                line += f"  target {target}x{' gross' if basis else ''}: {'met' if measure <= target else 'MISSED'}"
             print(line)
 EOF

@@ -6,6 +6,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
+#include "core/widgets/emoji_label.h"
 #include "core/widgets/progress.h"
 #include "navigation/main_nav.h"
 
@@ -25,10 +26,9 @@ constexpr int kErrorTitleSize = 22;
 constexpr int kErrorTextSize = 11;
 constexpr int kFailedColumnWidth = 500;
 
-QLabel *emojiLabel(const QString &emoji, QWidget *parent)
+EmojiLabel *emojiLabel(const QString &emoji, QWidget *parent)
 {
-    auto *label = new QLabel(emoji, parent);
-    label->setFont(AppTheme::current().font(kEmojiSize));
+    auto *label = new EmojiLabel(emoji, AppTheme::current().font(kEmojiSize), parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -49,9 +49,7 @@ AppStartup::AppStartup(QWidget *parent)
 {
     setObjectName(QStringLiteral("appStartup"));
     m_loadingView = buildLoadingView();
-    m_failedView = buildFailedView();
     m_views->addWidget(m_loadingView);
-    m_views->addWidget(m_failedView);
     m_loadingView->installEventFilter(this);
     // A window that is never painted (hidden, minimised) still opens.
     m_notPainted = new QTimer(this);
@@ -122,6 +120,11 @@ void AppStartup::attemptOpening()
 
 void AppStartup::failed(const QString &error)
 {
+    if (m_failedView == nullptr) {
+        // Built only when needed: most starts never show it.
+        m_failedView = buildFailedView();
+        m_views->addWidget(m_failedView);
+    }
     m_errorText = error;
     m_errorLabel->setText(error);
     m_loading = false;
@@ -182,10 +185,14 @@ QWidget *AppStartup::buildFailedView()
                                     AppTheme::current().font(kErrorTitleSize, QFont::Bold), AppColors::error(),
                                     columnBox));
     column->addSpacing(12);
-    auto *explanation = colouredLabel(
+    auto *explanation = new QLabel(
         QStringLiteral("Travik was unable to connect to the database. This usually happens if the app is already "
                        "open in another window, or if the database file is locked/corrupted."),
-        AppTheme::current().font(TextStyle::BodyMedium), AppColors::textMuted(), columnBox);
+        columnBox);
+    // A text style, so it follows the window's text scale.
+    AppTheme::applyTextStyle(explanation, TextStyle::BodyMedium);
+    AppTheme::setStyleProperty(explanation, "tone", QStringLiteral("muted"));
+    explanation->setAlignment(Qt::AlignCenter);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
     column->addSpacing(24);

@@ -42,6 +42,8 @@ TravikApp::TravikApp(QWidget *parent)
     background.setColor(QPalette::Window, AppColors::background());
     setPalette(background);
 
+    // Before anything is built, so it is built at the window's text scale.
+    syncTheme();
     if (!rootNavigator())
         rootNavigator() = m_pages;
     m_startup = new AppStartup(m_pages);
@@ -65,7 +67,6 @@ TravikApp::TravikApp(QWidget *parent)
     }
     // The mouse's back button reaches whichever widget is under the pointer.
     qApp->installEventFilter(this);
-    syncTheme();
 }
 
 TravikApp::~TravikApp()
@@ -118,8 +119,8 @@ bool TravikApp::back()
 void TravikApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The theme first: the shell rebuilds its screens when it sees the same
-    // resize, and they must be built with the new text scale.
+    // The theme first: the shell swaps its bar when it sees the same resize,
+    // and the new bar must be built with the new text scale.
     syncTheme();
     m_pages->setGeometry(rect());
 }

@@ -57,7 +57,7 @@ void TravikMain::setUpWindow(QWidget *window)
 
 QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const TravikPlatform &platform)
 {
-    Q_UNUSED(arguments) // no Part reads the command line beyond the task entry
+    Q_UNUSED(arguments) // the window needs none; only "--task" reads the command line
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (application == nullptr)
         return QStringLiteral("the window needs a QApplication, and none is running");
@@ -78,6 +78,9 @@ QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const T
     HostedPlatform::install(platform);
     setUpWindow(window);
 
+    // Once, at the scale the window opens with: a change of scale later
+    // restyles every widget built by then.
+    AppTheme::setCurrent(AppTheme::dark(window->width()));
     AppTheme::install(*application);
     auto *layout = qobject_cast<QVBoxLayout *>(window->layout());
     if (layout == nullptr && window->layout() == nullptr)

@@ -95,19 +95,26 @@ int MainNav::shownIndex() const
     return m_selected;
 }
 
-ScreenScaffold *MainNav::screen(int index) const
+ScreenScaffold *MainNav::screen(int index)
 {
     if (index < 0 || index >= kScreenCount || (!isWide() && index >= kBottomBarCount))
         return nullptr;
-    return m_screens.at(static_cast<std::size_t>(index));
+    QPointer<ScreenScaffold> &slot = m_screens.at(static_cast<std::size_t>(index));
+    if (!slot) {
+        // Not before it is needed: building and loading all seven would hold
+        // up the shell's first frame.
+        slot = createScreen(index);
+        m_stack->addWidget(slot);
+    }
+    return slot;
 }
 
-ScreenScaffold *MainNav::shownScreen() const
+ScreenScaffold *MainNav::shownScreen()
 {
     return screen(shownIndex());
 }
 
-DashboardScreen *MainNav::dashboard() const
+DashboardScreen *MainNav::dashboard()
 {
     return qobject_cast<DashboardScreen *>(screen(kDashboardIndex));
 }
@@ -172,14 +179,6 @@ void MainNav::build(bool wide)
     if (isVisible())
         bar->show(); // at once, not on the layout's next turn
 
-    const int count = wide ? kScreenCount : kBottomBarCount;
-    for (int index = 0; index < count; ++index) {
-        QPointer<ScreenScaffold> &slot = m_screens.at(static_cast<std::size_t>(index));
-        if (!slot) {
-            slot = createScreen(index);
-            m_stack->addWidget(slot);
-        }
-    }
     // Hidden screens get no resize; their title bars follow the new side too.
     for (ScreenScaffold *kept : m_screens) {
         if (kept != nullptr)
@@ -219,6 +218,7 @@ void MainNav::showSelected()
         m_sidebar->setSelectedIndex(m_selected);
     if (m_bottomBar != nullptr)
         m_bottomBar->setSelectedIndex(shown);
-    if (DashboardScreen *home = dashboard())
+    // Only a dashboard that exists: one created now starts with this index.
+    if (auto *home = qobject_cast<DashboardScreen *>(m_screens.at(kDashboardIndex).data()))
         home->setSelectedIndex(shown);
 }

@@ -15,8 +15,9 @@ class Sidebar;
 
 // The frame around the seven main screens: a sidebar on windows wider than
 // 900 pixels, a bottom bar with the first six screens otherwise. Each screen
-// is created once and kept alive while hidden; a resize across the
-// breakpoint swaps the bar and keeps the screens, with their state.
+// is created when it is first shown or asked for, then kept alive while
+// hidden; a resize across the breakpoint swaps the bar and keeps the
+// screens, with their state.
 class MainNav final : public QWidget
 {
     Q_OBJECT
@@ -45,11 +46,12 @@ public:
     int shownIndex() const;
     bool isWide() const { return m_wide.value_or(false); }
 
-    // The screen of index in the current layout; nullptr for Settings when
-    // narrow (it is kept, hidden, for the wide layout).
-    ScreenScaffold *screen(int index) const;
-    ScreenScaffold *shownScreen() const;
-    DashboardScreen *dashboard() const;
+    // The screen of index in the current layout, created on the first ask
+    // and the same object from then on; nullptr for Settings when narrow (a
+    // Settings screen created while wide is kept, hidden, for later).
+    ScreenScaffold *screen(int index);
+    ScreenScaffold *shownScreen();
+    DashboardScreen *dashboard();
     Sidebar *sidebar() const { return m_sidebar; }
     BottomNavBar *bottomBar() const { return m_bottomBar; }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/emoji_label.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -177,7 +178,7 @@ Sidebar::Sidebar(const QList<NavDestination> &destinations, QWidget *parent)
     auto *brandRow = new QHBoxLayout(brand);
     brandRow->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl);
     brandRow->setSpacing(AppMetrics::kSpaceM);
-    brandRow->addWidget(brandLabel(QStringLiteral("\U0001F4AA"), theme.font(28), AppColors::textPrimary(), brand));
+    brandRow->addWidget(new EmojiLabel(QStringLiteral("\U0001F4AA"), theme.font(28), brand));
     auto *brandText = new QVBoxLayout;
     brandText->setSpacing(1);
     QFont name = theme.font(18, AppTheme::kHeavy);

@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include "core/database/database_error.h"
 #include "core/database/database_helper.h"
 #include "core/platform/platform_services.h"
 #include "core/services/notification_service.h"
@@ -97,4 +98,20 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const TravikError &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
 }

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // One test's world: a fresh data folder (LOCALAPPDATA) and temporary folder
 // (TMPDIR) under a QTemporaryDir, a pinned clock, recording platform fakes,
 // the sweep's pause at zero and the database closed. Undone on destruction.
@@ -18,10 +20,10 @@ public:
     ~TestEnv();
     Q_DISABLE_COPY_MOVE(TestEnv)
 
-    QString root() const;        // the temporary folder holding everything
-    QString dataFolder() const;  // where travik.db lives
+    QString root() const;       // the temporary folder holding everything
+    QString dataFolder() const; // where travik.db lives
     QString dbPath() const;
-    QString tempFolder() const;  // what QDir::tempPath() answers
+    QString tempFolder() const; // what QDir::tempPath() answers
 
     FakeUrlOpener &urlOpener() const { return *m_urlOpener; }
     FakeFileDialogs &fileDialogs() const { return *m_fileDialogs; }
@@ -46,3 +48,7 @@ private:
 
 // Reads a whole file, for golden comparisons.
 QByteArray readFile(const QString &path);
+// Replaces path with bytes; false when it cannot be written.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// The message of the TravikError that action throws, or "<no error>".
+QString errorOf(const std::function<void()> &action);

@@ -2,6 +2,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/migration.h"
+#include "core/database/sql.h"
 #include "core/utils/log.h"
 
 #include <QCoreApplication>
@@ -18,45 +19,11 @@ QString connectionName()
     return QString::fromLatin1(DatabaseHelper::kConnectionName);
 }
 
-QString errorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
 // A null QString binds as SQL NULL; settings values are NOT NULL text, where
 // "nothing" is the empty text.
 QString settingText(const QString &value)
 {
     return value.isNull() ? QStringLiteral("") : value;
-}
-
-QString quoted(const QString &identifier)
-{
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &arguments = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(errorText(query.lastError()));
-    for (const QVariant &argument : arguments)
-        query.addBindValue(argument);
-    if (!query.exec())
-        throw DatabaseError(errorText(query.lastError()));
-    return query;
-}
-
-// Runs a statement whose failure is expected on files that already have the
-// change (an ALTER adding a column that is there).
-void runIgnoringFailure(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    query.exec(sql);
 }
 
 Rows toRows(QSqlQuery &query)
@@ -192,8 +159,8 @@ void DatabaseHelper::open()
         int newerVersion = 0;
         try {
             if (!db.open())
-                throw DatabaseError(errorText(db.lastError()));
-            run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+                throw DatabaseError(Sql::errorText(db.lastError()));
+            Sql::exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
             if (const int version = Migration::userVersion(db); version > kSchemaVersion)
                 newerVersion = version;
             else
@@ -232,13 +199,13 @@ void DatabaseHelper::closeDatabase()
 
 QSqlQuery DatabaseHelper::exec(const QString &sql, const QVariantList &arguments)
 {
-    return run(database(), sql, arguments);
+    return Sql::exec(database(), sql, arguments);
 }
 
 Rows DatabaseHelper::query(const QString &table, const QString &where, const QVariantList &whereArgs,
                            const QString &orderBy, std::optional<int> limit)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + quoted(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + Sql::quoted(table);
     QVariantList arguments = whereArgs;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
@@ -273,12 +240,13 @@ qint64 DatabaseHelper::insert(const QString &table, const QVariantMap &values)
     QStringList marks;
     QVariantList arguments;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns.append(quoted(it.key()));
+        columns.append(Sql::quoted(it.key()));
         marks.append(QStringLiteral("?"));
         arguments.append(it.value());
     }
-    const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+            .arg(Sql::quoted(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     return exec(sql, arguments).lastInsertId().toLongLong();
 }
 
@@ -288,11 +256,11 @@ int DatabaseHelper::update(const QString &table, const QVariantMap &values, cons
     QStringList assignments;
     QVariantList arguments;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        assignments.append(quoted(it.key()) + QStringLiteral(" = ?"));
+        assignments.append(Sql::quoted(it.key()) + QStringLiteral(" = ?"));
         arguments.append(it.value());
     }
     arguments.append(whereArgs);
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(table), assignments.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(Sql::quoted(table), assignments.join(QStringLiteral(", ")));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return exec(sql, arguments).numRowsAffected();
@@ -300,7 +268,7 @@ int DatabaseHelper::update(const QString &table, const QVariantMap &values, cons
 
 int DatabaseHelper::remove(const QString &table, const QString &where, const QVariantList &whereArgs)
 {
-    QString sql = QStringLiteral("DELETE FROM ") + quoted(table);
+    QString sql = QStringLiteral("DELETE FROM ") + Sql::quoted(table);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return exec(sql, whereArgs).numRowsAffected();
@@ -359,7 +327,7 @@ void DatabaseHelper::rollbackSavepoint(const QString &name)
     if (!m_open)
         return;
     QSqlDatabase db = database();
-    runIgnoringFailure(db, QStringLiteral("ROLLBACK TO ") + name);
-    runIgnoringFailure(db, QStringLiteral("RELEASE ") + name);
+    Sql::execIgnoringFailure(db, QStringLiteral("ROLLBACK TO ") + name);
+    Sql::execIgnoringFailure(db, QStringLiteral("RELEASE ") + name);
     --m_savepointDepth;
 }

@@ -1,7 +1,6 @@
 #include "core/database/migration.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -9,37 +8,11 @@
 #include "core/database/database_helper.h"
 #include "core/database/schema.h"
 #include "core/database/settings.h"
+#include "core/database/sql.h"
 
 namespace Migration {
 
 namespace {
-
-QString errorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
-QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &arguments = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(errorText(query.lastError()));
-    for (const QVariant &argument : arguments)
-        query.addBindValue(argument);
-    if (!query.exec())
-        throw DatabaseError(errorText(query.lastError()));
-    return query;
-}
-
-// A statement whose failure is expected on files that already have the
-// change (an ALTER adding a column that is there).
-void runIgnoringFailure(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    query.exec(sql);
-}
 
 // A null QString binds as SQL NULL; settings values are NOT NULL text.
 QString settingText(const QString &value)
@@ -54,34 +27,40 @@ template<typename Body> void inTransaction(const QSqlDatabase &db, Body &&body)
         body();
         run(db, QStringLiteral("COMMIT"));
     } catch (...) {
-        runIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        Sql::execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
         throw;
     }
 }
 
 bool hasTable(const QSqlDatabase &db, const QString &name)
 {
-    QSqlQuery query = exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name});
+    QSqlQuery query =
+        Sql::exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name});
     return query.next();
+}
+
+void insertDefaultPlans(const QSqlDatabase &db)
+{
+    for (const auto &plan : Schema::defaultPlans())
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO plans (name, duration_months, joining_fee, price, is_active) "
+                                 "VALUES (?, ?, ?, ?, 1)"),
+                  {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
 }
 
 void createSchema(const QSqlDatabase &db)
 {
     for (const QString &statement : Schema::createTables())
         run(db, statement);
-    for (const auto &plan : Schema::defaultPlans())
-        exec(db,
-             QStringLiteral("INSERT INTO plans (name, duration_months, joining_fee, price, is_active) "
-                            "VALUES (?, ?, ?, ?, 1)"),
-             {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
+    insertDefaultPlans(db);
     for (const auto &[key, value] : Schema::defaultSettings())
-        exec(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, settingText(value)});
+        Sql::exec(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, settingText(value)});
 }
 
 void addVersion1Columns(const QSqlDatabase &db)
 {
     for (const QString &statement : Schema::upgradeFromVersion1())
-        runIgnoringFailure(db, statement);
+        Sql::execIgnoringFailure(db, statement);
 }
 
 void upgradeFromVersion1(const QSqlDatabase &db)
@@ -89,8 +68,8 @@ void upgradeFromVersion1(const QSqlDatabase &db)
     addVersion1Columns(db);
     for (const auto &[key, value] : Schema::defaultSettings()) {
         if (key.contains(QLatin1String("template")) || key.contains(QLatin1String("message")))
-            exec(db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
-                 {key, settingText(value)});
+            Sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
+                      {key, settingText(value)});
     }
 }
 
@@ -101,31 +80,27 @@ void adoptUnversioned(const QSqlDatabase &db)
     for (const QString &statement : Schema::createTables())
         run(db, statement);
     addVersion1Columns(db);
-    QSqlQuery plans = exec(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM plans)"));
+    QSqlQuery plans = Sql::exec(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM plans)"));
     const bool hasPlans = plans.next() && plans.value(0).toInt() == 1;
     plans.finish();
     if (!hasPlans) {
-        for (const auto &plan : Schema::defaultPlans())
-            exec(db,
-                 QStringLiteral("INSERT INTO plans (name, duration_months, joining_fee, price, is_active) "
-                                "VALUES (?, ?, ?, ?, 1)"),
-                 {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
+        insertDefaultPlans(db);
     }
     for (const auto &[key, value] : Schema::defaultSettings())
-        exec(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
-             {key, settingText(value)});
+        Sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
+                  {key, settingText(value)});
 }
 
 } // namespace
 
 void run(const QSqlDatabase &db, const QString &sql)
 {
-    exec(db, sql);
+    Sql::exec(db, sql);
 }
 
 int userVersion(const QSqlDatabase &db)
 {
-    QSqlQuery query = exec(db, QStringLiteral("PRAGMA user_version"));
+    QSqlQuery query = Sql::exec(db, QStringLiteral("PRAGMA user_version"));
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -156,12 +131,12 @@ void migrate(const QSqlDatabase &db)
 
 void repair(const QSqlDatabase &db)
 {
-    QSqlQuery done = exec(db, Schema::repairsDone());
+    QSqlQuery done = Sql::exec(db, Schema::repairsDone());
     if (done.next() && done.value(0).toInt() == 1)
         return;
     done.finish();
     for (const QString &statement : Schema::repairColumns())
-        runIgnoringFailure(db, statement);
+        Sql::execIgnoringFailure(db, statement);
     inTransaction(db, [&] {
         for (const QString &statement : Schema::createIndexes())
             run(db, statement);
@@ -169,8 +144,8 @@ void repair(const QSqlDatabase &db)
         run(db, Schema::backfillJoiningPayments());
         run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) "
                                "VALUES ('motivation_reminder_interval_days', '3')"));
-        exec(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
-             {Settings::motivationTemplate.name(), Settings::motivationTemplate.defaultText()});
+        Sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
+                  {Settings::motivationTemplate.name(), Settings::motivationTemplate.defaultText()});
     });
 }
 

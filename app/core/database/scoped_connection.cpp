@@ -1,18 +1,10 @@
 #include "core/database/scoped_connection.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 #include "core/database/database_error.h"
-
-namespace {
-QString errorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-} // namespace
+#include "core/database/sql.h"
 
 ScopedConnection::ScopedConnection(const QString &path, Mode mode)
     : m_name(QStringLiteral("travik_file_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -24,7 +16,7 @@ ScopedConnection::ScopedConnection(const QString &path, Mode mode)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     m_db.setConnectOptions(options);
     if (!m_db.open()) {
-        const QString error = errorText(m_db.lastError());
+        const QString error = Sql::errorText(m_db.lastError());
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw DatabaseError(error);
@@ -40,13 +32,5 @@ ScopedConnection::~ScopedConnection()
 
 QSqlQuery ScopedConnection::exec(const QString &sql, const QVariantList &arguments) const
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(errorText(query.lastError()));
-    for (const QVariant &argument : arguments)
-        query.addBindValue(argument);
-    if (!query.exec())
-        throw DatabaseError(errorText(query.lastError()));
-    return query;
+    return Sql::exec(m_db, sql, arguments);
 }

@@ -131,7 +131,8 @@ AutoBackupService::Outcome AutoBackupService::checkAndRunBackup()
     return outcome;
 }
 
-std::optional<QString> AutoBackupService::runBackupToPath(const QString &folder)
+std::optional<AutoBackupService::WrittenBackup>
+AutoBackupService::writeBackupFile(const QString &folder, const std::function<void(qint64, qint64)> &progress)
 {
     if (!QFileInfo(folder).isDir()) {
         log(QStringLiteral("Auto-backup target directory does not exist: ") + folder);
@@ -143,22 +144,35 @@ std::optional<QString> AutoBackupService::runBackupToPath(const QString &folder)
         return std::nullopt;
     }
     SqliteSnapshot::removeStaleParts(folder, backupNamePattern());
-    const QDateTime moment = Clock::now();
-    const QString name = backupFileName(moment);
-    const QString target = joined(folder, name);
-    SqliteSnapshot::write(source, target);
-    log(QStringLiteral("Auto-backup completed successfully to ") + target);
+    WrittenBackup backup{folder, {}, {}, Clock::now()};
+    backup.name = backupFileName(backup.moment);
+    backup.path = joined(folder, backup.name);
+    SqliteSnapshot::write(source, backup.path, progress);
+    log(QStringLiteral("Auto-backup completed successfully to ") + backup.path);
+    return backup;
+}
+
+void AutoBackupService::recordBackup(const WrittenBackup &backup)
+{
     // The copy is made: the old ones are sorted out even when the time of
     // this one cannot be recorded, and that failure is still reported.
     std::optional<QString> lastRunError;
     Guard::guarded(
         QStringLiteral("Auto-backup could not record its time: "),
-        [&moment] { Settings::autoBackupLastRun.write(lastRunText(moment)); },
+        [&backup] { Settings::autoBackupLastRun.write(lastRunText(backup.moment)); },
         [&lastRunError](const QString &error) { lastRunError = error; });
-    cleanupOldBackups(folder, name);
+    cleanupOldBackups(backup.folder, backup.name);
     if (lastRunError)
         throw TravikError(*lastRunError);
-    return target;
+}
+
+std::optional<QString> AutoBackupService::runBackupToPath(const QString &folder)
+{
+    const std::optional<WrittenBackup> backup = writeBackupFile(folder);
+    if (!backup)
+        return std::nullopt;
+    recordBackup(*backup);
+    return backup->path;
 }
 
 void AutoBackupService::cleanupOldBackups(const QString &folder, const QString &keep)

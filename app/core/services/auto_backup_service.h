@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // Copies the live database into the user's backup folder on a schedule, as
@@ -47,6 +48,23 @@ public:
     // logged and gives no path; a failed copy or settings write throws
     // TravikError or DatabaseError (the old copies are sorted out first).
     std::optional<QString> runBackupToPath(const QString &folder);
+    // A backup in two halves, for a screen that copies a large database on a
+    // worker thread: writeBackupFile touches no shared connection and may run
+    // on any thread; recordBackup runs on the GUI thread afterwards.
+    struct WrittenBackup
+    {
+        QString folder;
+        QString name;
+        QString path;
+        QDateTime moment;
+    };
+    // Missing folder or database file: logged, no file.
+    static std::optional<WrittenBackup> writeBackupFile(const QString &folder,
+                                                        const std::function<void(qint64, qint64)> &progress = {});
+    // Records the time and sorts out the old copies; throws when the time
+    // cannot be recorded (after the sorting).
+    void recordBackup(const WrittenBackup &backup);
+
     // Removes all but the newest kKeptBackups automatic backups of folder,
     // never the one named keep; touches only files named exactly as
     // backupFileName names them. Failures go to the debug log.

@@ -16,6 +16,7 @@
 #include "core/database/migration.h"
 #include "core/database/schema.h"
 #include "core/database/scoped_connection.h"
+#include "core/database/sql.h"
 #include "core/database/sqlite_snapshot.h"
 #include "core/utils/clock.h"
 #include "core/utils/guard.h"
@@ -33,56 +34,24 @@ QString joined(const QString &folder, const QString &name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
-QString quoted(const QString &identifier)
+// Copies the chosen file with its -wal and -journal files, so that SQLite
+// opening the copy sees what the backup's program saw: committed changes
+// still in the WAL are read, a half-written transaction is rolled back. The
+// chosen file itself is never opened for writing.
+void takeCopy(const QString &chosen, const QString &staged)
 {
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    for (const char *suffix : {"", "-wal", "-journal"}) {
+        const QString from = chosen + QLatin1String(suffix);
+        if (*suffix != '\0' && !QFileInfo(from).isFile())
+            continue;
+        const QString to = staged + QLatin1String(suffix);
+        QFile source(from);
+        if (!source.copy(to))
+            throw TravikError(QStringLiteral("Could not copy %1 to %2: %3").arg(from, to, source.errorString()));
+        // A copy of a read-only backup stays read-only; SQLite must write here.
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
-
-// The private copy of the chosen file and the journals SQLite keeps beside
-// it; all of them go when the restore ends, however it ends.
-class StagedCopy final
-{
-public:
-    explicit StagedCopy(const QString &folder)
-        : m_path(joined(folder, QStringLiteral("travik_import_staging_") + QUuid::createUuid().toString(QUuid::Id128) +
-                                    QStringLiteral(".db")))
-    {}
-    ~StagedCopy()
-    {
-        for (const char *suffix : {"", "-wal", "-journal", "-shm"}) {
-            const QString file = m_path + QLatin1String(suffix);
-            if (QFileInfo::exists(file))
-                QFile::remove(file);
-        }
-    }
-    Q_DISABLE_COPY_MOVE(StagedCopy)
-
-    const QString &path() const { return m_path; }
-
-    // Copies the chosen file with its -wal and -journal files, so that SQLite
-    // opening the copy sees what the backup's program saw: committed changes
-    // still in the WAL are read, a half-written transaction is rolled back.
-    // The chosen file itself is never opened for writing.
-    void take(const QString &chosen) const
-    {
-        for (const char *suffix : {"", "-wal", "-journal"}) {
-            const QString from = chosen + QLatin1String(suffix);
-            if (*suffix != '\0' && !QFileInfo(from).isFile())
-                continue;
-            const QString to = m_path + QLatin1String(suffix);
-            QFile source(from);
-            if (!source.copy(to))
-                throw TravikError(QStringLiteral("Could not copy %1 to %2: %3").arg(from, to, source.errorString()));
-            // A copy of a read-only backup stays read-only; SQLite must write here.
-            QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-    }
-
-private:
-    QString m_path;
-};
 
 QStringList missingTables(const ScopedConnection &staged)
 {
@@ -97,7 +66,7 @@ QStringList missingTables(const ScopedConnection &staged)
 
 // Checks the private copy and brings it to this program's schema. Every
 // refusal happens here, before the live database is touched.
-void prepare(const QString &stagedPath)
+void checkAndUpgrade(const QString &stagedPath)
 {
     std::optional<ScopedConnection> staged;
     try {
@@ -212,12 +181,12 @@ void replaceLiveData(const QSqlDatabase &live)
     };
     for (const QString &type : {QStringLiteral("view"), QStringLiteral("table")}) {
         for (const SchemaObject &object : objects(live, QStringLiteral("main"), type))
-            run(QStringLiteral("DROP %1 main.%2").arg(type.toUpper(), quoted(object.name)));
+            run(QStringLiteral("DROP %1 main.%2").arg(type.toUpper(), Sql::quoted(object.name)));
     }
     const QList<SchemaObject> tables = objects(live, kAttached, QStringLiteral("table"));
     for (const SchemaObject &table : tables) {
         run(table.sql);
-        run(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted(table.name), kAttached));
+        run(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(Sql::quoted(table.name), kAttached));
     }
     if (hasTable(live, QStringLiteral("main"), QStringLiteral("sqlite_sequence")) &&
         hasTable(live, kAttached, QStringLiteral("sqlite_sequence"))) {
@@ -304,7 +273,24 @@ QString safetyCopyName(const QDateTime &moment)
            moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")) + QStringLiteral(".db");
 }
 
-void restoreFrom(const QString &chosen, const QString &livePath)
+PreparedRestore::PreparedRestore(const QString &chosen, const QString &livePath)
+    : m_chosen(chosen)
+    , m_livePath(livePath)
+    , m_stagedPath(joined(QFileInfo(livePath).absolutePath(), QStringLiteral("travik_import_staging_") +
+                                                                  QUuid::createUuid().toString(QUuid::Id128) +
+                                                                  QStringLiteral(".db")))
+{}
+
+PreparedRestore::~PreparedRestore()
+{
+    for (const char *suffix : {"", "-wal", "-journal", "-shm"}) {
+        const QString file = m_stagedPath + QLatin1String(suffix);
+        if (QFileInfo::exists(file))
+            QFile::remove(file);
+    }
+}
+
+std::unique_ptr<PreparedRestore> prepare(const QString &chosen, const QString &livePath)
 {
     if (!QFileInfo::exists(chosen))
         throw TravikError(QStringLiteral("Backup file does not exist."));
@@ -316,19 +302,28 @@ void restoreFrom(const QString &chosen, const QString &livePath)
     const QString folder = QFileInfo(livePath).absolutePath();
     if (!QDir().mkpath(folder))
         throw TravikError(QStringLiteral("Cannot create the data folder %1.").arg(QDir::toNativeSeparators(folder)));
+    auto prepared = std::make_unique<PreparedRestore>(chosen, livePath);
+    takeCopy(chosen, prepared->stagedPath());
+    checkAndUpgrade(prepared->stagedPath());
+    return prepared;
+}
 
-    const StagedCopy staged(folder);
-    staged.take(chosen);
-    prepare(staged.path());
-
+void apply(const PreparedRestore &prepared)
+{
+    const QString folder = QFileInfo(prepared.livePath()).absolutePath();
     DatabaseHelper &helper = DatabaseHelper::instance();
-    const QString safetyCopy = swapIn(helper.database(), staged.path(), livePath, folder);
-    qCDebug(lcTravik).noquote() << QStringLiteral("Database restored from ") + chosen +
+    const QString safetyCopy = swapIn(helper.database(), prepared.stagedPath(), prepared.livePath(), folder);
+    qCDebug(lcTravik).noquote() << QStringLiteral("Database restored from ") + prepared.chosen() +
                                        QStringLiteral("; the replaced data is kept at ") + safetyCopy;
     keepNewestSafetyCopies(folder, QFileInfo(safetyCopy).fileName());
     // The full opening sequence runs over the restored data.
     helper.closeDatabase();
     helper.database();
+}
+
+void restoreFrom(const QString &chosen, const QString &livePath)
+{
+    apply(*prepare(chosen, livePath));
 }
 
 } // namespace DatabaseRestore

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtGlobal>
+
+#include <memory>
 
 // Puts the data of a chosen Travik database in place of the live data,
 // through SQLite's own locking: the chosen file is checked (and upgraded)
@@ -14,8 +17,35 @@ namespace DatabaseRestore {
 // How many of the copies taken before a restore are kept.
 constexpr int kKeptSafetyCopies = 3;
 
-// Throws TravikError with a message fit to show; the live data is then
-// unchanged.
+// A checked and upgraded private copy of the chosen file, beside the live
+// database under a name of its own; removed with its journals when it goes.
+class PreparedRestore final
+{
+public:
+    PreparedRestore(const QString &chosen, const QString &livePath);
+    ~PreparedRestore();
+    Q_DISABLE_COPY_MOVE(PreparedRestore)
+
+    const QString &chosen() const { return m_chosen; }
+    const QString &livePath() const { return m_livePath; }
+    const QString &stagedPath() const { return m_stagedPath; }
+
+private:
+    QString m_chosen;
+    QString m_livePath;
+    QString m_stagedPath;
+};
+
+// Every check and the upgrade, on connections of its own, so it may run on
+// a worker thread. Throws TravikError with a message fit to show; nothing
+// live is touched.
+std::unique_ptr<PreparedRestore> prepare(const QString &chosen, const QString &livePath);
+
+// The swap, on the GUI thread's live connection. Throws TravikError; the
+// live data is then unchanged.
+void apply(const PreparedRestore &prepared);
+
+// prepare and apply in one go.
 void restoreFrom(const QString &chosen, const QString &livePath);
 
 // "travik_before_restore_" + the local time with "-" for ":" + ".db".

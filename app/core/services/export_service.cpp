@@ -204,6 +204,14 @@ QString ExportService::createBackup()
 
 QString ExportService::backupDatabase()
 {
+    const QString path = writeDatabaseBackup();
+    if (!path.isEmpty())
+        shareDatabaseBackup(path);
+    return path;
+}
+
+QString ExportService::writeDatabaseBackup(const std::function<void(qint64, qint64)> &progress)
+{
     const std::optional<QString> live = getDbPath();
     if (!live || !QFileInfo(*live).isFile())
         return {};
@@ -211,11 +219,15 @@ QString ExportService::backupDatabase()
         tempFilePath(QStringLiteral("travik_db_backup_") + DateHelper::nowIso() + QStringLiteral(".sqlite"));
     // A snapshot through SQLite: only committed data, whatever another
     // program is writing at this moment.
-    SqliteSnapshot::write(*live, target);
-    PlatformServices::shareFacility().shareFiles(
-        {target}, QStringLiteral("Travik SQLite Database Backup \u2014 ") + DateHelper::nowFull() +
-                      QStringLiteral("\nKeep this file safe. To restore, use the Import option in the app."));
+    SqliteSnapshot::write(*live, target, progress);
     return target;
+}
+
+void ExportService::shareDatabaseBackup(const QString &path)
+{
+    PlatformServices::shareFacility().shareFiles(
+        {path}, QStringLiteral("Travik SQLite Database Backup \u2014 ") + DateHelper::nowFull() +
+                    QStringLiteral("\nKeep this file safe. To restore, use the Import option in the app."));
 }
 
 bool ExportService::importDatabase()

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 // Turns the database into files for the gym owner (three CSV exports, the
@@ -26,6 +27,12 @@ public:
     QString createBackup();
     // Empty when there is no database file to copy; nothing is shared then.
     QString backupDatabase();
+    // The two halves of backupDatabase, for a screen that copies a large
+    // database on a worker thread: the first touches no shared connection and
+    // may run on any thread (empty without a database file); the second
+    // shares the copy, on the GUI thread.
+    static QString writeDatabaseBackup(const std::function<void(qint64 done, qint64 total)> &progress = {});
+    void shareDatabaseBackup(const QString &path);
 
     // False when the user cancelled the file dialog, true once the chosen
     // database's data is live (see DatabaseRestore).

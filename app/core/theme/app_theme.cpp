@@ -71,6 +71,18 @@ QColor cyan()
 {
     return QColor(0x22, 0xD3, 0xEE);
 }
+QColor orange()
+{
+    return QColor(0xFF, 0x98, 0x00);
+}
+QColor orangeHover()
+{
+    return QColor(0xFF, 0xAC, 0x33);
+}
+QColor orangePressed()
+{
+    return QColor(0xE6, 0x89, 0x00);
+}
 QColor onError()
 {
     return QColor(0xFF, 0xFF, 0xFF);
@@ -200,7 +212,7 @@ AppTheme &currentTheme()
 
 bool g_installed = false;
 
-// Family names the platform registered per weight besides "DM Sans" (on
+// Family names of the weights the platform did not file under "DM Sans" (on
 // Windows the weights outside regular/bold come in as e.g. "DM Sans SemiBold").
 std::map<int, QString> &weightFamilies()
 {
@@ -226,10 +238,12 @@ void loadBundledFonts()
             qWarning("Could not load the bundled font %s", qPrintable(path));
             continue;
         }
-        for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {
-            if (family != AppTheme::fontFamily()) {
-                weightFamilies()[weight] = family;
-            }
+        // Fontconfig files every face under "DM Sans" as well, and that alone
+        // is cheaper: each family name in use costs a fallback query of its
+        // own. Only a face missing there needs its own name.
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty() && !families.contains(AppTheme::fontFamily())) {
+            weightFamilies()[weight] = families.constFirst();
         }
     }
     QFont::insertSubstitution(AppTheme::fontFamily(), AppTheme::emojiFamily());
@@ -419,6 +433,19 @@ QString AppTheme::textStyleName(TextStyle style)
 
 void AppTheme::applyTextStyle(QWidget *widget, TextStyle style)
 {
+    if (widget == nullptr) {
+        return;
+    }
+    // A style sheet cannot give letter spacing, so the widget's own font
+    // carries it: the style sheet's font rule keeps what it does not set.
+    // Under an application style sheet every re-polish first puts back the
+    // font the widget had when it was first polished, which Qt keeps in this
+    // property; so that is where the spacing must go, or a later re-polish
+    // (a change of style or of scale) drops it again.
+    QFont font = widget->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, specOf(style).letterSpacing);
+    widget->setProperty("_q_styleSheetWidgetFont", QVariant::fromValue(font));
+    widget->setFont(font);
     setStyleProperty(widget, "textStyle", textStyleName(style));
 }
 
@@ -428,6 +455,11 @@ void AppTheme::setStyleProperty(QWidget *widget, const char *name, const QVarian
         return;
     }
     widget->setProperty(name, value);
+    // Not polished yet: its first polish (when it is shown) reads the property;
+    // polishing now as well would match the style sheet twice.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

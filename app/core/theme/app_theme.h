@@ -32,6 +32,9 @@ QColor amber();         // expiring, joining fees, today's revenue #FFB830
 QColor gold();          // trophies #FFD54F
 QColor purple();        // #A78BFA
 QColor cyan();          // #22D3EE
+QColor orange();        // expiry adjustments, the inactive member's tag #FF9800
+QColor orangeHover();   // hovered orange buttons #FFAC33
+QColor orangePressed(); // pressed orange buttons #E68900
 QColor onError();       // text on the error red #FFFFFF
 QColor surfaceRaised(); // hovered cards and pressed chips #151520
 QColor scrim();         // behind sheets and dialogs, black at 60 %
@@ -156,7 +159,8 @@ public:
 
     // Text styles for labels through the style sheet: sets the dynamic
     // property "textStyle" (e.g. "titleLarge") and re-polishes the widget,
-    // so the label follows later scale changes.
+    // so the label follows later scale changes. The letter spacing, which a
+    // style sheet cannot express, goes into the widget's font.
     static void applyTextStyle(QWidget *widget, TextStyle style);
     static QString textStyleName(TextStyle style);
     // Sets a dynamic property used by the style sheet (e.g. "variant" =

@@ -12,7 +12,7 @@
 //   sheet->setContent(form);              // form calls sheet->accept()
 //   connect(sheet, &QDialog::finished, this, [this](int result) { ... });
 //   sheet->open();
-class BottomSheet final : public ModalOverlay
+class BottomSheet : public ModalOverlay
 {
     Q_OBJECT
 public:

@@ -21,6 +21,9 @@ DialogFrame::DialogFrame(QWidget *anyWidgetInWindow, const QString &title)
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(AppMetrics::kSpaceXl, 22, AppMetrics::kSpaceL, AppMetrics::kSpaceM);
     headerLayout->setSpacing(AppMetrics::kSpaceS);
+    m_titleIcon = new QLabel(header);
+    m_titleIcon->setVisible(false);
+    headerLayout->addWidget(m_titleIcon, 0, Qt::AlignVCenter);
     m_title = new QLabel(title, header);
     m_title->setWordWrap(true);
     AppTheme::applyTextStyle(m_title, TextStyle::HeadlineSmall);
@@ -54,6 +57,19 @@ void DialogFrame::setTitle(const QString &title)
 QString DialogFrame::title() const
 {
     return m_title->text();
+}
+
+void DialogFrame::setTitleIcon(const QString &iconName, const QColor &color)
+{
+    if (iconName.isEmpty()) {
+        m_titleIcon->clear();
+        m_titleIcon->setVisible(false);
+    } else {
+        m_titleIcon->setPixmap(
+            AppIcons::pixmap(iconName, color, AppMetrics::kIconSize, AppIcons::Style::Outlined, devicePixelRatioF()));
+        m_titleIcon->setVisible(true);
+    }
+    relayout();
 }
 
 void DialogFrame::setCloseButtonVisible(bool visible)

@@ -2,6 +2,8 @@
 
 #include "core/widgets/modal_overlay.h"
 
+#include <QColor>
+
 #include <optional>
 
 class QHBoxLayout;
@@ -22,6 +24,8 @@ public:
     void setTitle(const QString &title);
     QString title() const;
     QLabel *titleLabel() const { return m_title; }
+    // A Material icon before the title, in its colour; an empty name removes it.
+    void setTitleIcon(const QString &iconName, const QColor &color);
     // An X button at the right of the title that rejects the dialog.
     void setCloseButtonVisible(bool visible);
 
@@ -41,6 +45,7 @@ protected:
 
 private:
     QLabel *m_title = nullptr;
+    QLabel *m_titleIcon = nullptr;
     QToolButton *m_close = nullptr;
     QWidget *m_buttons = nullptr;
     QHBoxLayout *m_buttonLayout = nullptr;

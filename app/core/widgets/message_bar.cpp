@@ -62,6 +62,20 @@ MessageBar *MessageBar::show(QWidget *anyWidgetInWindow, const QString &text, Ki
     return bar;
 }
 
+MessageBar *MessageBar::showInPlace(QWidget *widgetInSheet, const QString &text, Kind kind, int durationMs)
+{
+    QWidget *window = widgetInSheet != nullptr ? widgetInSheet->window() : nullptr;
+    if (qobject_cast<ModalOverlay *>(window) == nullptr) {
+        return show(widgetInSheet, text, kind, durationMs);
+    }
+    auto *bar = window->findChild<MessageBar *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
+    if (bar == nullptr) {
+        bar = new MessageBar(window);
+    }
+    bar->enqueue(text, kind, durationMs);
+    return bar;
+}
+
 MessageBar *MessageBar::showSuccess(QWidget *anyWidgetInWindow, const QString &text, int durationMs)
 {
     return show(anyWidgetInWindow, text, Kind::Success, durationMs);

@@ -36,6 +36,11 @@ public:
     static MessageBar *showInfo(QWidget *anyWidgetInWindow, const QString &text, int durationMs = kDefaultDurationMs);
     static MessageBar *show(QWidget *anyWidgetInWindow, const QString &text, Kind kind,
                             int durationMs = kDefaultDurationMs);
+    // In the sheet or dialog the widget is in, above its panel: for a message
+    // about that sheet while it stays open (a bar in the window under it would
+    // be hidden behind the sheet). The bar goes when the sheet goes.
+    static MessageBar *showInPlace(QWidget *widgetInSheet, const QString &text, Kind kind,
+                                   int durationMs = kDefaultDurationMs);
 
     // The window's bar, or nullptr when it never showed a message.
     static MessageBar *forWindow(QWidget *anyWidgetInWindow);

@@ -194,6 +194,10 @@ void ModalOverlay::relayout()
 void ModalOverlay::placePanel()
 {
     QRect geometry = panelGeometry(rect());
+    // A scroll bar shown once narrows the content, whose wrapped text then
+    // grows taller and keeps the bar: show it only when the content does not fit.
+    const bool fits = preferredPanelHeight(geometry.width()) <= geometry.height();
+    m_scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     geometry.translate(openingOffset(m_progress));
     m_panel->setGeometry(geometry);
 }

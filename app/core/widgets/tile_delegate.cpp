@@ -174,6 +174,12 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->setBrush(hovered ? AppColors::surfaceRaised() : AppColors::surface());
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppMetrics::kRadiusTile,
                              AppMetrics::kRadiusTile);
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        // The keyboard's place in the list: the tile Enter opens.
+        painter->setPen(QPen(AppColors::accent(), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), AppMetrics::kRadiusTile, AppMetrics::kRadiusTile);
+    }
 
     int left = card.left() + kPaddingH;
     int right = card.right() - kPaddingH + 1;

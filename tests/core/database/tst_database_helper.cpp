@@ -41,12 +41,6 @@ QStringList namesOnly(const QStringList &columns)
     return names;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString join(const QStringList &parts)
 {
     return parts.join(QDir::separator());

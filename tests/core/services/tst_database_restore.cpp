@@ -58,23 +58,6 @@ void makeDatabaseFile(const QString &path, const QStringList &statements)
         file.exec(statement);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const TravikError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 QStringList membersIn(const QString &path)
 {
     const ScopedConnection file(path, ScopedConnection::Mode::ReadOnly);
@@ -235,15 +218,15 @@ void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched()
     if (kind == QLatin1String("bundle"))
         QVERIFY(QFile::copy(ExportService::instance().createBackup(), chosen));
     else if (kind == QLatin1String("empty"))
-        writeBytes(chosen, {});
+        QVERIFY(writeFile(chosen, {}));
     else if (kind == QLatin1String("short"))
-        writeBytes(chosen, "SQLite format");
+        QVERIFY(writeFile(chosen, "SQLite format"));
     else if (kind == QLatin1String("header only"))
-        writeBytes(chosen, QByteArray("SQLite format 3\0", 16));
+        QVERIFY(writeFile(chosen, QByteArray("SQLite format 3\0", 16)));
     else if (kind == QLatin1String("garbage"))
-        writeBytes(chosen, live.left(100) + QByteArray(live.size() - 100, char(0xA5)));
+        QVERIFY(writeFile(chosen, live.left(100) + QByteArray(live.size() - 100, char(0xA5))));
     else if (kind == QLatin1String("truncated"))
-        writeBytes(chosen, live.left(live.size() / 2));
+        QVERIFY(writeFile(chosen, live.left(live.size() / 2)));
     else if (kind == QLatin1String("freelist")) {
         // The header's free-page count (offset 36, big-endian) raised by 3.
         QByteArray bytes = live;
@@ -252,7 +235,7 @@ void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched()
         const quint32 raised = count + 3;
         for (int i = 0; i < 4; ++i)
             bytes[36 + i] = char((raised >> (24 - 8 * i)) & 0xFF);
-        writeBytes(chosen, bytes);
+        QVERIFY(writeFile(chosen, bytes));
     } else if (kind == QLatin1String("no tables"))
         makeDatabaseFile(chosen, {QStringLiteral("PRAGMA user_version = 0"), QStringLiteral("VACUUM")});
     else if (kind == QLatin1String("other program"))
@@ -290,7 +273,7 @@ void TestDatabaseRestore::goodFileReplacesEverythingAndKeepsTheOld()
     db().setSetting(QStringLiteral("gym_name"), QStringLiteral("Current Gym"));
     db().rawExecute(QStringLiteral("CREATE TABLE stray (x)"));
     // A working file of an earlier, older version of the restore.
-    writeBytes(dataFile(QStringLiteral("travik_original_backup.db.bak")), "keep me");
+    QVERIFY(writeFile(dataFile(QStringLiteral("travik_original_backup.db.bak")), "keep me"));
 
     QVERIFY(restore(chosen));
 
@@ -412,8 +395,8 @@ void TestDatabaseRestore::newestThreeSafetyCopiesAreKept()
 {
     const QString chosen = makeBackup(QStringLiteral("good.db"), QStringLiteral("Restored Member"));
     // Older copies, and a file that only looks like one.
-    writeBytes(dataFile(QStringLiteral("travik_before_restore_2025-01-01T08-00-00.db")), "old");
-    writeBytes(dataFile(QStringLiteral("travik_before_restore_ keep.db")), "user");
+    QVERIFY(writeFile(dataFile(QStringLiteral("travik_before_restore_2025-01-01T08-00-00.db")), "old"));
+    QVERIFY(writeFile(dataFile(QStringLiteral("travik_before_restore_ keep.db")), "user"));
     QStringList names;
     for (int restoreRun = 0; restoreRun < 4; ++restoreRun) {
         QVERIFY(restore(chosen));

@@ -60,23 +60,6 @@ void addVisit(qint64 memberId, const QString &date, const QVariant &in, const QV
         {memberId, date, in, out});
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const TravikError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 class TestExportService final : public QObject
@@ -330,7 +313,7 @@ void TestExportService::bundleKeepsOnlyLatestThousandVisits()
 void TestExportService::sameExportTwiceReplacesFile()
 {
     const QString path = tempFile(QStringLiteral("members_2025-03-05.csv"));
-    writeBytes(path, QByteArray(10000, 'X'));
+    QVERIFY(writeFile(path, QByteArray(10000, 'X')));
     addMember(1, QStringLiteral("First"));
 
     QCOMPARE(ExportService::instance().exportMembersCSV(), path);

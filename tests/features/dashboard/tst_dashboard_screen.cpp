@@ -7,6 +7,7 @@
 #include "core/database/database_helper.h"
 #include "core/services/notification_service.h"
 #include "core/widgets/stat_card.h"
+#include "core/widgets/text_field.h"
 #include "core/widgets/tile_list_view.h"
 #include "dashboard_fixture.h"
 #include "features/dashboard/screens/aspect_grid.h"
@@ -19,6 +20,7 @@
 #include "features/dashboard/screens/today_checkins.h"
 #include "features/dashboard/screens/today_checkins_model.h"
 #include "features/members/repositories/member_repository.h"
+#include "features/members/screens/add_member_screen.h"
 #include "navigation/main_nav.h"
 #include "navigation/screen_title_bar.h"
 #include "support/widget_fixture.h"
@@ -26,6 +28,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -356,7 +359,12 @@ void TestDashboardScreen::addMemberOpensTheFormAndReloadsWhenItCloses()
     else
         QTest::mouseClick(screen->quickActions()->addMemberButton(), Qt::LeftButton);
     QCOMPARE(m_stack->depth(), 1);
-    QVERIFY(m_stack->top() != screen);
+    auto *form = qobject_cast<AddMemberScreen *>(m_stack->top());
+    QVERIFY(form != nullptr);
+    QVERIFY(!form->isEditMode());
+    // Ready to type the name.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->nameField()->lineEdit()));
+    QCOMPARE(form->nameField()->label(), QStringLiteral("Full Name *"));
 
     // A member added on the form shows when it closes.
     addMember(QStringLiteral("New Member"), 30);

@@ -15,10 +15,10 @@
 #include "features/dashboard/screens/alert_list_model.h"
 #include "features/dashboard/screens/alert_section_header.h"
 #include "features/dashboard/screens/dashboard_screen.h"
-#include "features/dashboard/screens/member_pages.h"
 #include "features/dashboard/screens/notification_bell.h"
 #include "features/dashboard/screens/notification_center_dialog.h"
 #include "features/members/repositories/member_repository.h"
+#include "features/members/screens/member_profile_screen.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -455,7 +455,9 @@ void TestNotificationCenter::viewProfileClosesAndReloadsTheDashboardAfterThePage
 
     QTRY_VERIFY(m_center == nullptr);
     QCOMPARE(m_stack->depth(), 1);
-    QCOMPARE(m_stack->top()->property(MemberPages::kProfileMemberId).toLongLong(), *member.id);
+    auto *profile = qobject_cast<MemberProfileScreen *>(m_stack->top());
+    QVERIFY(profile != nullptr);
+    QCOMPARE(profile->memberId(), *member.id);
     QCOMPARE(m_reloads, 0);
     QVERIFY(m_stack->pop());
     QCOMPARE(m_reloads, 1);

@@ -40,6 +40,7 @@ private slots:
     void textScaleFollowsTheWindowWidth_data();
     void textScaleFollowsTheWindowWidth();
     void moduleSetsUpTheHostWindow();
+    void moduleBuildsAtTheWindowsTextScale();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
@@ -90,6 +91,8 @@ void TestAppStartup::firstStartCreatesTheDatabaseAndShowsTheShell()
     QCOMPARE(nav->selectedIndex(), 0);
     QCOMPARE(nav->shownScreen()->objectName(), QStringLiteral("dashboardScreen"));
     QVERIFY(!startup->errorText().has_value());
+    // The failed view is built only for a failure.
+    QVERIFY(app.findChild<QWidget *>(QStringLiteral("startupFailed")) == nullptr);
 }
 
 void TestAppStartup::unopenableDatabaseShowsTheErrorUntilARetrySucceeds()
@@ -194,6 +197,36 @@ void TestAppStartup::moduleSetsUpTheHostWindow()
     QVERIFY(!TravikMain::setUp(nullptr, {}, TravikPlatform{}).isEmpty());
     QTest::ignoreMessage(QtDebugMsg, "Window setup error: there is no main window");
     TravikMain::setUpWindow(nullptr);
+}
+
+void TestAppStartup::moduleBuildsAtTheWindowsTextScale()
+{
+    // The failed view is built at start-up, so it shows what was built then.
+    QVERIFY(QDir().mkpath(m_ui->env().dbPath()));
+    QWidget window;
+    window.resize(1366, 768);
+    QCOMPARE(TravikMain::setUp(&window, {}, TravikPlatform{}), QString());
+    // Installed at the window's scale before anything was built.
+    QCOMPARE(AppTheme::current().textScale(), AppTheme::kWideTextScale);
+    QCOMPARE(qApp->styleSheet(), AppTheme::dark(window.width()).styleSheet());
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Initialization error: .+")));
+    window.show();
+    auto *app = window.findChild<TravikApp *>();
+    QTRY_COMPARE(app->startup()->state(), AppStartup::State::Failed);
+    const QLabel *explanation = labelWithText(app, QStringLiteral("Travik was unable to connect to the database. This "
+                                                                  "usually happens if the app is already open in "
+                                                                  "another window, or if the database file is "
+                                                                  "locked/corrupted."));
+    QVERIFY(explanation != nullptr);
+    QCOMPARE(explanation->font().pixelSize(), AppTheme::current().pixelSize(TextStyle::BodyMedium)); // 16
+
+    // It follows a later change of scale as well.
+    window.setMinimumSize(0, 0);
+    window.resize(800, 768);
+    QTRY_COMPARE(AppTheme::current().textScale(), 1.0);
+    QCOMPARE(explanation->font().pixelSize(), 14);
+    TravikMain::tearDown();
 }
 
 QTEST_MAIN(TestAppStartup)

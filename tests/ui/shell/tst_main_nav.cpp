@@ -20,10 +20,10 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <array>
 #include <memory>
@@ -51,6 +51,7 @@ private slots:
     void setTabShowsTheScreen();
     void eachLayoutCreatesItsScreensOnce_data();
     void eachLayoutCreatesItsScreensOnce();
+    void aScreenIsCreatedWhenFirstShown();
     void crossingTheBreakpointKeepsSettingsSelected();
     void crossingTheBreakpointKeepsTheScreensAndWhatIsInThem_data();
     void crossingTheBreakpointKeepsTheScreensAndWhatIsInThem();
@@ -165,6 +166,34 @@ void TestMainNav::eachLayoutCreatesItsScreensOnce()
     nav->setTab(1);
     QCOMPARE(nav->screen(1), members.data());
     QCOMPARE(members->reloadCount(), 1);
+}
+
+void TestMainNav::aScreenIsCreatedWhenFirstShown()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    const auto created = [nav] {
+        return nav->findChildren<ScreenScaffold *>().size();
+    };
+    QCOMPARE(created(), 1); // the Dashboard alone
+    QCOMPARE(nav->findChild<ScreenScaffold *>()->objectName(), QStringLiteral("dashboardScreen"));
+
+    // A never-shown screen can be selected; it is created then, once.
+    nav->setTab(4);
+    QCOMPARE(created(), 2);
+    const QPointer<ScreenScaffold> fees = nav->shownScreen();
+    QCOMPARE(fees->objectName(), QStringLiteral("feeCollectionScreen"));
+    QVERIFY(fees->isVisible());
+    QCOMPARE(fees->reloadCount(), 1);
+    nav->setTab(0);
+    nav->setTab(4);
+    QCOMPARE(nav->shownScreen(), fees.data());
+    QCOMPARE(created(), 2);
+    QCOMPARE(fees->reloadCount(), 1);
+    // Asking for a screen hands out the same object from its first ask on.
+    ScreenScaffold *reports = nav->screen(5);
+    QCOMPARE(nav->screen(5), reports);
+    QCOMPARE(created(), 3);
 }
 
 void TestMainNav::crossingTheBreakpointKeepsSettingsSelected()

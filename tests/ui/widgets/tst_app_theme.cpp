@@ -33,6 +33,8 @@ private slots:
     void bundledFontIsLoaded();
     void fontsCarryTheEmojiFallback();
     void labelsFollowTheScale();
+    void labelsKeepTheLetterSpacing_data();
+    void labelsKeepTheLetterSpacing();
     void buttonVariantsDiffer();
 
     void iconsRender_data();
@@ -182,6 +184,48 @@ void TestAppTheme::labelsFollowTheScale()
 
     AppTheme::setCurrent(AppTheme::dark(800));
     QCOMPARE(label.font().pixelSize(), 14);
+}
+
+void TestAppTheme::labelsKeepTheLetterSpacing_data()
+{
+    QTest::addColumn<TextStyle>("first");
+    QTest::addColumn<TextStyle>("style");
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("label large") << TextStyle::BodyMedium << TextStyle::LabelLarge << 0.3 << 13;
+    QTest::newRow("restyled from label large") << TextStyle::LabelLarge << TextStyle::TitleMedium << 0.0 << 14;
+    QTest::newRow("label small has none") << TextStyle::BodyMedium << TextStyle::LabelSmall << 0.0 << 11;
+}
+
+void TestAppTheme::labelsKeepTheLetterSpacing()
+{
+    QFETCH(TextStyle, first);
+    QFETCH(TextStyle, style);
+    QFETCH(double, spacing);
+    QFETCH(int, pixelSize);
+    QWidget window;
+    auto *label = new QLabel(QStringLiteral("COLLECT FEE"), &window);
+    AppTheme::applyTextStyle(label, first);
+    AppTheme::applyTextStyle(label, style);
+    QVERIFY(WidgetFixture::show(&window));
+
+    // The style sheet's size and weight, with the style's spacing besides.
+    QCOMPARE(label->font().pixelSize(), pixelSize);
+    QCOMPARE(label->font().weight(), AppTheme::current().weight(style));
+    if (spacing > 0)
+        QCOMPARE(label->font().letterSpacingType(), QFont::AbsoluteSpacing);
+    // Fonts keep the spacing in 1/64 pixels.
+    QVERIFY2(qAbs(label->font().letterSpacing() - spacing) < 1.0 / 64, qPrintable(label->font().toString()));
+    QFont unspaced = label->font();
+    unspaced.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    QCOMPARE(label->fontMetrics().horizontalAdvance(label->text()) >
+                 QFontMetrics(unspaced).horizontalAdvance(label->text()),
+             spacing > 0);
+
+    // A change of scale keeps it.
+    AppTheme::setCurrent(AppTheme::dark(1280));
+    QCOMPARE(label->font().pixelSize(), AppTheme::current().pixelSize(style));
+    QVERIFY2(qAbs(label->font().letterSpacing() - spacing) < 1.0 / 64, qPrintable(label->font().toString()));
 }
 
 void TestAppTheme::buttonVariantsDiffer()

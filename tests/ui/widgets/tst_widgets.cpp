@@ -13,6 +13,7 @@
 #include "core/widgets/avatar.h"
 #include "core/widgets/badge.h"
 #include "core/widgets/chip.h"
+#include "core/widgets/emoji_label.h"
 #include "core/widgets/progress.h"
 #include "core/widgets/stat_card.h"
 #include "core/widgets/text_field.h"
@@ -47,6 +48,8 @@ private slots:
     void eachTileActionReportsItsOwnId_data();
     void eachTileActionReportsItsOwnId();
     void tilesKeepOneRowHeight();
+    void emojiLabelLooksLikeALabel_data();
+    void emojiLabelLooksLikeALabel();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
@@ -359,6 +362,48 @@ void TestWidgets::tilesKeepOneRowHeight()
     QCOMPARE(view.visualRect(last).height(), row);
     QCOMPARE(view.verticalScrollBar()->maximum(), 10000 * row - view.viewport()->height());
     QCOMPARE(view.indexAt(view.visualRect(last).center()), last);
+}
+
+void TestWidgets::emojiLabelLooksLikeALabel_data()
+{
+    QTest::addColumn<QString>("emoji");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QSize>("box");
+    QTest::newRow("loading view") << QStringLiteral("\U0001F4AA") << 64 << int(Qt::AlignCenter) << QSize(501, 90);
+    QTest::newRow("failed view") << QStringLiteral("\u26A0\uFE0F") << 64 << int(Qt::AlignCenter) << QSize(500, 90);
+    QTest::newRow("sidebar brand") << QStringLiteral("\U0001F4AA") << 28 << int(Qt::AlignLeft | Qt::AlignVCenter)
+                                   << QSize(37, 45);
+}
+
+void TestWidgets::emojiLabelLooksLikeALabel()
+{
+    QFETCH(QString, emoji);
+    QFETCH(int, size);
+    QFETCH(int, alignment);
+    QFETCH(QSize, box);
+    const QFont font = AppTheme::current().font(size);
+    QWidget host;
+    auto *label = new QLabel(emoji, &host);
+    label->setFont(font);
+    label->setAlignment(Qt::Alignment(alignment));
+    auto *emojiLabel = new EmojiLabel(emoji, font, &host);
+    emojiLabel->setAlignment(Qt::Alignment(alignment));
+
+    QCOMPARE(emojiLabel->sizeHint(), label->sizeHint());
+    QCOMPARE(emojiLabel->minimumSizeHint(), label->minimumSizeHint());
+    // Drawn alike in a box larger than the hint, where the alignment shows.
+    label->resize(box);
+    emojiLabel->resize(box);
+    const QImage drawn = emojiLabel->grab().toImage();
+    QCOMPARE(drawn, label->grab().toImage());
+    // Not two empty boxes: the emoji is there.
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += drawn.pixelColor(x, y) != drawn.pixelColor(0, 0);
+    }
+    QVERIFY2(inked > size * size / 4, qPrintable(QString::number(inked)));
 }
 
 QTEST_MAIN(TestWidgets)

@@ -3,7 +3,8 @@
 #include <QVariant>
 
 #include "app/page_stack.h"
-#include "navigation/screen_scaffold.h"
+#include "features/members/screens/add_member_screen.h"
+#include "features/members/screens/member_profile_screen.h"
 
 namespace {
 
@@ -19,37 +20,20 @@ template<typename MakePage> void push(QWidget *from, MakePage makePage, std::fun
     });
 }
 
-// Until the member screens land: a titled page in their place.
-QWidget *placeholderPage(const QString &title)
-{
-    return new ScreenScaffold(title, ScreenScaffold::Options{false, false, false});
-}
-
-QWidget *newMemberForm()
-{
-    return placeholderPage(QStringLiteral("Add Member")); // new AddMemberScreen
-}
-
-QWidget *memberProfile(qint64 memberId)
-{
-    QWidget *page = placeholderPage(QStringLiteral("Member Profile")); // new MemberProfileScreen(memberId)
-    page->setProperty(MemberPages::kProfileMemberId, memberId);
-    return page;
-}
-
 } // namespace
 
 namespace MemberPages {
 
 void openAddMember(QWidget *from, std::function<void()> onClosed)
 {
-    push(from, newMemberForm, std::move(onClosed));
+    push(
+        from, [] { return new AddMemberScreen; }, std::move(onClosed));
 }
 
 void openProfile(QWidget *from, qint64 memberId, std::function<void()> onClosed)
 {
     push(
-        from, [memberId] { return memberProfile(memberId); }, std::move(onClosed));
+        from, [memberId] { return new MemberProfileScreen(memberId); }, std::move(onClosed));
 }
 
 } // namespace MemberPages

@@ -10,9 +10,6 @@ class QWidget;
 // place. onClosed runs once the page has closed.
 namespace MemberPages {
 
-// The profile page carries the member's id under this property.
-inline constexpr char kProfileMemberId[] = "profileMemberId";
-
 // The member form for a new member, the keyboard focus in its first field.
 void openAddMember(QWidget *from, std::function<void()> onClosed);
 // The member's profile.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+class QSqlError;
+
+// Running one statement on a given connection, for the data store's own
+// code (everything else goes through DatabaseHelper).
+namespace Sql {
+
+// SQLite's own words when it gave any, else Qt's.
+QString errorText(const QSqlError &error);
+
+// Prepares sql forward-only, binds arguments in order and runs it; throws
+// DatabaseError with the error's text.
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &arguments = {});
+
+// For a statement whose failure is expected on files that already have the
+// change (an ALTER adding a column that is there).
+void execIgnoringFailure(const QSqlDatabase &db, const QString &sql);
+
+// An identifier in double quotes, inner quotes doubled.
+QString quoted(const QString &identifier);
+
+} // namespace Sql

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// The member form's round photo, 100 px across: the picture at the path,
+// or an add-photo icon while there is none (or it cannot be read). A click,
+// Space or Enter asks for the photo sheet.
+class PhotoButton final : public QAbstractButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PhotoButton)
+
+public:
+    static constexpr int kDiameter = 100;
+
+    explicit PhotoButton(QWidget *parent = nullptr);
+
+    void setPhotoPath(const QString &path);
+    QString photoPath() const { return m_path; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString m_path;
+    bool m_keyboardFocus = false;
+};

@@ -1,0 +1,190 @@
+// bench_members: the members list's data path on a demo gym (10,000 members,
+// a year of history).
+//
+// - get_all_members: MemberRepository::getAllMembers beside the sqlite3
+//   command running the statement it ran (taken from SQLite's trace), on a
+//   copy of the same file. Repeated within one pass until a pass takes about
+//   20 ms, so that sqlite3's start-up does not swamp it.
+// - members_search: one keystroke in the search field, the list model's
+//   filter and reset over 10,000 members, for the texts a user types on the
+//   way to a name, beside a plain substring scan of the same strings in C++.
+//
+// Usage: bench_members [--db=FILE] [Google Benchmark flags]; without --db a
+// demo database is generated first.
+
+#include "bench_support.h"
+#include "demo_data.h"
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "features/members/repositories/member_repository.h"
+#include "features/members/screens/member_list_model.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+using BenchSupport::sqlite3Program;
+
+constexpr qint64 kPassTargetNs = 20'000'000;
+
+// What a user types on the way to "Muhammad", one keystroke at a time, and
+// back out again: each step filters the whole list.
+const QStringList kKeystrokes{
+    QStringLiteral("m"),  QStringLiteral("mu"), QStringLiteral("muh"), QStringLiteral("muha"), QStringLiteral("muh"),
+    QStringLiteral("mu"), QStringLiteral("m"),  QStringLiteral("3"),   QStringLiteral("03"),   QStringLiteral(""),
+};
+
+struct MembersBench
+{
+    QString floorDatabase;
+    QString script;
+    int repeats = 1;
+    QList<Member> members;
+};
+
+MembersBench *bench = nullptr;
+
+void getAllMembers(benchmark::State &state)
+{
+    try {
+        for (auto _ : state) {
+            for (int i = 0; i < bench->repeats; ++i)
+                benchmark::DoNotOptimize(MemberRepository().getAllMembers());
+        }
+    } catch (const TravikError &error) {
+        state.SkipWithError(error.message().toStdString().c_str());
+    }
+    state.counters["passes"] = bench->repeats;
+}
+
+void getAllMembersFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(state, {sqlite3Program(), QStringLiteral("-bail"), bench->floorDatabase},
+                                    bench->script))
+            return;
+    }
+    state.counters["passes"] = bench->repeats;
+}
+
+void sqlite3Startup(benchmark::State &state)
+{
+    BenchSupport::runStartupFloor(
+        state, {sqlite3Program(), QStringLiteral("-bail"), bench->floorDatabase, QStringLiteral("SELECT 1")});
+}
+
+// The list model as the screen drives it: every keystroke refilters and resets.
+void searchKeystroke(benchmark::State &state)
+{
+    MemberListModel model;
+    model.setMembers(bench->members);
+    qsizetype step = 0;
+    for (auto _ : state) {
+        model.setSearchText(kKeystrokes.at(step));
+        benchmark::DoNotOptimize(model.rowCount());
+        step = (step + 1) % kKeystrokes.size();
+    }
+}
+
+// The least any search can do: the same lower-cased strings, scanned for the
+// text, the matching positions collected.
+void searchScan(benchmark::State &state)
+{
+    struct Strings
+    {
+        QString name;
+        QString phone;
+        QString roll;
+    };
+    QList<Strings> strings;
+    for (const Member &member : bench->members)
+        strings.append({member.fullName.toLower(), member.phone, QString::number(member.rollNo)});
+    QList<int> shown;
+    qsizetype step = 0;
+    for (auto _ : state) {
+        const QString query = kKeystrokes.at(step).toLower();
+        shown.clear();
+        for (qsizetype i = 0; i < strings.size(); ++i) {
+            const Strings &s = strings.at(i);
+            if (query.isEmpty() || s.name.contains(query) || s.phone.contains(query) || s.roll.contains(query))
+                shown.append(static_cast<int>(i));
+        }
+        benchmark::DoNotOptimize(shown.size());
+        step = (step + 1) % kKeystrokes.size();
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
+    QCoreApplication app(argc, argv);
+    if (!BenchSupport::initialise(&argc, argv, source))
+        return 1;
+
+    try {
+        BenchSupport::Workspace workspace;
+        if (source.isEmpty()) {
+            std::fprintf(stderr, "no --db given: generating a demo gym\n");
+            DatabaseHelper::instance().closeDatabase();
+            DemoData::generate(DemoOptions{});
+        } else {
+            workspace.install(source);
+        }
+        MembersBench state;
+        state.floorDatabase = workspace.path(QStringLiteral("floor.db"));
+        workspace.saveLive(state.floorDatabase);
+        workspace.install(state.floorDatabase);
+
+        // Warm, then as many reads per pass as make about 20 ms.
+        state.members = MemberRepository().getAllMembers();
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(MemberRepository().getAllMembers());
+            fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
+        }
+        state.repeats = static_cast<int>(std::clamp<qint64>(kPassTargetNs / fastest, 1, 1000));
+        QByteArray script;
+        {
+            BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
+            for (int i = 0; i < state.repeats; ++i)
+                MemberRepository().getAllMembers();
+            script = recorder.script();
+        }
+        if (script.isEmpty())
+            throw DatabaseError(QStringLiteral("getAllMembers ran no statement"));
+        state.script = workspace.path(QStringLiteral("get_all_members.sql"));
+        BenchSupport::writeFile(state.script, script);
+        bench = &state;
+
+        benchmark::RegisterBenchmark("get_all_members/travik", getAllMembers)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("get_all_members/sqlite3", getAllMembersFloor)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("members_search/travik", searchKeystroke)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("members_search/scan", searchScan)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        bench = nullptr;
+    } catch (const TravikError &error) {
+        std::fprintf(stderr, "bench_members: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
