@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -17,6 +18,17 @@ void settle(const std::function<bool()> &until, int milliseconds)
             break;
     }
     QCoreApplication::processEvents();
+}
+
+QPixmap grabWithOverlays(QWidget &window, const QList<QWidget *> &overlays)
+{
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (QWidget *overlay : overlays) {
+        if (overlay != nullptr && overlay->isVisible())
+            painter.drawPixmap(window.mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))), overlay->grab());
+    }
+    return picture;
 }
 
 Shooter::Shooter(const QString &folder)

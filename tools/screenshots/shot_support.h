@@ -21,6 +21,10 @@ struct Size
     int height;
 };
 
+// The window as the user sees it: the window and, over it in this order,
+// each of the overlays (sheets, dialogs) that is shown.
+QPixmap grabWithOverlays(QWidget &window, const QList<QWidget *> &overlays);
+
 // Lets timers, layouts and paints settle; with until, for up to 10 s until it holds.
 void settle(const std::function<bool()> &until = {}, int milliseconds = 150);
 

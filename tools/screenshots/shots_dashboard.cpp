@@ -10,22 +10,9 @@
 #include "navigation/main_nav.h"
 #include "shot_support.h"
 
-#include <QPainter>
 #include <QPixmap>
 
 namespace {
-
-// The window as the user sees it: the shell and, over it, each open overlay.
-QPixmap windowWithOverlays(TravikApp &app, std::initializer_list<QWidget *> overlays)
-{
-    QPixmap picture = app.grab();
-    QPainter painter(&picture);
-    for (QWidget *overlay : overlays) {
-        if (overlay != nullptr && overlay->isVisible())
-            painter.drawPixmap(app.mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))), overlay->grab());
-    }
-    return picture;
-}
 
 NotificationCenterDialog *openCenter(ShotContext &c)
 {
@@ -49,8 +36,8 @@ const ShotRegistration opened{"dashboard_notifications", [](ShotContext &c) {
                                   NotificationCenterDialog *center = openCenter(c);
                                   if (center == nullptr)
                                       return;
-                                  c.shooter.save(windowWithOverlays(c.app, {center}),
-                                                 QStringLiteral("20_dashboard_notifications"), c.size);
+                                  c.shooter.save(grabWithOverlays(c.app, {center}),
+                                                 QStringLiteral("40_dashboard_notifications"), c.size);
                                   closeCenter(center);
                               }};
 
@@ -60,8 +47,8 @@ const ShotRegistration everyAlert{"dashboard_notifications_all", [](ShotContext 
                                           return;
                                       center->viewAll();
                                       settle();
-                                      c.shooter.save(windowWithOverlays(c.app, {center}),
-                                                     QStringLiteral("21_dashboard_notifications_all"), c.size);
+                                      c.shooter.save(grabWithOverlays(c.app, {center}),
+                                                     QStringLiteral("41_dashboard_notifications_all"), c.size);
                                       closeCenter(center);
                                   }};
 
@@ -72,8 +59,8 @@ const ShotRegistration question{"dashboard_dismiss_all", [](ShotContext &c) {
                                     center->confirmDismissAll();
                                     settle();
                                     DialogFrame *confirmation = center->dismissAllConfirmation();
-                                    c.shooter.save(windowWithOverlays(c.app, {center, confirmation}),
-                                                   QStringLiteral("22_dashboard_dismiss_all"), c.size);
+                                    c.shooter.save(grabWithOverlays(c.app, {center, confirmation}),
+                                                   QStringLiteral("42_dashboard_dismiss_all"), c.size);
                                     if (confirmation != nullptr)
                                         confirmation->reject();
                                     closeCenter(center);
@@ -89,8 +76,8 @@ const ShotRegistration upToDate{"dashboard_notifications_empty", [](ShotContext 
                                     members.dismissAllNotifications();
                                     NotificationCenterDialog *center = openCenter(c);
                                     if (center != nullptr) {
-                                        c.shooter.save(windowWithOverlays(c.app, {center}),
-                                                       QStringLiteral("23_dashboard_notifications_empty"), c.size);
+                                        c.shooter.save(grabWithOverlays(c.app, {center}),
+                                                       QStringLiteral("43_dashboard_notifications_empty"), c.size);
                                         closeCenter(center);
                                     }
                                     for (const qint64 id : listed)

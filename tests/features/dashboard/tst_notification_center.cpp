@@ -363,6 +363,15 @@ void TestNotificationCenter::dismissAllAsksFirst()
     auto *cancel = question->findChild<QPushButton *>(QStringLiteral("cancelButton"));
     QCOMPARE(confirm->text(), QStringLiteral("Dismiss All"));
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    // The question is as tall as its buttons once the theme has styled them.
+    const QRect button(confirm->mapTo(question->panel(), QPoint(0, 0)), confirm->size());
+    QTRY_VERIFY2(question->panel()->rect().contains(button),
+                 qPrintable(QStringLiteral("button %1,%2 %3x%4 in a panel %5 high")
+                                .arg(button.x())
+                                .arg(button.y())
+                                .arg(button.width())
+                                .arg(button.height())
+                                .arg(question->panel()->height())));
     QCOMPARE(QApplication::focusWidget(), cancel); // Enter alone never clears the list
 
     if (answer == QLatin1String("confirm"))

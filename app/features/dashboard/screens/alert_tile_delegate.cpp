@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "core/theme/app_theme.h"
 #include "features/dashboard/screens/alert_list_model.h"
 
 AlertTileDelegate::AlertTileDelegate(QObject *parent)
@@ -11,19 +10,13 @@ AlertTileDelegate::AlertTileDelegate(QObject *parent)
 
 void AlertTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    QStyleOptionViewItem shown(option);
+    // The ring of the keyboard's tile waits for the keyboard.
+    if (!m_focusVisible)
+        shown.state &= ~QStyle::State_HasFocus;
     painter->save();
     if (index.data(AlertListModel::DismissedRole).toBool())
         painter->setOpacity(kDismissedOpacity);
-    TileDelegate::paint(painter, option, index);
+    TileDelegate::paint(painter, shown, index);
     painter->restore();
-
-    if (m_focusVisible && option.state.testFlag(QStyle::State_HasFocus)) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(AppColors::accent(), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(cardRect(option.rect)).adjusted(1, 1, -1, -1), AppMetrics::kRadiusTile,
-                                 AppMetrics::kRadiusTile);
-        painter->restore();
-    }
 }
