@@ -41,7 +41,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup bench_profile >&2
+    bench_startup bench_profile bench_backup_page >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -73,18 +73,26 @@ TMPDIR="$scratch" "$build/bench/dashboard/bench_dashboard" --db="$scratch/dashbo
     "${flags[@]}" --benchmark_out="$scratch/dashboard.json" "$@"
 TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/export.db" \
     "${flags[@]}" --benchmark_out="$scratch/export.json" "$@"
+# The export again on the gym of a year: 10,000 members, about 590,000 visits.
+TMPDIR="$scratch" "$build/bench/export/bench_export_attendance" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/export_year.json" "$@"
 TMPDIR="$scratch" "$build/bench/backup/bench_backup" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup.json" "$@"
 TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
 TMPDIR="$scratch" "$build/bench/profile/bench_profile" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/profile.json" "$@"
+# Offscreen: the backup page's "Run Now", with the window's longest stall as a counter.
+TMPDIR="$scratch" "$build/bench/settings/bench_backup_page" --db="$scratch/backup.db" \
+    "${flags[@]}" --benchmark_out="$scratch/backup_page.json" "$@"
 # Offscreen: the programs it starts need no display.
 TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
 
-python3 - "$scratch/dashboard.json" "$scratch/export.json" "$scratch/backup.json" "$scratch/members.json" \
-    "$scratch/startup.json" "$scratch/profile.json" <<'EOF'
+python3 - "$scratch/dashboard.json" "export, 1,000,000 visits=$scratch/export.json" \
+    "export, a year of 10,000 members=$scratch/export_year.json" \
+    "$scratch/backup.json" "$scratch/members.json" "$scratch/startup.json" "$scratch/profile.json" \
+    "$scratch/backup_page.json" <<'EOF'
 import json
 import re
 import sys
@@ -97,30 +105,52 @@ targets = {"dashboard_screen": ("dashboard screen", 2.0), "dashboard_load": ("da
            "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0),
            "first_frame": ("start-up to the first frame", 1.3), "settled": ("start-up to the settled main screen", 1.3),
            "profile_open": ("profile open", 2.0, "gross")}
+# Where a piece's target holds against one floor only: the export's own
+# statements leave the member's columns to the program, so only the single
+# query writes the same file.
+target_floor = {"export_attendance": "sqlite3_single_query"}
+# Ways to the same piece: the service alone, and the screen's path (a worker
+# thread and an event loop that keeps turning).
+ways = {"travik": "", "travik_screen": " (screen)"}
 
 print()
 print("Ratios to the floor (medians; 'net' takes sqlite3's start-up off an sqlite3 floor):")
-for path in sys.argv[1:]:
+for argument in sys.argv[1:]:
+    # "caption=path" names the database a program ran on.
+    caption, _, path = argument.rpartition("=")
+    if caption:
+        print(f" {caption}:")
     try:
         with open(path) as f:
             runs = json.load(f)["benchmarks"]
     except (OSError, ValueError, KeyError):
         continue
     median = {}
+    stall = {}
+    finishing = {}
+    late = {}
     for run in runs:
         if run.get("aggregate_name") != "median" or run.get("error_occurred"):
             continue
-        name = re.sub(r"/(min_time|min_warmup_time):[0-9.]+|/real_time|/manual_time", "", run["run_name"])
+        name = re.sub(r"/(min_time|min_warmup_time|iterations):[0-9.]+|/real_time|/manual_time", "", run["run_name"])
         median[name] = run["real_time"]
+        if "stall_ms" in run:
+            stall[name] = run["stall_ms"]
+        if "finishing_ms" in run:
+            finishing[name] = run["finishing_ms"]
+        if "stalls_over_a_frame" in run:
+            late[name] = run["stalls_over_a_frame"]
     startup = median.get("sqlite3_startup")
     # The pieces with a target first, then the others by name.
-    names = sorted((n for n in median if n.endswith("/travik")),
-                   key=lambda n: (n.removesuffix("/travik") not in targets, n))
+    names = sorted((n for n in median if n.rsplit("/", 1)[-1] in ways),
+                   key=lambda n: (n.rsplit("/", 1)[0] not in targets, n))
     for name in names:
         travik = median[name]
-        piece = name.removesuffix("/travik")
+        piece, way = name.rsplit("/", 1)
         label, target, *basis = targets.get(piece, (piece, None))
-        floors = sorted(n for n in median if n.startswith(piece + "/") and n != name)
+        label += ways[way]
+        floors = sorted(n for n in median
+                        if n.startswith(piece + "/") and not n.removeprefix(piece + "/").startswith("travik"))
         for floor_name in floors:
             floor = median[floor_name]
             variant = floor_name.removeprefix(piece + "/")
@@ -131,8 +161,24 @@ for path in sys.argv[1:]:
             if sqlite3:
                 line += f" ({net:.2f}x net of its {startup:.1f} ms start-up)"
             line += f"  [travik {travik:.2f} ms, {variant} {floor:.2f} ms]"
-            if target is not None:
+            if target is not None and target_floor.get(piece, variant) == variant:
                 measure = ratio if basis == ["gross"] else net
                 line += f"  target {target}x{' gross' if basis else ''}: {'met' if measure <= target else 'MISSED'}"
             print(line)
+        idle = stall.get("event_loop_idle")
+        def loop_line(way, key):
+            line = f"  {label}{way}: the event loop stood still for {stall[key]:.1f} ms at most"
+            line += f", {late.get(key, 0):.0f} times longer than a frame (16.7 ms)"
+            line += f"; {idle:.1f} ms with nothing to do" if idle is not None else ""
+            print(line)
+        if name in stall:
+            loop_line("", name)
+        workbook = name + "_xlsx"
+        if workbook in median:
+            print(f"  {label}, Excel workbook: {median[workbook] / travik:.2f}x of the CSV"
+                  f"  [xlsx {median[workbook]:.2f} ms, csv {travik:.2f} ms]")
+            if workbook in stall:
+                loop_line(", Excel workbook", workbook)
+                print(f"  {label}, Excel workbook: {finishing.get(workbook, 0):.0f} ms from the last row to the"
+                      " file (compression)")
 EOF

@@ -127,6 +127,14 @@ bool MainNav::handleBack()
     return true;
 }
 
+void MainNav::reloadAllScreens()
+{
+    for (ScreenScaffold *screen : m_screens) {
+        if (screen != nullptr)
+            screen->reload();
+    }
+}
+
 void MainNav::setTab(int index)
 {
     if (index < 0 || index >= kScreenCount || index == m_selected)

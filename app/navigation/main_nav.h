@@ -59,6 +59,10 @@ public:
     // the Dashboard and is handled (true); otherwise the shell would be left.
     bool handleBack();
 
+    // Reloads every screen created so far, shown or hidden: after a restore
+    // replaced the data, none may go on showing the old records.
+    void reloadAllScreens();
+
 public slots:
     // Selects main screen index (0 to 6); other values are ignored.
     void setTab(int index);

@@ -2,6 +2,13 @@
 // 1,000,000 attendance rows, beside `sqlite3 -csv FILE "<the same query>" >
 // out.csv` on a copy of the same file.
 //
+// Two ways to the file: the service alone (ExportService, on the
+// application's connection), and the screen's path (ExportJob: a worker
+// thread with its own read-only connection, progress sent back to an event
+// loop that keeps turning), as CSV and as an Excel workbook. Both run the
+// same statements. The screen's path also reports the longest the event
+// loop went without turning (`stall_ms`, a frame is 16.7 ms).
+//
 // The floor's statements are the ones the export runs, taken from SQLite's
 // statement trace with their bound values written in. A second floor produces
 // the same rows and columns from one plain joined query, however the export
@@ -18,14 +25,19 @@
 #include "core/database/database_helper.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/share_facility.h"
+#include "core/services/export_job.h"
 #include "core/services/export_service.h"
 #include "core/utils/formatters.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +46,7 @@ namespace {
 using BenchSupport::sqlite3Program;
 
 constexpr qint64 kExportRows = 1'000'000;
+constexpr double kFrameMs = 1000.0 / 60;
 
 // Accepts every file and opens nothing.
 class NoShareFacility final : public ShareFacility
@@ -78,6 +91,81 @@ void travikExport(benchmark::State &state)
         return;
     }
     state.counters["bytes"] = fileSize(path);
+}
+
+// Runs the export as the reports screen does and turns the event loop until
+// the file is in place; a 1 ms timer measures the longest the loop stood still.
+void screenExport(benchmark::State &state, ExportFormat format)
+{
+    QString path;
+    QString error;
+    double longestStall = 0;
+    double finishingMs = 0;
+    qint64 turns = 0;
+    qint64 longerThanAFrame = 0;
+    for (auto _ : state) {
+        ExportJob job;
+        QEventLoop loop;
+        QElapsedTimer sinceFinishing;
+        QObject::connect(&job, &ExportJob::finishing, &loop, [&] { sinceFinishing.start(); });
+        QObject::connect(&job, &ExportJob::finished, &loop, [&](const QString &written) {
+            path = written;
+            finishingMs = std::max(finishingMs, double(sinceFinishing.nsecsElapsed()) / 1e6);
+            loop.quit();
+        });
+        QObject::connect(&job, &ExportJob::failed, &loop, [&](const QString &message) {
+            error = message;
+            loop.quit();
+        });
+        QTimer probe;
+        probe.setInterval(1);
+        probe.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer sinceTurn;
+        QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+            const double stall = double(sinceTurn.nsecsElapsed()) / 1e6;
+            longestStall = std::max(longestStall, stall);
+            longerThanAFrame += stall > kFrameMs ? 1 : 0;
+            sinceTurn.restart();
+            ++turns;
+        });
+        probe.start();
+        sinceTurn.start();
+        job.start(ExportKind::Attendance, format);
+        loop.exec();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["bytes"] = fileSize(path);
+    state.counters["stall_ms"] = longestStall;
+    state.counters["stalls_over_a_frame"] = double(longerThanAFrame);
+    // From the last row to the file in place: the workbook's compression.
+    state.counters["finishing_ms"] = finishingMs;
+    state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
+}
+
+// The same probe on an event loop with nothing to do: the stall the machine
+// itself causes, to read the screen's figure against.
+void idleLoop(benchmark::State &state)
+{
+    double longestStall = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer probe;
+        probe.setInterval(1);
+        probe.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer sinceTurn;
+        QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+            longestStall = std::max(longestStall, double(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.restart();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        probe.start();
+        sinceTurn.start();
+        loop.exec();
+    }
+    state.counters["stall_ms"] = longestStall;
 }
 
 void floorExport(benchmark::State &state, const QString *query)
@@ -140,12 +228,22 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("export_attendance/travik", travikExport)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("export_attendance/travik_screen", screenExport, ExportFormat::Csv)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("export_attendance/travik_screen_xlsx", screenExport, ExportFormat::Xlsx)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         state.singleQuery = singleQuery();
         benchmark::RegisterBenchmark("export_attendance/sqlite3", floorExport, &state.query)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("export_attendance/sqlite3_single_query", floorExport, &state.singleQuery)
             ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("event_loop_idle", idleLoop)
+            ->UseRealTime()
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();

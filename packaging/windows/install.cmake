@@ -28,3 +28,16 @@ find_file(TRAVIK_SQLITE3_DLL NAMES sqlite3.dll
 if(TRAVIK_SQLITE3_DLL)
     install(FILES "${TRAVIK_SQLITE3_DLL}" DESTINATION .)
 endif()
+
+# libxlsxwriter and the zlib it uses, which write the Excel exports, from
+# beside the library found at configure time (vcpkg keeps both in bin).
+get_filename_component(travik_xlsxwriter_dir "${XLSXWRITER_LIBRARY}" DIRECTORY)
+find_file(TRAVIK_XLSXWRITER_DLL NAMES xlsxwriter.dll libxlsxwriter.dll
+    HINTS "${travik_xlsxwriter_dir}/../bin" "${travik_xlsxwriter_dir}" NO_DEFAULT_PATH)
+find_file(TRAVIK_ZLIB_DLL NAMES zlib1.dll zlib.dll
+    HINTS "${travik_xlsxwriter_dir}/../bin" "${travik_xlsxwriter_dir}" NO_DEFAULT_PATH)
+foreach(travik_dll IN ITEMS "${TRAVIK_XLSXWRITER_DLL}" "${TRAVIK_ZLIB_DLL}")
+    if(travik_dll)
+        install(FILES "${travik_dll}" DESTINATION .)
+    endif()
+endforeach()

@@ -103,25 +103,15 @@ AutoBackupService::Outcome AutoBackupService::checkAndRunBackup()
     Guard::guarded(
         QStringLiteral("Auto-backup check failed: "),
         [this, &outcome] {
-            if (!Settings::autoBackupEnabled.read())
+            const std::optional<QString> folder = dueFolder();
+            if (!folder)
                 return;
-            const QString folder = Settings::autoBackupPath.read();
-            if (folder.isEmpty())
-                return;
-            const int hours = Settings::autoBackupIntervalHours.read();
-            if (const std::optional<QString> lastRun = Settings::autoBackupLastRun.stored()) {
-                if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*lastRun)) {
-                    // Truncated toward zero: a last run in the future waits until the clock passes it.
-                    if (last->msecsTo(Clock::now()) / kMsecsPerHour < hours)
-                        return;
-                }
-            }
             outcome.kind = Outcome::Kind::Failed;
-            if (const std::optional<QString> made = runBackupToPath(folder)) {
+            if (const std::optional<QString> made = runBackupToPath(*folder)) {
                 outcome.kind = Outcome::Kind::Made;
                 outcome.path = *made;
             } else {
-                outcome.error = QStringLiteral("No backup was made in ") + folder;
+                outcome.error = QStringLiteral("No backup was made in ") + *folder;
             }
         },
         [&outcome](const QString &error) {
@@ -129,6 +119,24 @@ AutoBackupService::Outcome AutoBackupService::checkAndRunBackup()
             outcome.error = error;
         });
     return outcome;
+}
+
+std::optional<QString> AutoBackupService::dueFolder() const
+{
+    if (!Settings::autoBackupEnabled.read())
+        return std::nullopt;
+    const QString folder = Settings::autoBackupPath.read();
+    if (folder.isEmpty())
+        return std::nullopt;
+    const int hours = Settings::autoBackupIntervalHours.read();
+    if (const std::optional<QString> lastRun = Settings::autoBackupLastRun.stored()) {
+        if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*lastRun)) {
+            // Truncated toward zero: a last run in the future waits until the clock passes it.
+            if (last->msecsTo(Clock::now()) / kMsecsPerHour < hours)
+                return std::nullopt;
+        }
+    }
+    return folder;
 }
 
 std::optional<AutoBackupService::WrittenBackup>

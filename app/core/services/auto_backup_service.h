@@ -43,6 +43,10 @@ public:
     // Decides from the settings whether a copy is due and makes it; never
     // throws, failures go to the debug log and into the outcome.
     Outcome checkAndRunBackup();
+    // The folder a copy is due for now by the settings (on, a folder chosen,
+    // the interval passed), or nullopt; throws DatabaseError. For a screen
+    // that makes the due copy on a worker thread (writeBackupFile).
+    std::optional<QString> dueFolder() const;
     // Copies the database into folder now, whatever the settings say, and
     // returns the new file's path. A missing folder or database file is
     // logged and gives no path; a failed copy or settings write throws

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/services/export_rows.h"
+
 // Turns the database into files for the gym owner (three CSV exports, the
 // CSV bundle, a snapshot of the SQLite database), each written to the
 // temporary folder and handed to the share facility, and restores a chosen
@@ -41,7 +43,7 @@ public:
 private:
     ExportService() = default;
 
-    QString shareCSV(const QList<QVariantList> &rows, const QString &fileName);
+    QString exportCSV(ExportKind kind);
     QString writeAndShare(const QByteArray &csv, const QString &fileName, const QString &text);
     static std::optional<QString> getDbPath();
     static QString tempFilePath(const QString &fileName);

@@ -127,6 +127,14 @@ QColor textSelected()
 {
     return QColor(0xFF, 0xFF, 0xFF);
 }
+QColor amberHover()
+{
+    return QColor(0xFF, 0xC8, 0x5A);
+}
+QColor amberPressed()
+{
+    return QColor(0xE6, 0xA0, 0x20);
+}
 
 QColor tint(const QColor &color, double opacity)
 {
@@ -321,6 +329,15 @@ QFont AppTheme::font(double pixelSize, QFont::Weight weight) const
     f.setWeight(weight);
     f.setStyleStrategy(QFont::PreferAntialias);
     f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QFont AppTheme::monospaceFont(TextStyle style) const
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(pixelSize(style));
+    f.setWeight(weight(style));
     return f;
 }
 

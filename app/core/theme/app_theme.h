@@ -48,6 +48,8 @@ QColor errorPressed();      // pressed destructive buttons #E03A58
 QColor scrollHandle();      // scroll bar handle #262638
 QColor scrollHandleHover(); // hovered or dragged scroll bar handle #3A3A52
 QColor textSelected();      // label of the selected sidebar item, white #FFFFFF
+QColor amberHover();        // hovered amber buttons #FFC85A
+QColor amberPressed();      // pressed amber buttons #E6A020
 
 // The colour at an opacity, for pale backgrounds behind coloured text
 // (badges use 10 %, selected chips 12 %).
@@ -141,6 +143,8 @@ public:
     QColor color(TextStyle style) const;
     // A font of the family at an explicit unscaled pixel size and weight.
     QFont font(double pixelSize, QFont::Weight weight = QFont::Normal) const;
+    // The system's fixed-pitch font at a style's scaled size (templates, paths).
+    QFont monospaceFont(TextStyle style) const;
 
     static QString fontFamily(); // "DM Sans"
     // The colour emoji font tried after DM Sans for glyphs it lacks.

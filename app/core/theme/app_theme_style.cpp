@@ -1,7 +1,8 @@
 // The component style sheet. Variants are chosen with dynamic properties:
 //   QPushButton  variant = "filled" (default) | "text" | "outlined" | "tonal" |
 //                          "danger" | "dangerText" | "dangerOutlined"
-//                "nav" (sidebar item, checkable); buttonSize = "medium" (40 high) | "small" (32)
+//                "nav" (sidebar item, checkable); "row" (a line of a card's list);
+//                buttonSize = "medium" (40 high) | "small" (32)
 //   QToolButton  variant = "icon" (default, round hover) | "accentIcon";
 //                navItem = "bottom" (bottom bar item, checkable)
 //   QLabel       textStyle = "headlineLarge" … "labelSmall" (AppTheme::applyTextStyle),
@@ -82,12 +83,27 @@ QPushButton[variant="danger"] { background: {error}; color: {onError}; }
 QPushButton[variant="danger"]:hover { background: {errorHover}; }
 QPushButton[variant="danger"]:pressed { background: {errorPressed}; }
 QPushButton[variant="danger"]:disabled { background: {border}; color: {textHint}; }
+/* The amber actions of the settings pages (retention, the CSV bundle). */
+QPushButton[variant="amber"] { background: {amber}; color: {onAccent}; }
+QPushButton[variant="amber"]:hover { background: {amberHover}; }
+QPushButton[variant="amber"]:pressed { background: {amberPressed}; }
+QPushButton[variant="amber"]:disabled { background: {border}; color: {textHint}; }
+/* The round floating add button (56 x 56) of a list page. */
+QPushButton[variant="fab"] { border-radius: 28px; padding: 0; min-height: 0; }
 QPushButton[variant="dangerText"] { background: transparent; color: {error}; padding: 0 12px; }
 QPushButton[variant="dangerText"]:hover { background: {errorTint10}; }
 QPushButton[variant="dangerOutlined"] {
     background: transparent; color: {error}; border: 1px solid {errorTint50}; padding: 0 19px;
 }
 QPushButton[variant="dangerOutlined"]:hover { background: {errorTint10}; border-color: {error}; }
+
+QPushButton[variant="row"] {
+    background: transparent; color: {textPrimary}; border: none; border-radius: 12px;
+    text-align: left; padding: 0 12px; min-height: 48px; font-size: {px14}; {semibold} icon-size: 22px;
+}
+QPushButton[variant="row"]:hover { background: {surfaceRaised}; }
+QPushButton[variant="row"]:pressed { background: {border}; }
+QPushButton[variant="row"]:disabled { background: transparent; color: {textHint}; }
 
 QPushButton[buttonSize="medium"] { min-height: 40px; padding: 0 16px; }
 QPushButton[buttonSize="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
@@ -221,7 +237,20 @@ QSplitter::handle { background: {border}; }
 QFrame[card="true"] { background: {surface}; border: 1px solid {border}; border-radius: 16px; }
 QFrame[card="true"] QLabel { border: none; background: transparent; }
 QFrame[divider="true"] { background: {border}; border: none; min-height: 1px; max-height: 1px; }
+QFrame[divider="vertical"] { background: {border}; border: none; min-width: 1px; max-width: 1px; }
 QFrame[bar="true"] { background: {sidebar}; border: none; }
+/* Tinted notes and panels of the settings pages: note = / tinted = "accent" | "amber" | "error". */
+QLabel[note="accent"], QFrame[tinted="accent"] {
+    background: {accentTint08}; border: 1px solid {accentTint28}; border-radius: 14px;
+}
+QLabel[note="amber"], QFrame[tinted="amber"] {
+    background: {amberTint10}; border: 1px solid {amberTint35}; border-radius: 14px;
+}
+QLabel[note="error"], QFrame[tinted="error"] {
+    background: {errorTint10}; border: 1px solid {errorTint35}; border-radius: 14px;
+}
+QLabel[note] { padding: 14px 16px; }
+QFrame[tinted] QLabel { background: transparent; border: none; }
 )QSS";
 
 } // namespace
@@ -259,6 +288,12 @@ QString AppTheme::styleSheet() const
         {QStringLiteral("{error}"), css(error())},
         {QStringLiteral("{scrollHandleHover}"), css(scrollHandleHover())},
         {QStringLiteral("{scrollHandle}"), css(scrollHandle())},
+        {QStringLiteral("{amberHover}"), css(amberHover())},
+        {QStringLiteral("{amberPressed}"), css(amberPressed())},
+        {QStringLiteral("{amberTint10}"), css(tint(amber(), 0.10))},
+        {QStringLiteral("{amberTint35}"), css(tint(amber(), 0.35))},
+        {QStringLiteral("{errorTint35}"), css(tint(error(), 0.35))},
+        {QStringLiteral("{amber}"), css(amber())},
         {QStringLiteral("{px11}"), scaledPx(*this, 11)},
         {QStringLiteral("{px12}"), scaledPx(*this, 12)},
         {QStringLiteral("{px13}"), scaledPx(*this, 13)},

@@ -74,6 +74,10 @@ void paintAction(QPainter &painter, const QRect &rect, const TileAction &action,
         break;
     case TileAction::Variant::Text:
         break;
+    case TileAction::Variant::DangerText:
+        fill = hovered ? AppColors::tint(AppColors::error(), 0.10) : QColor(Qt::transparent);
+        ink = AppColors::error();
+        break;
     }
     if (action.color.isValid() &&
         (action.variant == TileAction::Variant::Text || action.variant == TileAction::Variant::Outlined))

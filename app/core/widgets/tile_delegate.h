@@ -18,10 +18,11 @@ struct TileAction
 
 public:
     enum class Variant {
-        Filled,   // accent fill, dark text
-        Outlined, // accent outline and text
-        Text,     // accent text only
-        Danger,   // error fill, white text
+        Filled,     // accent fill, dark text
+        Outlined,   // accent outline and text
+        Text,       // accent text only
+        Danger,     // error fill, white text
+        DangerText, // error text only (a quiet delete)
     };
     Q_ENUM(Variant)
 

@@ -84,6 +84,8 @@ private slots:
     void failedShareReportsErrorAfterWriting();
     void rawBackupIsSnapshotWhileOpen();
     void rawBackupWithoutDatabaseFileSharesNothing();
+    void missingTemporaryFolderWritesNothing_data();
+    void missingTemporaryFolderWritesNothing();
 
 private:
     QString tempFile(const QString &name) const { return m_env->tempFolder() + QDir::separator() + name; }
@@ -375,6 +377,32 @@ void TestExportService::rawBackupWithoutDatabaseFileSharesNothing()
 
     QVERIFY(m_env->shareFacility().requests.isEmpty());
     QVERIFY(QDir(m_env->tempFolder()).isEmpty());
+}
+
+void TestExportService::missingTemporaryFolderWritesNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("members csv") << "members";
+    QTest::newRow("csv bundle") << "bundle";
+    QTest::newRow("database backup") << "database";
+}
+
+void TestExportService::missingTemporaryFolderWritesNothing()
+{
+    QFETCH(QString, action);
+    addMember(7, QStringLiteral("Ali Raza"));
+    QVERIFY(QDir(m_env->tempFolder()).removeRecursively());
+    const QString message = errorOf([&action] {
+        if (action == QLatin1String("members"))
+            ExportService::instance().exportMembersCSV();
+        else if (action == QLatin1String("bundle"))
+            ExportService::instance().createBackup();
+        else
+            ExportService::instance().backupDatabase();
+    });
+    QCOMPARE(message, QStringLiteral("The temporary folder could not be found, so the file was not written."));
+    QVERIFY(m_env->shareFacility().requests.isEmpty());
+    QVERIFY(QDir::current().entryList({QStringLiteral("*2025-03-05*")}, QDir::Files).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestExportService)

@@ -1,0 +1,204 @@
+// bench_backup_page: "Run Now" on the backup page, as the owner presses it,
+// on a database of about 100 MB — the snapshot on a worker thread under the
+// busy overlay, then the time recorded and old copies sorted out on the GUI
+// thread — until the overlay is gone, beside `sqlite3 FILE ".backup OUT"` on
+// the same file. The counter max_gui_stall_ms is the longest the window's
+// event loop went without a turn meanwhile (a 1 ms timer's longest gap): what
+// the owner would feel as a freeze. Likewise the restore of a copy of the same
+// file, beside `sqlite3 LIVE ".restore BACKUP"`.
+//
+// Usage: bench_backup_page [--db=FILE] [Google Benchmark flags]; without
+// --db a demo database is generated first.
+
+#include "bench_support.h"
+#include "demo_data.h"
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "core/database/settings.h"
+#include "core/services/auto_backup_service.h"
+#include "core/theme/app_theme.h"
+#include "features/settings/screens/backup_restore_settings_screen.h"
+#include "features/settings/screens/confirm_dialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using BenchSupport::sqlite3Program;
+
+constexpr qint64 kRows = 1'150'000;
+
+struct PageBench
+{
+    QString live;
+    QString folder;
+    QString floorOut;
+    QString chosen;    // the backup restored
+    QString floorLive; // what the floor restores into
+    BackupRestoreSettingsScreen *page = nullptr;
+};
+
+PageBench *bench = nullptr;
+
+void removeBackups()
+{
+    QDir folder(bench->folder);
+    for (const QString &name : folder.entryList(QDir::Files))
+        folder.remove(name);
+}
+
+void pageRunNow(benchmark::State &state)
+{
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer tick;
+        QElapsedTimer sinceTick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+            if (!bench->page->isBusy())
+                loop.quit();
+        });
+        bench->page->runNow();
+        if (!bench->page->isBusy()) {
+            state.SkipWithError("Run Now did not start");
+            return;
+        }
+        sinceTick.start();
+        tick.start();
+        loop.exec();
+        state.PauseTiming();
+        if (QDir(bench->folder).entryList(QDir::Files).isEmpty()) {
+            state.SkipWithError("no backup was made");
+            return;
+        }
+        removeBackups();
+        state.ResumeTiming();
+    }
+    state.counters["max_gui_stall_ms"] = static_cast<double>(longestGap);
+    state.counters["bytes"] = static_cast<double>(QFileInfo(bench->live).size());
+}
+
+// The restore as the owner runs it once the file is chosen: the question
+// answered, the checks and upgrade of a private copy on a worker thread, the
+// swap on the GUI thread, until the overlay is gone.
+void pageRestore(benchmark::State &state)
+{
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        bench->page->confirmRestore(bench->chosen);
+        ConfirmDialog *question = bench->page->restoreConfirmation();
+        if (question == nullptr) {
+            state.SkipWithError("the restore did not ask");
+            return;
+        }
+        QEventLoop loop;
+        QTimer tick;
+        QElapsedTimer sinceTick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+            if (!bench->page->isBusy())
+                loop.quit();
+        });
+        question->accept();
+        sinceTick.start();
+        tick.start();
+        loop.exec();
+    }
+    state.counters["max_gui_stall_ms"] = static_cast<double>(longestGap);
+}
+
+void floorRestore(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(
+                state, {sqlite3Program(), bench->floorLive, QStringLiteral(".restore '%1'").arg(bench->chosen)}))
+            return;
+    }
+}
+
+void floorBackup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(
+                state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut)}))
+            return;
+    }
+}
+
+void sqlite3Startup(benchmark::State &state)
+{
+    BenchSupport::runStartupFloor(state, {sqlite3Program(), bench->live, QStringLiteral("SELECT 1")});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
+    QApplication app(argc, argv);
+    if (!BenchSupport::initialise(&argc, argv, source))
+        return 1;
+    AppTheme::install(app);
+
+    try {
+        BenchSupport::Workspace workspace;
+        if (source.isEmpty()) {
+            std::fprintf(stderr, "no --db given: generating a demo gym with %lld attendance rows\n",
+                         static_cast<long long>(kRows));
+            DemoOptions options;
+            options.attendanceRows = kRows;
+            DatabaseHelper::instance().closeDatabase();
+            DemoData::generate(options);
+        } else {
+            workspace.install(source);
+        }
+        PageBench state;
+        state.live = workspace.livePath();
+        state.folder = workspace.path(QStringLiteral("backups"));
+        state.floorOut = workspace.path(QStringLiteral("floor_backup.sqlite"));
+        QDir().mkpath(state.folder);
+        Settings::autoBackupPath.write(state.folder);
+        state.chosen = workspace.path(QStringLiteral("chosen_backup.sqlite"));
+        state.floorLive = workspace.path(QStringLiteral("floor_live.sqlite"));
+        BenchSupport::copyFile(state.live, state.chosen);
+        BenchSupport::copyFile(state.live, state.floorLive);
+
+        BackupRestoreSettingsScreen page(false);
+        page.resize(800, 900);
+        page.show();
+        state.page = &page;
+        bench = &state;
+
+        benchmark::RegisterBenchmark("backup_page/travik", pageRunNow)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("backup_page/sqlite3", floorBackup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("restore_page/travik", pageRestore)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("restore_page/sqlite3", floorRestore)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        bench = nullptr;
+    } catch (const TravikError &error) {
+        std::fprintf(stderr, "bench_backup_page: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

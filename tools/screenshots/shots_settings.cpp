@@ -1,0 +1,189 @@
+// The settings hub and its five pages: the hub with a category chosen (wide)
+// and scrolled to the maker's card (narrow), each page (embedded when wide, a
+// page of its own when narrow), the grace page refusing a negative period,
+// the expense dialog and delete confirmation, the backup page with the
+// automatic backup on, busy with a copy, and asking before a restore.
+
+#include "shot_support.h"
+
+#include "app/page_stack.h"
+#include "app/travik_app.h"
+#include "core/database/database_helper.h"
+#include "core/database/settings.h"
+#include "core/widgets/text_field.h"
+#include "features/settings/screens/add_expense_dialog.h"
+#include "features/settings/screens/backup_restore_settings_screen.h"
+#include "features/settings/screens/busy_overlay.h"
+#include "features/settings/screens/confirm_dialog.h"
+#include "features/settings/screens/expense_list_model.h"
+#include "features/settings/screens/expense_manager_screen.h"
+#include "features/settings/screens/retention_settings_screen.h"
+#include "features/settings/screens/settings_categories.h"
+#include "features/settings/screens/settings_screen.h"
+#include "navigation/main_nav.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace {
+
+SettingsScreen *openHub(ShotContext &c)
+{
+    if (c.nav.isWide()) {
+        c.nav.setTab(MainNav::kSettingsIndex);
+        settle();
+        return qobject_cast<SettingsScreen *>(c.nav.screen(MainNav::kSettingsIndex));
+    }
+    c.nav.setTab(0);
+    c.nav.shownScreen()->openSettings();
+    settle();
+    return qobject_cast<SettingsScreen *>(c.app.pageStack()->top());
+}
+
+// The category's page: embedded in the hub when wide, over the shell when narrow.
+template<typename Page> Page *openPage(ShotContext &c, int index)
+{
+    SettingsScreen *hub = openHub(c);
+    if (hub == nullptr)
+        return nullptr;
+    if (c.nav.isWide()) {
+        hub->selectCategory(index);
+        settle();
+        return qobject_cast<Page *>(hub->embeddedPage());
+    }
+    hub->openCategory(index);
+    settle();
+    return qobject_cast<Page *>(c.app.pageStack()->top());
+}
+
+void shoot(ShotContext &c, const QString &name)
+{
+    settle();
+    c.shooter.save(c.app, name, c.size);
+}
+
+// A dialog is a window of its own over the application's: both in one picture.
+void shootWithDialog(ShotContext &c, QWidget &dialog, const QString &name)
+{
+    settle();
+    QPixmap picture = c.app.grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(dialog.mapTo(dialog.window(), QPoint()), dialog.grab());
+    }
+    QLabel frame;
+    frame.setPixmap(picture);
+    frame.resize(picture.size() / picture.devicePixelRatio());
+    c.shooter.save(frame, name, c.size);
+}
+
+const ShotRegistration hub{QStringLiteral("settings_hub"), [](ShotContext &c) {
+                               SettingsScreen *screen = openHub(c);
+                               if (screen == nullptr)
+                                   return;
+                               if (c.nav.isWide()) {
+                                   screen->selectCategory(SettingsCategories::GracePeriods);
+                               } else {
+                                   settle();
+                                   for (auto *scroll : screen->findChildren<QScrollArea *>())
+                                       scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                               }
+                               shoot(c, QStringLiteral("60_settings_hub"));
+                           }};
+
+const ShotRegistration profile{QStringLiteral("settings_profile"), [](ShotContext &c) {
+                                   if (openPage<SettingsPage>(c, SettingsCategories::GymProfile) != nullptr)
+                                       shoot(c, QStringLiteral("61_settings_profile"));
+                               }};
+
+const ShotRegistration templates{QStringLiteral("settings_templates"), [](ShotContext &c) {
+                                     if (openPage<SettingsPage>(c, SettingsCategories::Templates) != nullptr)
+                                         shoot(c, QStringLiteral("62_settings_templates"));
+                                 }};
+
+const ShotRegistration grace{QStringLiteral("settings_grace"), [](ShotContext &c) {
+                                 auto *page = openPage<RetentionSettingsScreen>(c, SettingsCategories::GracePeriods);
+                                 if (page == nullptr)
+                                     return;
+                                 shoot(c, QStringLiteral("63_settings_grace"));
+                                 page->graceField()->setText(QStringLiteral("-5"));
+                                 page->save();
+                                 shoot(c, QStringLiteral("64_settings_grace_refused"));
+                             }};
+
+const ShotRegistration expenses{
+    QStringLiteral("settings_expenses"), [](ShotContext &c) {
+        auto *page = openPage<ExpenseManagerScreen>(c, SettingsCategories::Financial);
+        if (page == nullptr)
+            return;
+        shoot(c, QStringLiteral("65_settings_expenses"));
+        for (auto *scroll : page->findChildren<QScrollArea *>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + c.size.height / 2);
+        shoot(c, QStringLiteral("66_settings_expenses_list"));
+
+        page->showAddExpenseDialog();
+        settle();
+        if (AddExpenseDialog *dialog = page->addDialog()) {
+            dialog->titleField()->setText(QStringLiteral("March electricity bill"));
+            dialog->amountField()->setText(QStringLiteral("18500"));
+            shootWithDialog(c, *dialog, QStringLiteral("67_settings_expense_dialog"));
+            dialog->reject();
+        }
+        settle();
+        if (page->model()->rowCount() > 0) {
+            page->confirmDelete(page->model()->index(0).data(ExpenseListModel::ExpenseIdRole).toLongLong());
+            settle();
+            if (ConfirmDialog *confirm = page->deleteConfirmation()) {
+                shootWithDialog(c, *confirm, QStringLiteral("68_settings_expense_delete"));
+                confirm->reject();
+            }
+        }
+        settle();
+    }};
+
+const ShotRegistration backup{
+    QStringLiteral("settings_backup"), [](ShotContext &c) {
+        const QTemporaryDir folder;
+        const QString backups = QDir(folder.path()).filePath(QStringLiteral("Travik Backups"));
+        QDir().mkpath(backups);
+        Settings::autoBackupEnabled.write(true);
+        Settings::autoBackupPath.write(backups);
+        Settings::autoBackupIntervalHours.write(6);
+        Settings::autoBackupLastRun.write(QStringLiteral("2025-03-05T08:30:12.000"));
+        auto *page = openPage<BackupRestoreSettingsScreen>(c, SettingsCategories::Backup);
+        if (page != nullptr) {
+            shoot(c, QStringLiteral("69_settings_backup"));
+            for (auto *scroll : page->findChildren<QScrollArea *>())
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            shoot(c, QStringLiteral("70_settings_backup_bottom"));
+
+            page->busyOverlay()->start();
+            page->busyOverlay()->setProgress(42, 100);
+            shoot(c, QStringLiteral("71_settings_backup_busy"));
+            page->busyOverlay()->stop();
+
+            const QString chosen = QDir(folder.path()).filePath(QStringLiteral("travik_db_backup_2025-03-01.sqlite"));
+            QFile::copy(DatabaseHelper::getDbPath(), chosen);
+            {
+                QFile file(chosen);
+                if (file.open(QIODevice::ReadWrite))
+                    file.setFileTime(QDateTime(QDate(2025, 3, 1), QTime(21, 40)), QFileDevice::FileModificationTime);
+            }
+            page->confirmRestore(chosen);
+            settle();
+            if (ConfirmDialog *confirm = page->restoreConfirmation()) {
+                shootWithDialog(c, *confirm, QStringLiteral("72_settings_restore_confirm"));
+                confirm->reject();
+            }
+            settle();
+        }
+        Settings::autoBackupEnabled.write(false);
+        Settings::autoBackupPath.write(QString());
+    }};
+
+} // namespace
