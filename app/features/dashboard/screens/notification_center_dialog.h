@@ -25,9 +25,10 @@ class TileListView;
 // reminder or opens the profile; "Dismiss All" asks first. After every
 // change the dashboard behind reloads, so the bell's count follows.
 //
-// Keys on a tile: Enter opens the profile, D dismisses or restores, Delete
-// dismisses, W sends the reminder, the menu key (or a right click) lists the
-// three. Esc closes the dialog, or the confirmation above it, writing nothing.
+// Keys on a tile, once the first key has outlined it: Enter opens the
+// profile, D dismisses or restores, Delete dismisses, W sends the reminder;
+// the menu key, Shift+F10 or a right click lists the three. Esc closes the
+// dialog, or the confirmation above it, writing nothing.
 class NotificationCenterDialog final : public ModalOverlay
 {
     Q_OBJECT
