@@ -41,7 +41,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup bench_profile bench_backup_page >&2
+    bench_startup bench_profile bench_backup_page bench_attendance bench_fees bench_reports >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -82,17 +82,23 @@ TMPDIR="$scratch" "$build/bench/members/bench_members" --db="$scratch/dashboard.
     "${flags[@]}" --benchmark_out="$scratch/members.json" "$@"
 TMPDIR="$scratch" "$build/bench/profile/bench_profile" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/profile.json" "$@"
+TMPDIR="$scratch" "$build/bench/attendance/bench_attendance" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/attendance.json" "$@"
+TMPDIR="$scratch" "$build/bench/fees/bench_fees" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/fees.json" "$@"
 # Offscreen: the backup page's "Run Now", with the window's longest stall as a counter.
 TMPDIR="$scratch" "$build/bench/settings/bench_backup_page" --db="$scratch/backup.db" \
     "${flags[@]}" --benchmark_out="$scratch/backup_page.json" "$@"
 # Offscreen: the programs it starts need no display.
 TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
+TMPDIR="$scratch" "$build/bench/reports/bench_reports" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/reports.json" "$@"
 
 python3 - "$scratch/dashboard.json" "export, 1,000,000 visits=$scratch/export.json" \
     "export, a year of 10,000 members=$scratch/export_year.json" \
     "$scratch/backup.json" "$scratch/members.json" "$scratch/startup.json" "$scratch/profile.json" \
-    "$scratch/backup_page.json" <<'EOF'
+    "$scratch/backup_page.json" "$scratch/attendance.json" "$scratch/fees.json" "$scratch/reports.json" <<'EOF'
 import json
 import re
 import sys
@@ -104,7 +110,13 @@ targets = {"dashboard_screen": ("dashboard screen", 2.0), "dashboard_load": ("da
            "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
            "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0),
            "first_frame": ("start-up to the first frame", 1.3), "settled": ("start-up to the settled main screen", 1.3),
-           "profile_open": ("profile open", 2.0, "gross")}
+           "profile_open": ("profile open", 2.0, "gross"),
+           "attendance_load": ("attendance load", 2.0), "mark_all_present": ("mark all present", 2.0),
+           "fees_load": ("fees load", 2.0),
+           "reports_week": ("reports week", 2.0), "reports_month": ("reports month", 2.0),
+           "reports_year": ("reports year", 2.0)}
+# Pieces held to a time of their own (ms), whatever their floor: one frame.
+limits = {"history_search": ("history search", 16.0)}
 # Where a piece's target holds against one floor only: the export's own
 # statements leave the member's columns to the program, so only the single
 # query writes the same file.
@@ -149,6 +161,9 @@ for argument in sys.argv[1:]:
         piece, way = name.rsplit("/", 1)
         label, target, *basis = targets.get(piece, (piece, None))
         label += ways[way]
+        if piece in limits:
+            limit = limits[piece][1]
+            print(f"  {limits[piece][0]}: {travik:.2f} ms  limit {limit} ms: {'met' if travik < limit else 'MISSED'}")
         floors = sorted(n for n in median
                         if n.startswith(piece + "/") and not n.removeprefix(piece + "/").startswith("travik"))
         for floor_name in floors:

@@ -308,17 +308,29 @@ std::unique_ptr<PreparedRestore> prepare(const QString &chosen, const QString &l
     return prepared;
 }
 
-void apply(const PreparedRestore &prepared)
+QString swap(const PreparedRestore &prepared)
 {
-    const QString folder = QFileInfo(prepared.livePath()).absolutePath();
-    DatabaseHelper &helper = DatabaseHelper::instance();
-    const QString safetyCopy = swapIn(helper.database(), prepared.stagedPath(), prepared.livePath(), folder);
+    // A connection of its own, so that the swap may run on a worker thread;
+    // SQLite's locks order it with the live connection and other programs.
+    const ScopedConnection connection(prepared.livePath(), ScopedConnection::Mode::ReadWrite);
+    return swapIn(connection.db(), prepared.stagedPath(), prepared.livePath(),
+                  QFileInfo(prepared.livePath()).absolutePath());
+}
+
+void finish(const PreparedRestore &prepared, const QString &safetyCopy)
+{
     qCDebug(lcTravik).noquote() << QStringLiteral("Database restored from ") + prepared.chosen() +
                                        QStringLiteral("; the replaced data is kept at ") + safetyCopy;
-    keepNewestSafetyCopies(folder, QFileInfo(safetyCopy).fileName());
+    keepNewestSafetyCopies(QFileInfo(prepared.livePath()).absolutePath(), QFileInfo(safetyCopy).fileName());
     // The full opening sequence runs over the restored data.
+    DatabaseHelper &helper = DatabaseHelper::instance();
     helper.closeDatabase();
     helper.database();
+}
+
+void apply(const PreparedRestore &prepared)
+{
+    finish(prepared, swap(prepared));
 }
 
 void restoreFrom(const QString &chosen, const QString &livePath)

@@ -9,9 +9,9 @@
 // Puts the data of a chosen Travik database in place of the live data,
 // through SQLite's own locking: the chosen file is checked (and upgraded)
 // on a private copy, the current data is kept as a snapshot beside the
-// database, and the rows are swapped in one transaction on the live
-// connection, so that either the whole backup is live or nothing changed.
-// The live connection stays open throughout.
+// database, and the rows are swapped in one transaction, so that either the
+// whole backup is live or nothing changed. The file is never replaced or
+// renamed under an open connection.
 namespace DatabaseRestore {
 
 // How many of the copies taken before a restore are kept.
@@ -41,8 +41,17 @@ private:
 // live is touched.
 std::unique_ptr<PreparedRestore> prepare(const QString &chosen, const QString &livePath);
 
-// The swap, on the GUI thread's live connection. Throws TravikError; the
-// live data is then unchanged.
+// The swap in one transaction, keeping a snapshot of the replaced data, on a
+// connection of its own, so it may run on a worker thread (nothing else may
+// use the database meanwhile). Returns the snapshot's path. Throws
+// TravikError; the live data is then unchanged.
+QString swap(const PreparedRestore &prepared);
+
+// After a swap, on the GUI thread: sorts out the old snapshots and reopens
+// the live connection over the restored data.
+void finish(const PreparedRestore &prepared, const QString &safetyCopy);
+
+// swap and finish, on the GUI thread.
 void apply(const PreparedRestore &prepared);
 
 // prepare and apply in one go.

@@ -2,7 +2,8 @@
 //   QPushButton  variant = "filled" (default) | "text" | "outlined" | "tonal" |
 //                          "danger" | "dangerText" | "dangerOutlined"
 //                "nav" (sidebar item, checkable); "row" (a line of a card's list);
-//                buttonSize = "medium" (40 high) | "small" (32)
+//                buttonSize = "medium" (40 high) | "small" (32);
+//                buttonHeight = "large" (50 high)
 //   QToolButton  variant = "icon" (default, round hover) | "accentIcon";
 //                navItem = "bottom" (bottom bar item, checkable)
 //   QLabel       textStyle = "headlineLarge" … "labelSmall" (AppTheme::applyTextStyle),
@@ -107,6 +108,7 @@ QPushButton[variant="row"]:disabled { background: transparent; color: {textHint}
 
 QPushButton[buttonSize="medium"] { min-height: 40px; padding: 0 16px; }
 QPushButton[buttonSize="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
+QPushButton[buttonHeight="large"] { min-height: 50px; max-height: 50px; }
 
 QToolButton {
     background: transparent; color: {textMuted}; border: none; border-radius: 10px; padding: 6px;

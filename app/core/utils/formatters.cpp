@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -110,6 +111,15 @@ qint64 DateHelper::wholeDaysBetween(const QDateTime &from, const QDateTime &to)
 QDateTime DateHelper::todayMidnight()
 {
     return QDateTime(Clock::today(), QTime(0, 0));
+}
+
+QString DateHelper::monthAbbr(int month)
+{
+    static const std::array<const char *, 12> names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromLatin1(names[static_cast<std::size_t>(month - 1)]);
 }
 
 int DateHelper::daysUntil(const QString &dateText)

@@ -31,6 +31,9 @@ public:
     static qint64 wholeDaysBetween(const QDateTime &from, const QDateTime &to);
     // Today's local date at 00:00:00.000.
     static QDateTime todayMidnight();
+
+    // "Jan" … "Dec" for 1 … 12; empty outside.
+    static QString monthAbbr(int month);
 };
 
 // Money on screen: "Rs. " and the whole amount grouped in threes.

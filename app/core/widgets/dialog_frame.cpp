@@ -78,6 +78,14 @@ void DialogFrame::setCloseButtonVisible(bool visible)
     relayout();
 }
 
+void DialogFrame::addTitleWidget(QWidget *widget)
+{
+    auto *row = qobject_cast<QHBoxLayout *>(m_title->parentWidget()->layout());
+    widget->setParent(m_title->parentWidget());
+    row->insertWidget(row->indexOf(m_close), widget, 0, Qt::AlignVCenter);
+    relayout();
+}
+
 void DialogFrame::setMaxDialogWidth(int width)
 {
     m_maxWidth = std::max(1, width);

@@ -29,6 +29,10 @@ public:
     // An X button at the right of the title that rejects the dialog.
     void setCloseButtonVisible(bool visible);
 
+    // A widget at the right of the title row, before the close button (e.g.
+    // a "Reset" button). Takes ownership.
+    void addTitleWidget(QWidget *widget);
+
     void setMaxDialogWidth(int width);
     int maxDialogWidth() const { return m_maxWidth; }
 

@@ -174,7 +174,8 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     const QRect card = cardRect(option.rect);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    painter->setPen(QPen(hovered ? AppColors::borderStrong() : AppColors::border(), 1));
+    const QColor border = hovered ? AppColors::borderStrong() : AppColors::border();
+    painter->setPen(QPen(colorOf(index, TileRoles::BorderColor, border), 1));
     painter->setBrush(hovered ? AppColors::surfaceRaised() : AppColors::surface());
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppMetrics::kRadiusTile,
                              AppMetrics::kRadiusTile);
@@ -227,22 +228,32 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
                         colorOf(index, TileRoles::TrailingIconColor, AppColors::accent()), AppIcons::Style::Filled);
         right -= kTrailingIcon + kSpacing;
     }
-    const QString badge = textOf(index, TileRoles::BadgeText);
+    // The badge and any pills, one under the other, over the trailing text.
+    TilePills pills;
+    if (const QString badge = textOf(index, TileRoles::BadgeText); !badge.isEmpty()) {
+        pills.append({badge, colorOf(index, TileRoles::BadgeColor, AppColors::accent())});
+    }
+    pills.append(index.data(TileRoles::Pills).value<TilePills>());
     const QString trailing = textOf(index, TileRoles::TrailingText);
-    if (!badge.isEmpty() || !trailing.isEmpty()) {
+    if (!pills.isEmpty() || !trailing.isEmpty()) {
         const QFont badgeFont = Badge::badgeFont();
-        const QSize badgeSize = badge.isEmpty() ? QSize() : Badge::sizeFor(badge, badgeFont);
         const QFont trailingFont = theme.font(theme.fontSize(TextStyle::BodySmall), QFont::DemiBold);
         const QFontMetrics trailingMetrics(trailingFont);
         const int trailingWidth = trailing.isEmpty() ? 0 : trailingMetrics.horizontalAdvance(trailing);
-        const int gap = 6;
-        const int block = badgeSize.height() + (badge.isEmpty() || trailing.isEmpty() ? 0 : gap) +
-                          (trailing.isEmpty() ? 0 : trailingMetrics.height());
+        const int gap = pills.size() > 1 ? 4 : 6;
+        int block = trailing.isEmpty() ? 0 : trailingMetrics.height();
+        int widest = trailingWidth;
+        for (const TilePill &pill : pills) {
+            const QSize size = Badge::sizeFor(pill.text, badgeFont);
+            block += size.height() + (block > 0 ? gap : 0);
+            widest = std::max(widest, size.width());
+        }
         int y = centreY - block / 2;
-        if (!badge.isEmpty()) {
-            Badge::paint(*painter, QRectF(right - badgeSize.width(), y, badgeSize.width(), badgeSize.height()), badge,
-                         colorOf(index, TileRoles::BadgeColor, AppColors::accent()), badgeFont);
-            y += badgeSize.height() + gap;
+        for (const TilePill &pill : pills) {
+            const QSize size = Badge::sizeFor(pill.text, badgeFont);
+            Badge::paint(*painter, QRectF(right - size.width(), y, size.width(), size.height()), pill.text,
+                         pill.color.isValid() ? pill.color : AppColors::accent(), badgeFont);
+            y += size.height() + gap;
         }
         if (!trailing.isEmpty()) {
             painter->setFont(trailingFont);
@@ -250,7 +261,7 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             painter->drawText(QRect(right - trailingWidth - 1, y, trailingWidth + 2, trailingMetrics.height()),
                               Qt::AlignRight | Qt::AlignVCenter, trailing);
         }
-        right -= std::max(badgeSize.width(), trailingWidth) + kSpacing;
+        right -= widest + kSpacing;
     }
 
     // Title line and subtitle.
@@ -260,6 +271,7 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     }
     const QString meta = textOf(index, TileRoles::TitleMeta);
     const QString subtitle = textOf(index, TileRoles::Subtitle);
+    const QString detail = textOf(index, TileRoles::Detail);
     const QFont titleFont = theme.font(TextStyle::TitleMedium);
     const QFont metaFont = theme.font(TextStyle::LabelSmall);
     const QFont subtitleFont = theme.font(TextStyle::BodySmall);
@@ -267,8 +279,9 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QFontMetrics metaMetrics(metaFont);
     const QFontMetrics subtitleMetrics(subtitleFont);
     const int width = std::max(0, right - left);
-    const int lineGap = 4;
-    const int block = titleMetrics.height() + (subtitle.isEmpty() ? 0 : lineGap + subtitleMetrics.height());
+    const int lineGap = detail.isEmpty() ? 4 : 2;
+    const int block = titleMetrics.height() + (subtitle.isEmpty() ? 0 : lineGap + subtitleMetrics.height()) +
+                      (detail.isEmpty() ? 0 : lineGap + subtitleMetrics.height());
     const int top = centreY - block / 2;
 
     const int metaWidth = meta.isEmpty() ? 0 : metaMetrics.horizontalAdvance(meta) + 8;
@@ -290,6 +303,14 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->drawText(QRect(left, top + titleMetrics.height() + lineGap, width, subtitleMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width));
+    }
+    if (!detail.isEmpty()) {
+        const int lineTop =
+            top + titleMetrics.height() + lineGap + (subtitle.isEmpty() ? 0 : subtitleMetrics.height() + lineGap);
+        painter->setFont(subtitleFont);
+        painter->setPen(colorOf(index, TileRoles::DetailColor, AppColors::textMuted()));
+        painter->drawText(QRect(left, lineTop, width, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          subtitleMetrics.elidedText(detail, Qt::ElideRight, width));
     }
     painter->restore();
 }

@@ -37,6 +37,17 @@ Q_DECLARE_METATYPE(TileAction)
 
 using TileActions = QList<TileAction>;
 
+// A small pill at the right of a tile (e.g. "In: 07:10"). Pills stack one
+// under the other, below the badge and above the trailing text.
+struct TilePill
+{
+    QString text;
+    QColor color;
+};
+Q_DECLARE_METATYPE(TilePill)
+
+using TilePills = QList<TilePill>;
+
 // Roles a model answers for tiles painted by TileDelegate. A model that
 // needs roles of its own starts them at FirstFreeRole.
 namespace TileRoles {
@@ -58,6 +69,10 @@ enum Role {
     TrailingIconColor,    // QColor, default accent
     Actions,              // TileActions: buttons at the right
     Dimmed,               // bool: draw the tile faded (e.g. an inactive package)
+    Detail,               // QString third line under the subtitle (e.g. check-in times)
+    DetailColor,          // QColor, default muted
+    BorderColor,          // QColor of the tile's border (e.g. a state), default the divider colour
+    Pills,                // TilePills stacked at the right, under the badge
     FirstFreeRole,
 };
 } // namespace TileRoles

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/database/database_error.h"
+#include "core/database/row_reader.h"
 #include "core/utils/formatters.h"
 
 namespace {
@@ -91,4 +92,14 @@ double PaymentRepository::getTotalPaidByMember(qint64 memberId) const
 {
     return sum(QStringLiteral("SELECT COALESCE(SUM(amount), 0) as total FROM payments WHERE member_id = ?"),
                {memberId});
+}
+
+QList<PaymentHistoryRow> PaymentRepository::getPaymentHistory() const
+{
+    // Only the columns shown: a year of payments is tens of thousands of rows.
+    QSqlQuery query = db().exec(QStringLiteral("SELECT p.id, p.member_id, p.amount, p.payment_type, p.payment_method, "
+                                               "p.payment_date, m.full_name, m.phone, m.roll_no FROM payments p "
+                                               "JOIN members m ON p.member_id = m.id "
+                                               "ORDER BY p.payment_date DESC, p.id DESC"));
+    return readAll(query, PaymentHistoryRow::kColumns, PaymentHistoryRow::read);
 }

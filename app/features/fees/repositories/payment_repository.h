@@ -8,6 +8,7 @@
 
 #include "core/database/database_helper.h"
 #include "features/fees/models/payment.h"
+#include "features/fees/models/payment_history_row.h"
 
 // Writes payments and answers the revenue questions. Dates are "yyyy-MM-dd"
 // and compared as text; "today" is the local date of the Clock; sums over no
@@ -36,4 +37,8 @@ public:
     // is up to the database.
     std::optional<Payment> getLastPaymentForMember(qint64 memberId) const;
     double getTotalPaidByMember(qint64 memberId) const;
+
+    // The rows of getAllPaymentsWithMembers in the same order, with the
+    // columns the fee collection screen's history shows and filters by.
+    QList<PaymentHistoryRow> getPaymentHistory() const;
 };

@@ -328,17 +328,28 @@ void BackupRestoreSettingsScreen::startRestore(const QString &chosen)
     showLoading(true);
     const QPointer<BackupRestoreSettingsScreen> self(this);
     const QPointer<MainNav> shell(shellOf(this));
-    using Prepared = std::shared_ptr<DatabaseRestore::PreparedRestore>;
-    // Every check and the upgrade on a private copy, off this thread; the
-    // swap then on the live connection here.
-    WorkerCall::run<Prepared>(
-        withColon(kRestorePrefix), [chosen, live] { return Prepared(DatabaseRestore::prepare(chosen, live)); },
-        [self, shell](WorkerCall::Outcome<Prepared> outcome) {
+    struct Swapped
+    {
+        std::shared_ptr<DatabaseRestore::PreparedRestore> prepared;
+        QString safetyCopy;
+    };
+    // Every check, the upgrade of a private copy and the swap itself, off this
+    // thread behind the busy overlay; then the live connection reopens here.
+    WorkerCall::run<Swapped>(
+        withColon(kRestorePrefix),
+        [chosen, live] {
+            Swapped swapped{std::shared_ptr<DatabaseRestore::PreparedRestore>(DatabaseRestore::prepare(chosen, live)),
+                            {}};
+            swapped.safetyCopy = DatabaseRestore::swap(*swapped.prepared);
+            return swapped;
+        },
+        [self, shell](WorkerCall::Outcome<Swapped> outcome) {
             QString error = outcome.error;
             if (error.isEmpty()) {
                 Guard::guarded(
-                    withColon(kRestorePrefix), [&outcome] { DatabaseRestore::apply(**outcome.value); },
-                    [&error](const QString &applyError) { error = applyError; });
+                    withColon(kRestorePrefix),
+                    [&outcome] { DatabaseRestore::finish(*outcome.value->prepared, outcome.value->safetyCopy); },
+                    [&error](const QString &finishError) { error = finishError; });
             }
             if (error.isEmpty() && shell)
                 shell->reloadAllScreens(); // none may show the replaced records

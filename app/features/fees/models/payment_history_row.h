@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+class RowReader;
+
+// One line of the payment history: the payment's columns the history shows
+// and filters by, and its member's name, phone and roll number.
+struct PaymentHistoryRow
+{
+    qint64 id = 0;
+    qint64 memberId = 0;
+    double amount = 0.0;
+    QString paymentType; // "monthly" when the row has none
+    QString paymentMethod;
+    QString paymentDate; // "yyyy-MM-dd" as stored
+    QString fullName;
+    QString phone;
+    int rollNo = 0; // 0 when the row has none
+
+    enum Column { Id, MemberId, Amount, PaymentType, PaymentMethod, PaymentDate, FullName, Phone, RollNo, ColumnCount };
+    static constexpr std::array<const char *, ColumnCount> kColumns{
+        "id", "member_id", "amount", "payment_type", "payment_method", "payment_date", "full_name", "phone", "roll_no",
+    };
+
+    static PaymentHistoryRow read(const RowReader &row);
+
+    friend bool operator==(const PaymentHistoryRow &, const PaymentHistoryRow &) = default;
+};

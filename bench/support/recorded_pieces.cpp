@@ -1,0 +1,194 @@
+#include "recorded_pieces.h"
+
+#include "bench_support.h"
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace BenchSupport {
+
+namespace {
+constexpr qint64 kPassTargetNs = 20'000'000;
+constexpr int kMaxRepeats = 2000;
+constexpr double kWritingMinTime = 3.0;
+constexpr double kReadingMinTime = 0.5;
+constexpr double kReadingWarmUpTime = 0.1;
+} // namespace
+
+struct RecordedPieces::Piece
+{
+    QString name;
+    QString start;
+    std::function<void()> pass;
+    std::function<void()> prepare;
+    bool writes = false;
+    QString digest;
+    int repeats = 1;
+    QString script;
+    RecordedPieces *owner = nullptr;
+};
+
+RecordedPieces::RecordedPieces(Workspace &workspace)
+    : m_workspace(workspace)
+{}
+
+RecordedPieces::~RecordedPieces() = default;
+
+void RecordedPieces::addReader(const QString &name, const QString &start, std::function<void()> pass)
+{
+    auto piece = std::make_unique<Piece>();
+    piece->name = name;
+    piece->start = start;
+    piece->pass = std::move(pass);
+    piece->owner = this;
+    record(*piece);
+    if (m_startup.isEmpty())
+        m_startup = start;
+    m_pieces.push_back(std::move(piece));
+}
+
+void RecordedPieces::addWriter(const QString &name, const QString &start, std::function<void()> pass,
+                               const QString &digest, std::function<void()> prepare)
+{
+    auto piece = std::make_unique<Piece>();
+    piece->name = name;
+    piece->start = start;
+    piece->pass = std::move(pass);
+    piece->prepare = std::move(prepare);
+    piece->writes = true;
+    piece->digest = digest;
+    piece->owner = this;
+    record(*piece);
+    if (m_startup.isEmpty())
+        m_startup = start;
+    m_pieces.push_back(std::move(piece));
+}
+
+void RecordedPieces::prepareTravik(const Piece &piece)
+{
+    if (piece.writes || m_live != piece.start) {
+        m_workspace.install(piece.start);
+        m_live = piece.writes ? QString() : piece.start;
+        if (piece.prepare)
+            piece.prepare();
+    }
+}
+
+QString RecordedPieces::prepareFloor(const Piece &piece) const
+{
+    const QString copy = m_workspace.path(piece.name + QStringLiteral("_floor.db"));
+    if (piece.writes || !QFileInfo::exists(copy))
+        copyFile(piece.start, copy);
+    return copy;
+}
+
+void RecordedPieces::record(Piece &piece)
+{
+    if (!piece.writes) {
+        prepareTravik(piece);
+        piece.pass(); // warm the connection's cache, as the other passes find it
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            piece.pass();
+            fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
+        }
+        piece.repeats = static_cast<int>(std::clamp<qint64>(kPassTargetNs / fastest, 1, kMaxRepeats));
+    }
+    prepareTravik(piece);
+    QByteArray script;
+    {
+        StatementRecorder recorder(DatabaseHelper::instance().database());
+        for (int i = 0; i < piece.repeats; ++i)
+            piece.pass();
+        // The application's connection enforces foreign keys; so does the floor.
+        script = "PRAGMA foreign_keys = ON;\n" + recorder.script();
+    }
+    piece.script = m_workspace.path(piece.name + QStringLiteral(".sql"));
+    writeFile(piece.script, script);
+    if (!piece.writes)
+        return;
+    // The floor must leave the file as the application did.
+    const QString travikResult = m_workspace.path(QStringLiteral("travik_result.db"));
+    m_workspace.saveLive(travikResult);
+    const QString floor = prepareFloor(piece);
+    QString error;
+    if (runProcess({sqlite3Program(), QStringLiteral("-bail"), floor}, piece.script, {}, &error) != 0)
+        throw DatabaseError(QStringLiteral("the %1 floor script fails: %2").arg(piece.name, error));
+    if (queryText(travikResult, piece.digest) != queryText(floor, piece.digest))
+        throw DatabaseError(QStringLiteral("the %1 floor leaves the file unlike the application does").arg(piece.name));
+}
+
+void RecordedPieces::registerBenchmarks()
+{
+    for (const auto &owned : m_pieces) {
+        Piece *piece = owned.get();
+        const double minTime = piece->writes ? kWritingMinTime : kReadingMinTime;
+        benchmark::RegisterBenchmark((piece->name + QStringLiteral("/travik")).toStdString().c_str(),
+                                     [piece](benchmark::State &state) {
+                                         try {
+                                             if (!piece->writes)
+                                                 piece->owner->prepareTravik(*piece);
+                                             for (auto _ : state) {
+                                                 if (piece->writes) {
+                                                     state.PauseTiming();
+                                                     piece->owner->prepareTravik(*piece);
+                                                     state.ResumeTiming();
+                                                 }
+                                                 for (int i = 0; i < piece->repeats; ++i)
+                                                     piece->pass();
+                                             }
+                                         } catch (const TravikError &error) {
+                                             state.SkipWithError(error.message().toStdString().c_str());
+                                         }
+                                         state.counters["passes"] = piece->repeats;
+                                     })
+            ->UseRealTime()
+            ->MinTime(minTime)
+            ->MinWarmUpTime(piece->writes ? 0.0 : kReadingWarmUpTime)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            (piece->name + QStringLiteral("/sqlite3")).toStdString().c_str(),
+            [piece](benchmark::State &state) {
+                const QString program = sqlite3Program();
+                try {
+                    for (auto _ : state) {
+                        state.PauseTiming();
+                        const QString database = piece->owner->prepareFloor(*piece);
+                        state.ResumeTiming();
+                        if (!runFloor(state, {program, QStringLiteral("-bail"), database}, piece->script))
+                            break;
+                    }
+                } catch (const TravikError &error) {
+                    state.SkipWithError(error.message().toStdString().c_str());
+                }
+                state.counters["passes"] = piece->repeats;
+            })
+            ->UseRealTime()
+            ->MinTime(minTime)
+            ->Unit(benchmark::kMillisecond);
+    }
+    const QString startup = m_startup;
+    Workspace &workspace = m_workspace;
+    benchmark::RegisterBenchmark(
+        "sqlite3_startup",
+        [startup, &workspace](benchmark::State &state) {
+            const QString copy = workspace.path(QStringLiteral("startup_floor.db"));
+            if (!QFileInfo::exists(copy))
+                copyFile(startup, copy);
+            runStartupFloor(state, {sqlite3Program(), QStringLiteral("-bail"), copy, QStringLiteral("SELECT 1")});
+        })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace BenchSupport
