@@ -106,7 +106,8 @@ import sys
 # The headline pieces and their targets (ratio to the floor at most; net of
 # sqlite3's start-up unless "gross": the profile's page build has no part in
 # the floor, whose whole run is the measure it is held to).
-targets = {"dashboard_load": ("dashboard", 2.0), "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
+targets = {"dashboard_screen": ("dashboard screen", 2.0), "dashboard_load": ("dashboard", 2.0),
+           "export_attendance": ("export", 1.5), "backup": ("backup", 1.2),
            "get_all_members": ("members load", 2.0), "members_search": ("members search", 3.0),
            "first_frame": ("start-up to the first frame", 1.3), "settled": ("start-up to the settled main screen", 1.3),
            "profile_open": ("profile open", 2.0, "gross"),

@@ -96,6 +96,12 @@ void ScreenTitleBar::addAction(QWidget *action)
     m_actions->insertWidget(m_ownActions++, action);
 }
 
+void ScreenTitleBar::addActionBeforeSettings(QWidget *action)
+{
+    action->setParent(m_title->parentWidget());
+    m_actions->insertWidget(m_actions->indexOf(m_settings), action);
+}
+
 void ScreenTitleBar::setBottom(QWidget *bottom)
 {
     delete m_bottom;

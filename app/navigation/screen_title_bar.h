@@ -29,6 +29,8 @@ public:
     // A screen's own action, placed before the refresh and settings buttons
     // (left of the existing ones, in the order added).
     void addAction(QWidget *action);
+    // A screen's own action between the refresh and the settings buttons.
+    void addActionBeforeSettings(QWidget *action);
     // A row under the title line, e.g. tabs. Takes ownership.
     void setBottom(QWidget *bottom);
 

@@ -1,6 +1,10 @@
-// bench_dashboard: the dashboard's data path on a demo gym (10,000 members, a
-// year of history), each piece beside the same statements run by the sqlite3
-// command in the same state.
+// bench_dashboard: the dashboard on a demo gym (10,000 members, a year of
+// history), its data path piece by piece and the screen itself, each beside
+// the same statements run by the sqlite3 command in the same state.
+//
+// The screen's first load of a day is timed to its numbers shown (set and
+// painted) with the sweep's pause at its real 200 ms: the paced alert hooks
+// follow on the event loop afterwards and are not part of the load.
 //
 // The statements of the floor are not written by hand: each piece runs once
 // with SQLite's statement trace on, and what it ran (bound values written in)
@@ -20,15 +24,17 @@
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
 #include "core/services/notification_service.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "features/attendance/repositories/attendance_repository.h"
+#include "features/dashboard/screens/dashboard_data.h"
+#include "features/dashboard/screens/dashboard_screen.h"
 #include "features/fees/repositories/payment_repository.h"
 #include "features/members/repositories/member_repository.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSet>
 
 #include <benchmark/benchmark.h>
 
@@ -67,38 +73,62 @@ void runSweep()
         throw DatabaseError(QStringLiteral("the sweep did not end inline; is its pause 0?"));
 }
 
-// Active members who have a visit today, in roll-number order.
-QList<Member> todaysCheckins()
-{
-    const QList<qint64> ids = AttendanceRepository().getCheckedInMemberIds(DateHelper::nowIso());
-    const QSet<qint64> present(ids.cbegin(), ids.cend());
-    QList<Member> checkins;
-    for (const Member &member : MemberRepository().getAllMembers(QStringLiteral("active"))) {
-        if (member.id && present.contains(*member.id))
-            checkins.append(member);
-    }
-    return checkins;
-}
-
-struct DashboardData
-{
-    MemberStats stats;
-    double revenue = 0;
-    QString gymName;
-    QList<Member> checkins;
-};
-
 // The dashboard screen's load without its widgets.
 DashboardData loadDashboard()
 {
-    runSweep();
-    DashboardData data;
-    data.stats = MemberRepository().getMemberStats();
-    data.revenue = PaymentRepository().getTodayRevenue();
-    data.gymName = DatabaseHelper::instance().getSetting(QStringLiteral("gym_name")).value_or(QStringLiteral("My Gym"));
-    data.checkins = todaysCheckins();
-    return data;
+    return DashboardData::load(MemberRepository(), PaymentRepository());
 }
+
+QList<Member> todaysCheckins()
+{
+    return DashboardData::loadTodayCheckins(MemberRepository());
+}
+
+// The real screen in an offscreen window. One load of it: the sweep at its
+// real pause, the numbers set and painted; the hooks still wait behind it.
+class ScreenLoad final
+{
+public:
+    ScreenLoad()
+    {
+        m_window.resize(kWindowSize);
+        m_window.show();
+        m_screen = new DashboardScreen(0, &m_window);
+        m_screen->resize(kWindowSize);
+        m_screen->show();
+    }
+
+    void pass()
+    {
+        NotificationService &service = NotificationService::instance();
+        service.setPause(kRealPause);
+        m_screen->reload();
+        service.setPause(std::chrono::milliseconds(0));
+        m_screen->repaint();
+    }
+
+    // Once, before measuring: the numbers are those of a load without pauses,
+    // and most of the day's hooks are still to come when they show.
+    void check()
+    {
+        int handedOver = 0;
+        NotificationService::instance().setAlertObserver([&](const NotificationService::Alert &) { ++handedOver; });
+        pass();
+        NotificationService::instance().setAlertObserver({});
+        const MemberStats shown = m_screen->data().stats;
+        if (m_screen->isLoading() || shown != MemberRepository().getMemberStats())
+            throw DatabaseError(QStringLiteral("the dashboard screen does not show the numbers of its load"));
+        if (shown.expiring + shown.overdue > 1 && handedOver > 1)
+            throw DatabaseError(QStringLiteral("the dashboard screen waited for the sweep's paced hooks"));
+    }
+
+private:
+    static constexpr QSize kWindowSize{1280, 800};
+    static constexpr std::chrono::milliseconds kRealPause{200};
+
+    QWidget m_window;
+    DashboardScreen *m_screen = nullptr;
+};
 
 struct Scenario
 {
@@ -131,6 +161,13 @@ public:
         runSweep();
         m_workspace.saveLive(m_swept);
         copyFile(m_swept, m_floorSwept);
+    }
+
+    // The untouched file goes live again, as before a first load of the day.
+    void installPristine()
+    {
+        m_workspace.install(m_pristine);
+        m_sweptLive = false;
     }
 
     std::vector<std::unique_ptr<Scenario>> &scenarios() { return m_scenarios; }
@@ -282,14 +319,24 @@ void sqlite3Startup(benchmark::State &state)
 int main(int argc, char *argv[])
 {
     const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
     NotificationService::instance().setPause(std::chrono::milliseconds(0));
+    AppMotion::setEnabled(false);
+    AppTheme::install(app);
 
     try {
         DashboardBench dashboard(source);
         bench = &dashboard;
+        // Built on the swept file; every measured load starts from the untouched one.
+        ScreenLoad screen;
+        dashboard.installPristine();
+        screen.check();
+        dashboard.add(
+            QStringLiteral("dashboard_screen"), [&screen] { screen.pass(); }, true);
         dashboard.add(
             QStringLiteral("dashboard_load"), [] { benchmark::DoNotOptimize(loadDashboard()); }, true);
         dashboard.add(

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -19,14 +20,30 @@ void settle(const std::function<bool()> &until, int milliseconds)
     QCoreApplication::processEvents();
 }
 
+QPixmap grabWithOverlays(QWidget &window, const QList<QWidget *> &overlays)
+{
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (QWidget *overlay : overlays) {
+        if (overlay != nullptr && overlay->isVisible())
+            painter.drawPixmap(window.mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))), overlay->grab());
+    }
+    return picture;
+}
+
 Shooter::Shooter(const QString &folder)
     : m_folder(folder)
 {}
 
 bool Shooter::save(QWidget &widget, const QString &name, const Size &size)
 {
+    return save(widget.grab(), name, size);
+}
+
+bool Shooter::save(const QPixmap &picture, const QString &name, const Size &size)
+{
     const QString path = m_folder.filePath(QStringLiteral("%1_%2x%3.png").arg(name).arg(size.width).arg(size.height));
-    const bool saved = widget.grab().save(path);
+    const bool saved = picture.save(path);
     std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
                  qPrintable(QDir::toNativeSeparators(path)));
     if (!saved)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class MainNav;
+class QPixmap;
 class QWidget;
 class TravikApp;
 
@@ -19,6 +20,10 @@ struct Size
     int width;
     int height;
 };
+
+// The window as the user sees it: the window and, over it in this order,
+// each of the overlays (sheets, dialogs) that is shown.
+QPixmap grabWithOverlays(QWidget &window, const QList<QWidget *> &overlays);
 
 // Lets timers, layouts and paints settle; with until, for up to 10 s until it holds.
 void settle(const std::function<bool()> &until = {}, int milliseconds = 150);
@@ -30,6 +35,8 @@ public:
 
     // Saves widget as NAME_WxH.png in the folder.
     bool save(QWidget &widget, const QString &name, const Size &size);
+    // Saves a picture made some other way (e.g. a window with its overlays).
+    bool save(const QPixmap &picture, const QString &name, const Size &size);
     bool failed() const { return m_failed; }
 
 private:

@@ -85,6 +85,8 @@ inline constexpr int kSidebarWidth = 240;
 inline constexpr int kContentMaxWidth = 1000;
 inline constexpr int kSheetMaxWidth = 600;
 inline constexpr int kDialogMaxWidth = 560;
+// Small bold capitals of section headings.
+inline constexpr double kSectionLetterSpacing = 1.2;
 } // namespace AppMetrics
 
 // Animation lengths; tests switch animations off so geometry and state

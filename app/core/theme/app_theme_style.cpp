@@ -2,7 +2,7 @@
 //   QPushButton  variant = "filled" (default) | "text" | "outlined" | "tonal" |
 //                          "danger" | "dangerText" | "dangerOutlined"
 //                "nav" (sidebar item, checkable); "row" (a line of a card's list);
-//                size = "medium" (40 high) | "small" (32);
+//                buttonSize = "medium" (40 high) | "small" (32);
 //                buttonHeight = "large" (50 high)
 //   QToolButton  variant = "icon" (default, round hover) | "accentIcon";
 //                navItem = "bottom" (bottom bar item, checkable)
@@ -106,6 +106,8 @@ QPushButton[variant="row"]:hover { background: {surfaceRaised}; }
 QPushButton[variant="row"]:pressed { background: {border}; }
 QPushButton[variant="row"]:disabled { background: transparent; color: {textHint}; }
 
+QPushButton[buttonSize="medium"] { min-height: 40px; padding: 0 16px; }
+QPushButton[buttonSize="small"] { min-height: 32px; padding: 0 12px; border-radius: 10px; font-size: {px13}; }
 QPushButton[buttonHeight="large"] { min-height: 50px; max-height: 50px; }
 
 QToolButton {
@@ -118,6 +120,10 @@ QToolButton:checked { color: {accent}; }
 QToolButton:disabled { color: {textHint}; }
 QToolButton[variant="accentIcon"] { color: {accent}; }
 QToolButton::menu-indicator { image: none; width: 0; }
+/* Keyboard focus on icon and text buttons (the filled ones show it by colour). */
+QToolButton:focus { background: {accentTint12}; }
+QPushButton[variant="text"]:focus { background: {accentTint12}; }
+QPushButton[variant="dangerText"]:focus { background: {errorTint10}; }
 
 /* Navigation: sidebar items (QPushButton variant "nav", checkable, icon from
    AppIcons::toggleIcon) and bottom bar items (QToolButton navItem="bottom"). */

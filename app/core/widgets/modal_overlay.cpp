@@ -96,6 +96,9 @@ ModalOverlay::ModalOverlay(QWidget *anyWidgetInWindow)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel is sized from the content's own height; the scroll area's
+    // minimum must not take room from the footer when the content is short.
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_contentBox = new QWidget;
     m_contentBox->setAttribute(Qt::WA_TranslucentBackground);

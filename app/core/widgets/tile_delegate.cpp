@@ -79,6 +79,9 @@ void paintAction(QPainter &painter, const QRect &rect, const TileAction &action,
         ink = AppColors::error();
         break;
     }
+    if (action.color.isValid() &&
+        (action.variant == TileAction::Variant::Text || action.variant == TileAction::Variant::Outlined))
+        ink = action.color;
     painter.setPen(outline.alpha() > 0 ? QPen(outline, 1) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

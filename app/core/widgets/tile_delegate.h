@@ -30,6 +30,8 @@ public:
     QString text;
     QString icon; // Material icon name before the text; empty for none
     Variant variant = Variant::Filled;
+    QColor color = {};    // ink of a Text or Outlined button; invalid: the accent
+    QString toolTip = {}; // shown on hover; the name of an icon-only button
 };
 Q_DECLARE_METATYPE(TileAction)
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/tile_delegate.h"
@@ -27,6 +28,16 @@ TileListView::TileListView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
+}
+
+void TileListView::setTileDelegate(TileDelegate *delegate)
+{
+    if (delegate == nullptr || delegate == m_delegate)
+        return;
+    delegate->setParent(this);
+    setItemDelegate(delegate);
+    delete m_delegate;
+    m_delegate = delegate;
 }
 
 void TileListView::setEmptyText(const QString &text)
@@ -105,4 +116,26 @@ void TileListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+bool TileListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            const QList<QRect> rects = m_delegate->actionRects(option, index);
+            const TileActions actions = index.data(TileRoles::Actions).value<TileActions>();
+            for (int i = 0; i < rects.size() && i < actions.size(); ++i) {
+                if (rects.at(i).contains(help->pos()) && !actions.at(i).toolTip.isEmpty()) {
+                    QToolTip::showText(help->globalPos(), actions.at(i).toolTip, viewport(), rects.at(i));
+                    return true;
+                }
+            }
+        }
+    }
+    return QListView::viewportEvent(event);
 }

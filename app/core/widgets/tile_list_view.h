@@ -7,8 +7,9 @@ class TileDelegate;
 // A QListView set up for card tiles: a TileDelegate, per-pixel scrolling,
 // uniform row heights, no frame, no selection and no focus rectangle. A
 // click on a tile emits tileClicked; a click on one of its action buttons
-// (TileRoles::Actions) emits actionClicked with that button's id instead.
-// With an empty model it shows the empty text.
+// (TileRoles::Actions) emits actionClicked with that button's id instead,
+// and hovering one shows its tool tip. With an empty model it shows the
+// empty text.
 class TileListView final : public QListView
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     explicit TileListView(QWidget *parent = nullptr);
 
     TileDelegate *tileDelegate() const { return m_delegate; }
+    // A delegate of a TileDelegate subclass in place of the plain one; the
+    // view takes it.
+    void setTileDelegate(TileDelegate *delegate);
     void setEmptyText(const QString &text);
     QString emptyText() const { return m_emptyText; }
 
@@ -30,6 +34,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     TileDelegate *m_delegate = nullptr;

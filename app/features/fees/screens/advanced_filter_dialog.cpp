@@ -62,7 +62,7 @@ AdvancedFilterDialog::AdvancedFilterDialog(const PaymentFilter &current, QWidget
     m_reset->setAutoDefault(false);
     m_reset->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyleProperty(m_reset, "variant", QStringLiteral("dangerText"));
-    AppTheme::setStyleProperty(m_reset, "size", QStringLiteral("small"));
+    AppTheme::setStyleProperty(m_reset, "buttonSize", QStringLiteral("small"));
     connect(m_reset, &QPushButton::clicked, this, &AdvancedFilterDialog::reset);
     addTitleWidget(m_reset);
 

@@ -232,3 +232,11 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
         db().insert(QStringLiteral("payments"), audit.toMap());
     });
 }
+
+QList<Member> MemberRepository::getActiveMembersCheckedInOn(const QString &date) const
+{
+    return selectMembers(QStringLiteral("SELECT * FROM members WHERE status = ? "
+                                        "AND id IN (SELECT member_id FROM attendance WHERE date = ?) "
+                                        "ORDER BY roll_no ASC"),
+                         {QString::fromLatin1(Member::kActive), date});
+}

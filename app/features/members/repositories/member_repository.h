@@ -73,4 +73,9 @@ public:
     // active), clears both marks and records an amount-0 "adjustment" payment
     // naming both dates and the reason, all in one transaction.
     void adjustMemberExpiry(qint64 id, const QString &newExpiry, const QString &oldExpiry, const QString &reason) const;
+
+    // Active members with an attendance row on date ("yyyy-MM-dd"), checked
+    // out or not, by roll number: getAllMembers("active") narrowed to that
+    // day's visitors in one statement.
+    QList<Member> getActiveMembersCheckedInOn(const QString &date) const;
 };

@@ -128,7 +128,7 @@ QWidget *AdjustExpirySheet::buildContent()
         button->setObjectName(QStringLiteral("quickStep") + text);
         button->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyleProperty(button, "variant", QStringLiteral("tonal"));
-        AppTheme::setStyleProperty(button, "size", QStringLiteral("medium"));
+        AppTheme::setStyleProperty(button, "buttonSize", QStringLiteral("medium"));
         connect(button, &QPushButton::clicked, this, [this, days] { adjustDays(days); });
         stepRow->addWidget(button);
         m_quick.append(button);

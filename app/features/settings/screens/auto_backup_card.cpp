@@ -103,7 +103,7 @@ QWidget *AutoBackupCard::buildDetails()
     m_browse->setToolTip(QStringLiteral("Choose the folder that receives the automatic backups"));
     m_browse->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyleProperty(m_browse, "variant", QStringLiteral("outlined"));
-    AppTheme::setStyleProperty(m_browse, "size", QStringLiteral("medium"));
+    AppTheme::setStyleProperty(m_browse, "buttonSize", QStringLiteral("medium"));
     folderRow->addWidget(m_browse);
     column->addLayout(folderRow);
     connect(m_browse, &QPushButton::clicked, this, &AutoBackupCard::browseRequested);
@@ -135,7 +135,7 @@ QWidget *AutoBackupCard::buildDetails()
     m_runNow->setToolTip(QStringLiteral("Copy the database into the folder now"));
     m_runNow->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyleProperty(m_runNow, "variant", QStringLiteral("text"));
-    AppTheme::setStyleProperty(m_runNow, "size", QStringLiteral("medium"));
+    AppTheme::setStyleProperty(m_runNow, "buttonSize", QStringLiteral("medium"));
     lastRow->addWidget(m_runNow, 0, Qt::AlignVCenter);
     column->addLayout(lastRow);
     connect(m_runNow, &QPushButton::clicked, this, &AutoBackupCard::runNowRequested);

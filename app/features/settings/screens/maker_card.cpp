@@ -62,7 +62,7 @@ MakerCard::MakerCard(const Contact &contact, QWidget *parent)
         m_inquire->setIcon(AppIcons::icon(QStringLiteral("chat"), AppColors::accent()));
         m_inquire->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyleProperty(m_inquire, "variant", QStringLiteral("outlined"));
-        AppTheme::setStyleProperty(m_inquire, "size", QStringLiteral("small"));
+        AppTheme::setStyleProperty(m_inquire, "buttonSize", QStringLiteral("small"));
         row->addWidget(m_inquire);
         connect(m_inquire, &QPushButton::clicked, this, &MakerCard::inquire);
     }

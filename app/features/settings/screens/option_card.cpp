@@ -34,6 +34,6 @@ OptionCard::OptionCard(const QString &icon, const QColor &accent, const QString 
     m_button = new QPushButton(buttonLabel, this);
     m_button->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyleProperty(m_button, "variant", buttonVariant);
-    AppTheme::setStyleProperty(m_button, "size", QStringLiteral("medium"));
+    AppTheme::setStyleProperty(m_button, "buttonSize", QStringLiteral("medium"));
     column->addWidget(m_button);
 }
