@@ -74,6 +74,16 @@ void EmptyState::setMessage(const QString &message)
     m_message->setVisible(!message.isEmpty());
 }
 
+EmptyState *EmptyState::forFailedLoad(const QString &title, QWidget *parent)
+{
+    auto *state = new EmptyState(parent);
+    state->setEmoji(QStringLiteral("⚠️"));
+    state->setTitle(title);
+    QPushButton *retry = state->setAction(QStringLiteral("Try Again"));
+    retry->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::onAccent()));
+    return state;
+}
+
 QPushButton *EmptyState::setAction(const QString &text, const QString &variant)
 {
     m_action->setText(text);

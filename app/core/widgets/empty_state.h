@@ -12,6 +12,10 @@ class EmptyState final : public QWidget
     Q_OBJECT
 public:
     explicit EmptyState(QWidget *parent = nullptr);
+    // What a screen shows when its first load failed: the warning sign, the
+    // title and a "Try Again" button (actionTriggered); the error goes in
+    // with setMessage.
+    static EmptyState *forFailedLoad(const QString &title, QWidget *parent);
 
     void setEmoji(const QString &emoji);
     // Material icon name, drawn 48 px in the muted colour.

@@ -197,11 +197,7 @@ QWidget *AttendanceScreen::buildLists(QWidget *parent)
     m_logEmpty->setTitle(QStringLiteral("No sessions recorded today"));
     m_pages->addWidget(m_logEmpty);
 
-    m_failed = new EmptyState(m_pages);
-    m_failed->setEmoji(QStringLiteral("⚠️"));
-    m_failed->setTitle(QStringLiteral("Attendance could not be loaded"));
-    QPushButton *retry = m_failed->setAction(QStringLiteral("Try Again"));
-    retry->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::onAccent()));
+    m_failed = EmptyState::forFailedLoad(QStringLiteral("Attendance could not be loaded"), m_pages);
     connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
     m_pages->addWidget(m_failed);
 

@@ -79,11 +79,7 @@ FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
     auto *spinnerLayout = new QVBoxLayout(m_spinnerPage);
     spinnerLayout->addWidget(new Spinner(32, m_spinnerPage), 0, Qt::AlignCenter);
     m_body->addWidget(m_spinnerPage);
-    m_failed = new EmptyState(m_body);
-    m_failed->setEmoji(QStringLiteral("⚠️"));
-    m_failed->setTitle(QStringLiteral("Fees could not be loaded"));
-    QPushButton *retry = m_failed->setAction(QStringLiteral("Try Again"));
-    retry->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::onAccent()));
+    m_failed = EmptyState::forFailedLoad(QStringLiteral("Fees could not be loaded"), m_body);
     connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
     m_body->addWidget(m_failed);
     m_content = buildContent(m_body);

@@ -90,10 +90,7 @@ ReportsScreen::ReportsScreen(QWidget *parent)
     loadingLayout->addWidget(new Spinner(32, m_loadingPage), 0, Qt::AlignCenter);
     m_pages->addWidget(m_loadingPage);
 
-    m_failed = new EmptyState(m_pages);
-    m_failed->setIconName(QStringLiteral("error"));
-    m_failed->setTitle(tr("The reports could not be loaded"));
-    m_failed->setAction(tr("Try Again"), QStringLiteral("outlined"));
+    m_failed = EmptyState::forFailedLoad(QStringLiteral("Reports could not be loaded"), m_pages);
     connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
     m_pages->addWidget(m_failed);
 
