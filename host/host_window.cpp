@@ -6,6 +6,11 @@
 #include "win32/win32_host.h"
 #endif
 
+namespace {
+// The theme's darkest background; the host links no theme of its own.
+constexpr QRgb kFirstFrameBackground = 0x07070D;
+} // namespace
+
 HostWindow::HostWindow(QWidget *parent)
     : QWidget(parent)
 {
@@ -15,7 +20,7 @@ HostWindow::HostWindow(QWidget *parent)
     setGeometry(kX, kY, kWidth, kHeight);
     // Painted dark from the first frame, before the module's theme is in.
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(0x07, 0x07, 0x0D));
+    dark.setColor(QPalette::Window, QColor::fromRgb(kFirstFrameBackground));
     setPalette(dark);
     setAutoFillBackground(true);
 #ifdef _WIN32
