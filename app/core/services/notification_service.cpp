@@ -4,7 +4,10 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include "core/database/database_error.h"
@@ -51,6 +54,50 @@ QList<Candidate> candidates(const Rows &rows)
     }
     return result;
 }
+
+// The alert markers of one run: all read in one statement, written through
+// one prepared statement, inside the step's transaction.
+class MarkerStore final
+{
+public:
+    void load()
+    {
+        m_values.clear();
+        QSqlQuery query = DatabaseHelper::instance().exec(
+            QStringLiteral("SELECT key, value FROM settings WHERE key LIKE 'notified\\_%' ESCAPE '\\'"));
+        while (query.next())
+            m_values.insert(query.value(0).toString(), query.value(1).toString());
+    }
+
+    std::optional<QString> read(const Settings::Marker &marker, qint64 id) const
+    {
+        const auto found = m_values.constFind(marker.key(id));
+        if (found == m_values.cend())
+            return std::nullopt;
+        return *found;
+    }
+
+    void write(const Settings::Marker &marker, qint64 id, const QString &date)
+    {
+        if (!m_insert) {
+            m_insert.emplace(DatabaseHelper::instance().database());
+            m_insert->prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"));
+        }
+        const QString key = marker.key(id);
+        m_insert->bindValue(0, key);
+        m_insert->bindValue(1, date);
+        if (!m_insert->exec())
+            throw DatabaseError(m_insert->lastError().text());
+        m_values.insert(key, date);
+    }
+
+    // The prepared statement belongs to the connection: gone before any reopen.
+    void release() { m_insert.reset(); }
+
+private:
+    QHash<QString, QString> m_values;
+    std::optional<QSqlQuery> m_insert;
+};
 
 // One run of the sweep, in two phases. First every statement runs, at once
 // and in order: statuses, and the markers of the members to be handed over,
@@ -140,10 +187,17 @@ private:
     {
         fixMoments();
         auto &db = DatabaseHelper::instance();
-        db.transaction([this] { deactivate(); });
-        db.transaction([this] { selectExpiryAlerts(); });
-        markExpired();
-        db.transaction([this] { selectMotivations(); });
+        m_markers.load();
+        try {
+            db.transaction([this] { deactivate(); });
+            db.transaction([this] { selectExpiryAlerts(); });
+            markExpired();
+            db.transaction([this] { selectMotivations(); });
+        } catch (...) {
+            m_markers.release();
+            throw;
+        }
+        m_markers.release();
     }
 
     // One reading of the clock for the whole run, so a run that pauses across
@@ -161,9 +215,9 @@ private:
         m_cutoff = isoDate(m_now.addSecs(-qint64(m_thresholdDays) * kSecsPerDay));
     }
 
-    bool markedToday(const Settings::Marker &marker, qint64 id) const { return marker.read(id) == m_today; }
+    bool markedToday(const Settings::Marker &marker, qint64 id) const { return m_markers.read(marker, id) == m_today; }
 
-    void setMarker(const Settings::Marker &marker, qint64 id) const { marker.write(id, m_today); }
+    void setMarker(const Settings::Marker &marker, qint64 id) { m_markers.write(marker, id, m_today); }
 
     void deactivate()
     {
@@ -220,7 +274,7 @@ private:
         for (const Candidate &member : rows) {
             if (handedOver >= kMotivationLimitPerRun)
                 break;
-            const std::optional<QString> marker = Settings::notifiedMotivation.read(member.id);
+            const std::optional<QString> marker = m_markers.read(Settings::notifiedMotivation, member.id);
             if (marker && !marker->isEmpty()) {
                 if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*marker)) {
                     if (DateHelper::wholeDaysBetween(localMidnight(last->date()), m_now) < intervalDays)
@@ -239,6 +293,7 @@ private:
     const NotificationService::Failed m_onFailed;
     const NotificationService::Done m_onApplied;
 
+    MarkerStore m_markers;
     QList<Alert> m_handovers;
     qsizetype m_next = 0;
 
