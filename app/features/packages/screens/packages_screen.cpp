@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/theme/app_icons.h"
@@ -19,8 +18,8 @@
 #include "core/widgets/aspect_grid_layout.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/load_pages.h"
 #include "core/widgets/message_bar.h"
-#include "core/widgets/progress.h"
 #include "features/packages/repositories/plan_repository.h"
 #include "features/packages/screens/package_card.h"
 #include "features/packages/screens/package_form_sheet.h"
@@ -52,17 +51,9 @@ PackagesScreen::PackagesScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("packagesScreen"));
 
-    m_pages = new QStackedWidget(body());
+    m_pages = new LoadPages(QStringLiteral("Packages could not be loaded"), body());
+    connect(m_pages, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
     bodyLayout()->addWidget(m_pages);
-
-    m_loadingPage = new QWidget(m_pages);
-    auto *loadingLayout = new QVBoxLayout(m_loadingPage);
-    loadingLayout->addWidget(new Spinner(32, m_loadingPage), 0, Qt::AlignCenter);
-    m_pages->addWidget(m_loadingPage);
-
-    m_failed = EmptyState::forFailedLoad(QStringLiteral("Packages could not be loaded"), m_pages);
-    connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
-    m_pages->addWidget(m_failed);
 
     m_empty = new EmptyState(m_pages);
     m_empty->setEmoji(QStringLiteral("📦"));
@@ -98,7 +89,6 @@ PackagesScreen::PackagesScreen(QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, [this] { openForm(); });
     body()->installEventFilter(this);
 
-    m_pages->setCurrentWidget(m_loadingPage);
     reload();
 }
 
@@ -129,9 +119,14 @@ QWidget *PackagesScreen::shownPage() const
     return m_pages->currentWidget();
 }
 
+bool PackagesScreen::isLoading() const
+{
+    return m_pages->isLoading();
+}
+
 void PackagesScreen::load()
 {
-    m_loading = true;
+    m_pages->startLoading();
     const QPointer<PackagesScreen> self(this);
     QList<Plan> plans;
     const bool read = Guard::guarded(
@@ -146,25 +141,12 @@ void PackagesScreen::load()
 
 void PackagesScreen::showFailedLoad(const QString &error)
 {
-    // What was shown stays; only a first load that failed has nothing to keep.
-    m_loading = false;
-    if (!m_loaded) {
-        m_failed->setMessage(error);
-        m_pages->setCurrentWidget(m_failed);
-    }
-    const QString message = tr("Could not load the packages: %1").arg(error);
-    // A screen loading before it is placed in its window says so once shown.
-    if (isVisible())
-        MessageBar::showError(this, message);
-    else
-        m_unshownError = message;
+    m_pages->showFailed(error, tr("Could not load the packages: %1").arg(error));
 }
 
 void PackagesScreen::showPlans(const QList<Plan> &plans)
 {
     m_plans = plans;
-    m_loading = false;
-    m_loaded = true;
 
     // Cards are kept by package, so a change of state animates on the card
     // the user was looking at and the keyboard focus stays on it.
@@ -192,7 +174,7 @@ void PackagesScreen::showPlans(const QList<Plan> &plans)
     for (PackageCard *card : cards())
         m_grid->addWidget(card);
     arrangeForWidth();
-    m_pages->setCurrentWidget(plans.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
+    m_pages->showLoaded(plans.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
 }
 
 PackageCard *PackagesScreen::makeCard(const Plan &plan)
@@ -241,8 +223,6 @@ void PackagesScreen::resizeEvent(QResizeEvent *event)
 void PackagesScreen::showEvent(QShowEvent *event)
 {
     ScreenScaffold::showEvent(event);
-    if (!m_unshownError.isEmpty())
-        MessageBar::showError(this, std::exchange(m_unshownError, QString()));
     arrangeForWidth();
     placeAddButton();
 }

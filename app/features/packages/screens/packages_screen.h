@@ -10,10 +10,10 @@
 
 class AspectGridLayout;
 class EmptyState;
+class LoadPages;
 class PackageCard;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 
 // Main screen of the shell: the membership packages as cards, active ones
 // first and each group cheapest first; a grid of three columns on windows
@@ -35,7 +35,7 @@ public:
     explicit PackagesScreen(QWidget *parent = nullptr);
     ~PackagesScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     QList<Plan> plans() const { return m_plans; }
     // The cards in the order shown.
     QList<PackageCard *> cards() const;
@@ -68,12 +68,7 @@ private:
     PackageCard *makeCard(const Plan &plan);
 
     QList<Plan> m_plans;
-    bool m_loading = true;
-    bool m_loaded = false;
-    QString m_unshownError;
-    QStackedWidget *m_pages = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    EmptyState *m_failed = nullptr;
+    LoadPages *m_pages = nullptr;
     EmptyState *m_empty = nullptr;
     QScrollArea *m_scroll = nullptr;
     AspectGridLayout *m_grid = nullptr;

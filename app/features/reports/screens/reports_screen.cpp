@@ -16,8 +16,7 @@
 #include "core/utils/guard.h"
 #include "core/widgets/aspect_grid_layout.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/message_bar.h"
-#include "core/widgets/progress.h"
+#include "core/widgets/load_pages.h"
 #include "core/widgets/revenue_chart.h"
 #include "core/widgets/segmented_control.h"
 #include "core/widgets/stat_card.h"
@@ -82,17 +81,9 @@ ReportsScreen::ReportsScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("reportsScreen"));
 
-    m_pages = new QStackedWidget(body());
+    m_pages = new LoadPages(QStringLiteral("Reports could not be loaded"), body());
+    connect(m_pages, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
     bodyLayout()->addWidget(m_pages);
-
-    m_loadingPage = new QWidget(m_pages);
-    auto *loadingLayout = new QVBoxLayout(m_loadingPage);
-    loadingLayout->addWidget(new Spinner(32, m_loadingPage), 0, Qt::AlignCenter);
-    m_pages->addWidget(m_loadingPage);
-
-    m_failed = EmptyState::forFailedLoad(QStringLiteral("Reports could not be loaded"), m_pages);
-    connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
-    m_pages->addWidget(m_failed);
 
     m_layouts = new QStackedWidget(m_pages);
     m_pages->addWidget(m_layouts);
@@ -115,7 +106,6 @@ ReportsScreen::ReportsScreen(QWidget *parent)
     m_layouts->addWidget(m_desktop);
     m_layouts->addWidget(m_mobile);
 
-    m_pages->setCurrentWidget(m_loadingPage);
     arrangeForWidth();
     reload();
 }
@@ -343,8 +333,6 @@ void ReportsScreen::resizeEvent(QResizeEvent *event)
 void ReportsScreen::showEvent(QShowEvent *event)
 {
     ScreenScaffold::showEvent(event);
-    if (!m_unshownError.isEmpty())
-        MessageBar::showError(this, std::exchange(m_unshownError, QString()));
     arrangeForWidth();
 }
 
@@ -376,9 +364,14 @@ void ReportsScreen::setPeriod(ReportPeriod period)
     reload();
 }
 
+bool ReportsScreen::isLoading() const
+{
+    return m_pages->isLoading();
+}
+
 void ReportsScreen::load()
 {
-    m_loading = true;
+    m_pages->startLoading();
     const QPointer<ReportsScreen> self(this);
     ReportFigures figures;
     const bool read = Guard::guarded(
@@ -393,18 +386,7 @@ void ReportsScreen::load()
 
 void ReportsScreen::showFailedLoad(const QString &error)
 {
-    // The figures shown stay; only a first load that failed has none to keep.
-    m_loading = false;
-    if (!m_loaded) {
-        m_failed->setMessage(error);
-        m_pages->setCurrentWidget(m_failed);
-    }
-    const QString message = tr("Could not load the reports: %1").arg(error);
-    // A screen loading before it is placed in its window says so once shown.
-    if (isVisible())
-        MessageBar::showError(this, message);
-    else
-        m_unshownError = message;
+    m_pages->showFailed(error, tr("Could not load the reports: %1").arg(error));
 }
 
 void ReportsScreen::showFigures(const ReportFigures &figures)
@@ -435,7 +417,5 @@ void ReportsScreen::showFigures(const ReportFigures &figures)
     insightCard(Insight::Retention)->setValue(QString::number(figures.retention, 'f', 1) + QLatin1Char('%'));
     insightCard(Insight::TodayCheckIns)->setValue(QString::number(figures.todayCheckIns));
 
-    m_loading = false;
-    m_loaded = true;
-    m_pages->setCurrentWidget(m_layouts);
+    m_pages->showLoaded(m_layouts);
 }

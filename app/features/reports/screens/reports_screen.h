@@ -10,6 +10,7 @@
 
 class AspectGridLayout;
 class EmptyState;
+class LoadPages;
 class InsightCard;
 class QLabel;
 class QScrollArea;
@@ -42,7 +43,7 @@ public:
     ~ReportsScreen() override;
 
     ReportPeriod period() const { return m_period; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const ReportFigures &figures() const { return m_figures; }
     bool isWideLayout() const { return m_wide; }
 
@@ -85,15 +86,11 @@ private:
 
     ReportPeriod m_period = ReportPeriod::Month;
     ReportFigures m_figures;
-    bool m_loading = true;
-    bool m_loaded = false;
-    QString m_unshownError;
+
     bool m_wide = false;
     bool m_arranged = false;
 
-    QStackedWidget *m_pages = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    EmptyState *m_failed = nullptr;
+    LoadPages *m_pages = nullptr;
     QStackedWidget *m_layouts = nullptr;
     QWidget *m_desktop = nullptr;
     QVBoxLayout *m_leftColumn = nullptr;
