@@ -6,11 +6,11 @@
 #include "app/page_stack.h"
 #include "core/database/database_helper.h"
 #include "core/services/notification_service.h"
+#include "core/widgets/cell_grid.h"
 #include "core/widgets/stat_card.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/tile_list_view.h"
 #include "dashboard_fixture.h"
-#include "features/dashboard/screens/aspect_grid.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "features/dashboard/screens/notification_bell.h"
 #include "features/dashboard/screens/notification_center_dialog.h"
@@ -290,7 +290,7 @@ void TestDashboardScreen::gridsAndRefreshFollowTheWindowWidth()
     m_ui->openWindow({width, 800});
     QTRY_COMPARE(screen->window()->width(), width);
 
-    for (AspectGrid *grid : {screen->statsRow()->grid(), screen->quickActions()->grid()}) {
+    for (CellGrid *grid : {screen->statsRow()->grid(), screen->quickActions()->grid()}) {
         QTRY_COMPARE(grid->columns(), columns);
         const QList<QWidget *> &cells = grid->cells();
         QCOMPARE(cells.at(1)->y(), cells.at(0)->y());

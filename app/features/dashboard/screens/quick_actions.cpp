@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "features/dashboard/screens/aspect_grid.h"
+#include "core/widgets/cell_grid.h"
 #include "features/dashboard/screens/quick_action_button.h"
 
 namespace {
@@ -31,7 +31,7 @@ QuickActions::QuickActions(QWidget *parent)
     AppTheme::applyTextStyle(heading, TextStyle::TitleLarge);
     layout->addWidget(heading);
 
-    m_grid = new AspectGrid(this);
+    m_grid = new CellGrid(this);
     layout->addWidget(m_grid);
 
     const auto button = [this](const QString &emoji, const QString &label, const char *name) {

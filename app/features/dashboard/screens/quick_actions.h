@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AspectGrid;
+class CellGrid;
 class QuickActionButton;
 
 // "Quick Actions": Add Member, Attendance, Collect Fee and Reports, four
@@ -18,7 +18,7 @@ public:
     // Four buttons across (wide windows) or two.
     void setFourAcross(bool fourAcross);
 
-    AspectGrid *grid() const { return m_grid; }
+    CellGrid *grid() const { return m_grid; }
     QuickActionButton *addMemberButton() const { return m_addMember; }
     QuickActionButton *attendanceButton() const { return m_attendance; }
     QuickActionButton *collectFeeButton() const { return m_collectFee; }
@@ -30,7 +30,7 @@ signals:
     void tabRequested(int index);
 
 private:
-    AspectGrid *m_grid = nullptr;
+    CellGrid *m_grid = nullptr;
     QuickActionButton *m_addMember = nullptr;
     QuickActionButton *m_attendance = nullptr;
     QuickActionButton *m_collectFee = nullptr;

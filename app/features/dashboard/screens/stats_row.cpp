@@ -4,8 +4,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/cell_grid.h"
 #include "core/widgets/stat_card.h"
-#include "features/dashboard/screens/aspect_grid.h"
 
 namespace {
 constexpr int kWideColumns = 4;
@@ -20,7 +20,7 @@ StatsRow::StatsRow(QWidget *parent)
     setObjectName(QStringLiteral("statsRow"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_grid = new AspectGrid(this);
+    m_grid = new CellGrid(this);
     layout->addWidget(m_grid);
 
     const auto card = [this](const QString &caption, const QColor &color, const char *name) {

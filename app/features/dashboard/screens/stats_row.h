@@ -4,7 +4,7 @@
 
 #include "features/members/repositories/member_repository.h"
 
-class AspectGrid;
+class CellGrid;
 class StatCard;
 
 // The dashboard's four headline numbers: total members, active members, due
@@ -22,14 +22,14 @@ public:
     // Four cards across (wide windows) or two.
     void setFourAcross(bool fourAcross);
 
-    AspectGrid *grid() const { return m_grid; }
+    CellGrid *grid() const { return m_grid; }
     StatCard *totalCard() const { return m_total; }
     StatCard *activeCard() const { return m_active; }
     StatCard *dueCard() const { return m_due; }
     StatCard *revenueCard() const { return m_revenue; }
 
 private:
-    AspectGrid *m_grid = nullptr;
+    CellGrid *m_grid = nullptr;
     StatCard *m_total = nullptr;
     StatCard *m_active = nullptr;
     StatCard *m_due = nullptr;

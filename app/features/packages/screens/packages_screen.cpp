@@ -15,7 +15,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
-#include "core/widgets/aspect_grid_layout.h"
+#include "core/widgets/cell_grid_layout.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/load_pages.h"
@@ -68,7 +68,7 @@ PackagesScreen::PackagesScreen(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
-    m_grid = new AspectGridLayout(content);
+    m_grid = new CellGridLayout(content);
     m_grid->setSpacing(kCellGap);
     m_grid->setMaximumContentWidth(AppMetrics::kContentMaxWidth);
     m_grid->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, kBottomRoom);
@@ -197,9 +197,9 @@ void PackagesScreen::arrangeForWidth()
         columns = windowWidth > kThreeColumnsAbove ? 3 : 2;
         ratio = columns == 3 ? kThreeColumnRatio : kTwoColumnRatio;
     }
-    if (columns != m_grid->columns() || ratio != m_grid->aspectRatio()) {
+    if (columns != m_grid->columns() || ratio != m_grid->cellRatio()) {
         m_grid->setColumns(columns);
-        m_grid->setAspectRatio(ratio);
+        m_grid->setCellRatio(ratio);
     }
     for (PackageCard *card : std::as_const(m_cards))
         card->setCompact(columns > 1);

@@ -8,7 +8,7 @@
 #include "features/packages/models/plan.h"
 #include "navigation/screen_scaffold.h"
 
-class AspectGridLayout;
+class CellGridLayout;
 class EmptyState;
 class LoadPages;
 class PackageCard;
@@ -71,7 +71,7 @@ private:
     LoadPages *m_pages = nullptr;
     EmptyState *m_empty = nullptr;
     QScrollArea *m_scroll = nullptr;
-    AspectGridLayout *m_grid = nullptr;
+    CellGridLayout *m_grid = nullptr;
     QMap<qint64, PackageCard *> m_cards;
     QPushButton *m_addButton = nullptr;
 };

@@ -14,7 +14,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guard.h"
-#include "core/widgets/aspect_grid_layout.h"
+#include "core/widgets/cell_grid_layout.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/load_pages.h"
 #include "core/widgets/revenue_chart.h"
@@ -156,7 +156,7 @@ QWidget *ReportsScreen::buildRevenueCard()
 QWidget *ReportsScreen::buildStatsGrid()
 {
     auto *grid = new QWidget(this);
-    m_statsLayout = new AspectGridLayout(grid);
+    m_statsLayout = new CellGridLayout(grid);
     m_statsLayout->setColumns(2);
     m_statsLayout->setSpacing(kGridGap);
     const std::array<std::pair<QString, QColor>, at(Stat::Count)> stats{{
@@ -203,7 +203,7 @@ QWidget *ReportsScreen::buildInsightsSection()
     layout->addWidget(heading(QStringLiteral("📊  ") + tr("Key Insights"), section));
 
     auto *grid = new QWidget(section);
-    m_insightsLayout = new AspectGridLayout(grid);
+    m_insightsLayout = new CellGridLayout(grid);
     m_insightsLayout->setSpacing(kGridGap);
     struct Face
     {
@@ -317,9 +317,9 @@ void ReportsScreen::arrangeForWidth()
             m_mobileColumn->addWidget(part);
         m_mobileColumn->addStretch(1);
     }
-    m_statsLayout->setAspectRatio(wide ? kWideStatsRatio : kNarrowStatsRatio);
+    m_statsLayout->setCellRatio(wide ? kWideStatsRatio : kNarrowStatsRatio);
     m_insightsLayout->setColumns(wide ? 3 : 2);
-    m_insightsLayout->setAspectRatio(wide ? kWideInsightsRatio : kNarrowInsightsRatio);
+    m_insightsLayout->setCellRatio(wide ? kWideInsightsRatio : kNarrowInsightsRatio);
     m_chart->setFixedHeight(wide ? kWideChartHeight : kNarrowChartHeight);
     m_layouts->setCurrentWidget(wide ? m_desktop : m_mobile);
 }

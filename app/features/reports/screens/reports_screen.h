@@ -8,7 +8,7 @@
 #include "features/reports/models/report_period.h"
 #include "navigation/screen_scaffold.h"
 
-class AspectGridLayout;
+class CellGridLayout;
 class EmptyState;
 class LoadPages;
 class InsightCard;
@@ -103,12 +103,12 @@ private:
     QLabel *m_revenueValue = nullptr;
     QLabel *m_revenueCaption = nullptr;
     QWidget *m_statsGrid = nullptr;
-    AspectGridLayout *m_statsLayout = nullptr;
+    CellGridLayout *m_statsLayout = nullptr;
     std::array<StatCard *, static_cast<std::size_t>(Stat::Count)> m_stats{};
     QWidget *m_chartSection = nullptr;
     RevenueChart *m_chart = nullptr;
     QWidget *m_insightsSection = nullptr;
-    AspectGridLayout *m_insightsLayout = nullptr;
+    CellGridLayout *m_insightsLayout = nullptr;
     std::array<InsightCard *, static_cast<std::size_t>(Insight::Count)> m_insights{};
     QWidget *m_exportSection = nullptr;
 };

@@ -6,18 +6,18 @@
 
 #include <optional>
 
-// Lays its items out in rows of equal columns. With an aspect ratio every
+// Lays its items out in rows of equal columns. With a cell ratio every
 // cell is width / ratio high; without one each row is as high as its
 // tallest item wants at the column's width (a list, for one column). The
 // whole grid is at most the maximum content width wide, centred.
-class AspectGridLayout final : public QLayout
+class CellGridLayout final : public QLayout
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(AspectGridLayout)
+    Q_DISABLE_COPY_MOVE(CellGridLayout)
 
 public:
-    explicit AspectGridLayout(QWidget *parent = nullptr);
-    ~AspectGridLayout() override;
+    explicit CellGridLayout(QWidget *parent = nullptr);
+    ~CellGridLayout() override;
 
     void setColumns(int columns);
     int columns() const { return m_columns; }
@@ -27,8 +27,8 @@ public:
     // The columns used at a width (margins included).
     int columnsAt(int width) const;
     // Width over height of each cell; absent: the items' own heights.
-    void setAspectRatio(std::optional<double> ratio);
-    std::optional<double> aspectRatio() const { return m_ratio; }
+    void setCellRatio(std::optional<double> ratio);
+    std::optional<double> cellRatio() const { return m_ratio; }
     void setMaximumContentWidth(int width);
     // Bounds on a cell's height, whatever the ratio gives: a ratio chosen
     // for narrow cells would make wide ones needlessly tall.

@@ -1,35 +1,35 @@
-#include "core/widgets/aspect_grid_layout.h"
+#include "core/widgets/cell_grid_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QWidget>
 
-AspectGridLayout::AspectGridLayout(QWidget *parent)
+CellGridLayout::CellGridLayout(QWidget *parent)
     : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
-AspectGridLayout::~AspectGridLayout()
+CellGridLayout::~CellGridLayout()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
 }
 
-void AspectGridLayout::setColumns(int columns)
+void CellGridLayout::setColumns(int columns)
 {
     m_columns = std::max(1, columns);
     invalidate();
 }
 
-void AspectGridLayout::setMinimumCellWidth(int width)
+void CellGridLayout::setMinimumCellWidth(int width)
 {
     m_minCellWidth = std::max(0, width);
     invalidate();
 }
 
-int AspectGridLayout::columnsAt(int width) const
+int CellGridLayout::columnsAt(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = std::min(width - margins.left() - margins.right(), m_maxWidth);
@@ -39,42 +39,42 @@ int AspectGridLayout::columnsAt(int width) const
     return std::clamp((inner + gap) / (m_minCellWidth + gap), 1, m_columns);
 }
 
-void AspectGridLayout::setAspectRatio(std::optional<double> ratio)
+void CellGridLayout::setCellRatio(std::optional<double> ratio)
 {
     m_ratio = ratio && *ratio > 0 ? ratio : std::nullopt;
     invalidate();
 }
 
-void AspectGridLayout::setMaximumContentWidth(int width)
+void CellGridLayout::setMaximumContentWidth(int width)
 {
     m_maxWidth = std::max(1, width);
     invalidate();
 }
 
-void AspectGridLayout::setMinimumCellHeight(int height)
+void CellGridLayout::setMinimumCellHeight(int height)
 {
     m_minCellHeight = std::max(0, height);
     invalidate();
 }
 
-void AspectGridLayout::setMaximumCellHeight(int height)
+void CellGridLayout::setMaximumCellHeight(int height)
 {
     m_maxCellHeight = std::max(1, height);
     invalidate();
 }
 
-void AspectGridLayout::addItem(QLayoutItem *item)
+void CellGridLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
     invalidate();
 }
 
-QLayoutItem *AspectGridLayout::itemAt(int index) const
+QLayoutItem *CellGridLayout::itemAt(int index) const
 {
     return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
 }
 
-QLayoutItem *AspectGridLayout::takeAt(int index)
+QLayoutItem *CellGridLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
         return nullptr;
@@ -83,7 +83,7 @@ QLayoutItem *AspectGridLayout::takeAt(int index)
     return item;
 }
 
-QList<QLayoutItem *> AspectGridLayout::visibleItems() const
+QList<QLayoutItem *> CellGridLayout::visibleItems() const
 {
     QList<QLayoutItem *> visible;
     for (QLayoutItem *item : m_items) {
@@ -93,7 +93,7 @@ QList<QLayoutItem *> AspectGridLayout::visibleItems() const
     return visible;
 }
 
-AspectGridLayout::Placement AspectGridLayout::place(const QRect &rect) const
+CellGridLayout::Placement CellGridLayout::place(const QRect &rect) const
 {
     const QMargins margins = contentsMargins();
     const QRect area = rect.marginsRemoved(margins);
@@ -133,31 +133,31 @@ AspectGridLayout::Placement AspectGridLayout::place(const QRect &rect) const
     return placement;
 }
 
-QRect AspectGridLayout::cellGeometry(int index, const QRect &rect) const
+QRect CellGridLayout::cellGeometry(int index, const QRect &rect) const
 {
     const Placement placement = place(rect);
     return index >= 0 && index < placement.cells.size() ? placement.cells.at(index) : QRect();
 }
 
-int AspectGridLayout::heightForWidth(int width) const
+int CellGridLayout::heightForWidth(int width) const
 {
     return place(QRect(0, 0, width, 0)).height;
 }
 
-QSize AspectGridLayout::sizeHint() const
+QSize CellGridLayout::sizeHint() const
 {
     const int width = std::min(m_maxWidth, 600);
     return QSize(width, heightForWidth(width));
 }
 
-QSize AspectGridLayout::minimumSize() const
+QSize CellGridLayout::minimumSize() const
 {
     // The height comes from heightForWidth at the width given.
     const QMargins margins = contentsMargins();
     return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
-void AspectGridLayout::setGeometry(const QRect &rect)
+void CellGridLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     const Placement placement = place(rect);
