@@ -180,9 +180,9 @@ int PackageCard::descriptionHeight(int width, int lineLimit) const
     return static_cast<int>(lines.size()) * QFontMetrics(descriptionFont()).lineSpacing();
 }
 
-PackageCard::Parts PackageCard::layoutFor(int width, int height) const
+PackageCard::CardGeometry PackageCard::layoutFor(int width, int height) const
 {
-    Parts g;
+    CardGeometry g;
     const QFontMetrics nameMetrics(nameFont());
     const QFontMetrics durationMetrics(durationFont());
     const QFontMetrics descriptionMetrics(descriptionFont());
@@ -218,7 +218,7 @@ PackageCard::Parts PackageCard::layoutFor(int width, int height) const
 
 QStringList PackageCard::descriptionLines() const
 {
-    const Parts g = layoutFor(width(), height());
+    const CardGeometry g = layoutFor(width(), height());
     if (m_compact && g.descriptionLineLimit == 0)
         return {};
     return wrap(m_plan.description, static_cast<int>(g.description.width()), m_compact ? g.descriptionLineLimit : 0);
@@ -252,7 +252,7 @@ void PackageCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Parts g = layoutFor(width(), height());
+    const CardGeometry g = layoutFor(width(), height());
 
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(m_plan.isActive ? AppColors::tint(AppColors::accent(), 0.35) : AppColors::border(), 1));

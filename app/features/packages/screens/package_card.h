@@ -76,7 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Parts
+    struct CardGeometry
     {
         QRectF icon;
         QRectF name;
@@ -85,7 +85,7 @@ private:
         QRectF strip;
         int descriptionLineLimit = 0; // 0: no limit
     };
-    Parts layoutFor(int width, int height) const;
+    CardGeometry layoutFor(int width, int height) const;
     int descriptionHeight(int width, int lineLimit) const;
     QStringList wrap(const QString &text, int width, int lineLimit) const;
     void paintStrip(QPainter &painter, const QRectF &strip) const;
