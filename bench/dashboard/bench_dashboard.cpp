@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -148,13 +149,7 @@ public:
         , m_floorSwept(m_workspace.path(QStringLiteral("floor_swept.db")))
         , m_floorScratch(m_workspace.path(QStringLiteral("floor_scratch.db")))
     {
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym\n");
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(DemoOptions{});
-        } else {
-            m_workspace.install(source);
-        }
+        BenchSupport::openGym(m_workspace, source);
         // The untouched state, as the application leaves a file after opening it.
         m_workspace.saveLive(m_pristine);
         m_workspace.install(m_pristine);

@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -197,16 +198,9 @@ int main(int argc, char *argv[])
 
     try {
         BenchSupport::Workspace workspace;
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym with %lld attendance rows\n",
-                         static_cast<long long>(kExportRows));
-            DemoOptions options;
-            options.attendanceRows = kExportRows;
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(options);
-        } else {
-            workspace.install(source);
-        }
+        DemoOptions options;
+        options.attendanceRows = kExportRows;
+        BenchSupport::openGym(workspace, source, options);
         ExportBench state;
         state.floorDatabase = workspace.path(QStringLiteral("floor.db"));
         state.floorOut = workspace.path(QStringLiteral("tmp/floor_out.csv"));

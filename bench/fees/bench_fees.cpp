@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 #include "recorded_pieces.h"
 
 #include "core/database/database_error.h"
@@ -101,13 +102,7 @@ int main(int argc, char *argv[])
 
     try {
         BenchSupport::Workspace workspace;
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym\n");
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(DemoOptions{});
-        } else {
-            workspace.install(source);
-        }
+        BenchSupport::openGym(workspace, source);
         const QString pristine = workspace.path(QStringLiteral("pristine.db"));
         workspace.saveLive(pristine);
 

@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -133,13 +134,7 @@ int main(int argc, char *argv[])
 
     try {
         BenchSupport::Workspace workspace;
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym\n");
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(DemoOptions{});
-        } else {
-            workspace.install(source);
-        }
+        BenchSupport::openGym(workspace, source);
         MembersBench state;
         state.floorDatabase = workspace.path(QStringLiteral("floor.db"));
         workspace.saveLive(state.floorDatabase);

@@ -17,6 +17,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -164,13 +165,7 @@ int main(int argc, char *argv[])
 
     try {
         ProfileBench profile;
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym\n");
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(DemoOptions{});
-        } else {
-            profile.workspace.install(source);
-        }
+        BenchSupport::openGym(profile.workspace, source);
         // The floor reads a copy of the file as the application opened it.
         profile.floorDb = profile.workspace.path(QStringLiteral("floor.db"));
         profile.workspace.saveLive(profile.floorDb);

@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -121,13 +122,7 @@ int main(int argc, char *argv[])
 
     try {
         const BenchSupport::Workspace workspace;
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym\n");
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(DemoOptions{});
-        } else {
-            workspace.install(source);
-        }
+        BenchSupport::openGym(workspace, source);
         // Both sides read the file as the application leaves it after opening it.
         floorDatabase = workspace.path(QStringLiteral("floor.db"));
         const QString opened = workspace.path(QStringLiteral("opened.db"));

@@ -12,6 +12,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -159,16 +160,9 @@ int main(int argc, char *argv[])
 
     try {
         BenchSupport::Workspace workspace;
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym with %lld attendance rows\n",
-                         static_cast<long long>(kRows));
-            DemoOptions options;
-            options.attendanceRows = kRows;
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(options);
-        } else {
-            workspace.install(source);
-        }
+        DemoOptions options;
+        options.attendanceRows = kRows;
+        BenchSupport::openGym(workspace, source, options);
         PageBench state;
         state.live = workspace.livePath();
         state.folder = workspace.path(QStringLiteral("backups"));

@@ -17,6 +17,7 @@
 
 #include "bench_support.h"
 #include "demo_data.h"
+#include "demo_gym.h"
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -119,13 +120,7 @@ int main(int argc, char *argv[])
 
     try {
         BenchSupport::Workspace workspace;
-        if (source.isEmpty()) {
-            std::fprintf(stderr, "no --db given: generating a demo gym\n");
-            DatabaseHelper::instance().closeDatabase();
-            DemoData::generate(DemoOptions{});
-        } else {
-            workspace.install(source);
-        }
+        BenchSupport::openGym(workspace, source);
         // Travik opens the file itself.
         DatabaseHelper::instance().closeDatabase();
         const QString demoGym = workspace.path(QStringLiteral("app"));
