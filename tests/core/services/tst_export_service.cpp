@@ -15,6 +15,7 @@
 #include "core/database/database_helper.h"
 #include "core/database/scoped_connection.h"
 #include "core/utils/formatters.h"
+#include "export_test_data.h"
 #include "support/test_env.h"
 
 namespace {
@@ -24,25 +25,12 @@ DatabaseHelper &db()
     return DatabaseHelper::instance();
 }
 
-qint64 addMember(int rollNo, const QString &name, const QVariantMap &overrides = {})
+qint64 addMember(int rollNo, const QString &name, QVariantMap overrides = {})
 {
-    QVariantMap row{
-        {QStringLiteral("uuid"), QStringLiteral("uuid-%1").arg(rollNo)},
-        {QStringLiteral("roll_no"), rollNo},
-        {QStringLiteral("full_name"), name},
-        {QStringLiteral("phone"), QStringLiteral("03001234567")},
-        {QStringLiteral("plan"), QStringLiteral("Basic Monthly")},
-        {QStringLiteral("joining_fee"), 0.0},
-        {QStringLiteral("monthly_fee"), 1500.0},
-        {QStringLiteral("join_date"), QStringLiteral("2025-01-10")},
-        {QStringLiteral("expiry_date"), QStringLiteral("2025-02-10")},
-        {QStringLiteral("status"), QStringLiteral("active")},
-        {QStringLiteral("created_at"), QStringLiteral("2025-01-10 09:15:00")},
-        {QStringLiteral("updated_at"), QStringLiteral("2025-01-10 09:15:00")},
-    };
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        row.insert(it.key(), it.value());
-    return db().insert(QStringLiteral("members"), row);
+    // The golden files here were written for a monthly fee of 1500.
+    if (!overrides.contains(QStringLiteral("monthly_fee")))
+        overrides.insert(QStringLiteral("monthly_fee"), 1500.0);
+    return ExportTestData::addMember(rollNo, name, overrides);
 }
 
 void addPayment(qint64 memberId, const QString &date, const QString &type, double amount, const QString &method,
@@ -51,13 +39,6 @@ void addPayment(qint64 memberId, const QString &date, const QString &type, doubl
     db().rawExecute(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
                                    "payment_date, months_paid, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                     {memberId, amount, type, method, date, monthsPaid, notes, date + QStringLiteral(" 12:00:00")});
-}
-
-void addVisit(qint64 memberId, const QString &date, const QVariant &in, const QVariant &out)
-{
-    db().rawExecute(
-        QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) VALUES (?, ?, ?, ?)"),
-        {memberId, date, in, out});
 }
 
 } // namespace
@@ -240,12 +221,12 @@ void TestExportService::attendanceCsvGolden()
 
     const qint64 ali = addMember(7, QStringLiteral("Ali Raza"));
     const qint64 bilal = addMember(12, QStringLiteral("Bilal, Jr."), {{QStringLiteral("plan"), "Quarterly Plan"}});
-    addVisit(ali, QStringLiteral("2025-03-05"), QStringLiteral("09:00"), {});
-    addVisit(bilal, QStringLiteral("2025-03-05"), QStringLiteral("08:30"), QStringLiteral("10:00"));
-    addVisit(ali, QStringLiteral("2025-03-06"), QStringLiteral("18:00"), QStringLiteral("19:30"));
-    addVisit(bilal, QStringLiteral("2020-01-01"), QStringLiteral("07:00"), QStringLiteral("08:00"));
-    addVisit(ali, QStringLiteral("2019-12-31"), QStringLiteral("07:00"), {});
-    addVisit(ali, QStringLiteral("2024-12-31"), {}, {});
+    ExportTestData::addVisit(ali, QStringLiteral("2025-03-05"), QStringLiteral("09:00"), {});
+    ExportTestData::addVisit(bilal, QStringLiteral("2025-03-05"), QStringLiteral("08:30"), QStringLiteral("10:00"));
+    ExportTestData::addVisit(ali, QStringLiteral("2025-03-06"), QStringLiteral("18:00"), QStringLiteral("19:30"));
+    ExportTestData::addVisit(bilal, QStringLiteral("2020-01-01"), QStringLiteral("07:00"), QStringLiteral("08:00"));
+    ExportTestData::addVisit(ali, QStringLiteral("2019-12-31"), QStringLiteral("07:00"), {});
+    ExportTestData::addVisit(ali, QStringLiteral("2024-12-31"), {}, {});
     TestEnv::setToday(today);
 
     const QString path = ExportService::instance().exportAttendanceCSV();
@@ -263,7 +244,7 @@ void TestExportService::bundleGolden()
     db().rawExecute(QStringLiteral("INSERT INTO plans (id, name, duration_months, joining_fee, price, is_active) "
                                    "VALUES (1, 'Basic, Monthly', 1, 1000, 2500, 1)"));
     const qint64 ali = addMember(7, QStringLiteral("Ali Raza"), {{QStringLiteral("notes"), "note\nx"}});
-    addVisit(ali, QStringLiteral("2025-03-05"), QStringLiteral("09:00"), {});
+    ExportTestData::addVisit(ali, QStringLiteral("2025-03-05"), QStringLiteral("09:00"), {});
 
     const QString path = ExportService::instance().createBackup();
 
@@ -298,7 +279,7 @@ void TestExportService::bundleKeepsOnlyLatestThousandVisits()
     const QDate first(2022, 1, 1);
     db().transaction([&] {
         for (int day = 0; day < 1001; ++day)
-            addVisit(ali, DateHelper::toIso(first.addDays(day)), QStringLiteral("09:00"), {});
+            ExportTestData::addVisit(ali, DateHelper::toIso(first.addDays(day)), QStringLiteral("09:00"), {});
     });
 
     const QByteArray bundle = readFile(ExportService::instance().createBackup());
