@@ -139,3 +139,23 @@ bool TileListView::viewportEvent(QEvent *event)
     }
     return QListView::viewportEvent(event);
 }
+
+void TileListView::keepPlace(const std::function<void()> &change, int idRole)
+{
+    const int scroll = verticalScrollBar()->value();
+    const QModelIndex current = currentIndex();
+    const QVariant currentId = idRole >= 0 && current.isValid() ? current.data(idRole) : QVariant();
+    change();
+    // Lay the rows out now, so the old position is within range again.
+    doItemsLayout();
+    if (currentId.isValid() && model() != nullptr) {
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            if (index.data(idRole) == currentId) {
+                setCurrentIndex(index);
+                break;
+            }
+        }
+    }
+    verticalScrollBar()->setValue(scroll);
+}

@@ -2,6 +2,8 @@
 
 #include <QListView>
 
+#include <functional>
+
 class TileDelegate;
 
 // A QListView set up for card tiles: a TileDelegate, per-pixel scrolling,
@@ -22,6 +24,11 @@ public:
     void setTileDelegate(TileDelegate *delegate);
     void setEmptyText(const QString &text);
     QString emptyText() const { return m_emptyText; }
+
+    // Runs change, which replaces the model's rows, and puts the view back
+    // where it was: the same scroll position and, when idRole is given, the
+    // current row on the row whose idRole value the current one had.
+    void keepPlace(const std::function<void()> &change, int idRole = -1);
 
 signals:
     void tileClicked(const QModelIndex &index);

@@ -254,8 +254,9 @@ void AttendanceScreen::load()
             records.reserve(logs.size());
             for (const AttendanceWithMember &log : logs)
                 records.insert(log.attendance.memberId, log.attendance);
-            keepPlace(m_memberList, [&] { m_memberModel->setDay(members, records); });
-            keepPlace(m_logList, [&] { m_logModel->setLogs(logs); });
+            m_memberList->keepPlace([&] { m_memberModel->setDay(members, records); },
+                                    MemberAttendanceModel::MemberIdRole);
+            m_logList->keepPlace([&] { m_logModel->setLogs(logs); }, MemberAttendanceModel::MemberIdRole);
         },
         [this, &failure](const QString &error) {
             failure = error;
@@ -268,26 +269,6 @@ void AttendanceScreen::load()
         m_failed->setMessage(failure);
     m_loading = false;
     refresh();
-}
-
-template<typename Change> void AttendanceScreen::keepPlace(TileListView *list, Change &&change)
-{
-    const int scroll = list->verticalScrollBar()->value();
-    const QModelIndex current = list->currentIndex();
-    const QVariant currentId = current.isValid() ? current.data(MemberAttendanceModel::MemberIdRole) : QVariant();
-    change();
-    // Lay the rows out now, so the old position is within range again.
-    list->doItemsLayout();
-    if (currentId.isValid()) {
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data(MemberAttendanceModel::MemberIdRole) == currentId) {
-                list->setCurrentIndex(index);
-                break;
-            }
-        }
-    }
-    list->verticalScrollBar()->setValue(scroll);
 }
 
 bool AttendanceScreen::followToday()

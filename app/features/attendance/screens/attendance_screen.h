@@ -86,7 +86,6 @@ private:
     // Moves a screen left on today to the new today; true when it moved.
     bool followToday();
     void showTapMessage(const QString &text, bool error);
-    template<typename Keep> void keepPlace(TileListView *list, Keep &&change);
 
     QDate m_selectedDay;
     // What today was at the last refresh: a screen left on today follows the

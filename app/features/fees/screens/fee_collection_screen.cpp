@@ -44,15 +44,6 @@ const QString kOpenError = QStringLiteral("Could not open the member: ");
 constexpr int kDueTileHeight = 84;
 constexpr int kHistoryTileHeight = 80;
 
-// Runs change (which replaces a list's rows) and puts the list back where it was.
-template<typename Change> void keepScroll(TileListView *list, Change &&change)
-{
-    const int scroll = list->verticalScrollBar()->value();
-    change();
-    list->doItemsLayout();
-    list->verticalScrollBar()->setValue(scroll);
-}
-
 } // namespace
 
 FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
@@ -249,8 +240,8 @@ void FeeCollectionScreen::load()
             const QList<PaymentHistoryRow> history = PaymentRepository().getPaymentHistory();
             m_dueMembers = std::move(due);
             m_todayByType = std::move(byType);
-            keepScroll(m_dueList, [this] { m_dueModel->setMembers(m_dueMembers); });
-            keepScroll(m_historyList, [&] { m_historyModel->setPayments(history); });
+            m_dueList->keepPlace([this] { m_dueModel->setMembers(m_dueMembers); });
+            m_historyList->keepPlace([&] { m_historyModel->setPayments(history); });
             m_revenue->setTotals(m_todayByType);
         },
         [this](const QString &error) {

@@ -187,16 +187,7 @@ void MembersScreen::load()
             const QList<Member> members = MemberRepository().getAllMembers();
             if (!self)
                 return;
-            const std::optional<qint64> current = self->currentMemberId();
-            const int scroll = self->m_list->verticalScrollBar()->value();
-            self->m_model->setMembers(members);
-            // Lay the rows out now, so the old position is within range again.
-            self->m_list->doItemsLayout();
-            if (current) {
-                if (const int row = self->m_model->rowOf(*current); row >= 0)
-                    self->m_list->setCurrentIndex(self->m_model->index(row));
-            }
-            self->m_list->verticalScrollBar()->setValue(scroll);
+            self->m_list->keepPlace([&] { self->m_model->setMembers(members); }, MemberListModel::MemberIdRole);
             if (self->m_loading) {
                 self->m_loading = false;
                 self->m_spinner->hide();
