@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         return 1;
     AppTheme::install(app);
 
-    try {
+    return BenchSupport::runGuarded("bench_attendance", [&] {
         BenchSupport::Workspace workspace;
         BenchSupport::openGym(workspace, source);
         // As the application leaves a file after opening it.
@@ -77,10 +77,5 @@ int main(int argc, char *argv[])
             [&marking] { marking = std::make_unique<AttendanceScreen>(); });
         pieces.registerBenchmarks();
         benchmark::RunSpecifiedBenchmarks();
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_attendance: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

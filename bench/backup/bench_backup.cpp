@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
 
-    try {
+    return BenchSupport::runGuarded("bench_backup", [&] {
         BenchSupport::Workspace workspace;
         DemoOptions options;
         options.attendanceRows = kRows;
@@ -105,10 +105,5 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         bench = nullptr;
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_backup: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

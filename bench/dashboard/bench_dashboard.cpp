@@ -323,7 +323,7 @@ int main(int argc, char *argv[])
     AppMotion::setEnabled(false);
     AppTheme::install(app);
 
-    try {
+    return BenchSupport::runGuarded("bench_dashboard", [&] {
         DashboardBench dashboard(source);
         bench = &dashboard;
         // Built on the swept file; every measured load starts from the untouched one.
@@ -367,10 +367,5 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         bench = nullptr;
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_dashboard: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -196,7 +196,7 @@ int main(int argc, char *argv[])
         return 1;
     PlatformServices::setShareFacility(std::make_unique<NoShareFacility>());
 
-    try {
+    return BenchSupport::runGuarded("bench_export_attendance", [&] {
         BenchSupport::Workspace workspace;
         DemoOptions options;
         options.attendanceRows = kExportRows;
@@ -242,10 +242,5 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         bench = nullptr;
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_export_attendance: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
         return 1;
     AppTheme::install(app);
 
-    try {
+    return BenchSupport::runGuarded("bench_fees", [&] {
         BenchSupport::Workspace workspace;
         BenchSupport::openGym(workspace, source);
         const QString pristine = workspace.path(QStringLiteral("pristine.db"));
@@ -131,10 +131,5 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("history_search/scan", searchScan)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         screen = nullptr;
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_fees: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
     if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
 
-    try {
+    return BenchSupport::runGuarded("bench_members", [&] {
         BenchSupport::Workspace workspace;
         BenchSupport::openGym(workspace, source);
         MembersBench state;
@@ -176,10 +176,5 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         bench = nullptr;
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_members: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

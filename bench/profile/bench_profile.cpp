@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
     AppMotion::setEnabled(false);
     AppTheme::install(app);
 
-    try {
+    return BenchSupport::runGuarded("bench_profile", [&] {
         ProfileBench profile;
         BenchSupport::openGym(profile.workspace, source);
         // The floor reads a copy of the file as the application opened it.
@@ -195,10 +195,5 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         bench = nullptr;
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_profile: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
 
-    try {
+    return BenchSupport::runGuarded("bench_reports", [&] {
         const BenchSupport::Workspace workspace;
         BenchSupport::openGym(workspace, source);
         // Both sides read the file as the application leaves it after opening it.
@@ -146,10 +146,5 @@ int main(int argc, char *argv[])
         }
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_reports: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

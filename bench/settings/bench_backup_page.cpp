@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
         return 1;
     AppTheme::install(app);
 
-    try {
+    return BenchSupport::runGuarded("bench_backup_page", [&] {
         BenchSupport::Workspace workspace;
         DemoOptions options;
         options.attendanceRows = kRows;
@@ -189,10 +189,5 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         bench = nullptr;
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_backup_page: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
     if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
 
-    try {
+    return BenchSupport::runGuarded("bench_startup", [&] {
         BenchSupport::Workspace workspace;
         BenchSupport::openGym(workspace, source);
         // Travik opens the file itself.
@@ -152,10 +152,5 @@ int main(int argc, char *argv[])
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RunSpecifiedBenchmarks();
-    } catch (const TravikError &error) {
-        std::fprintf(stderr, "bench_startup: %s\n", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

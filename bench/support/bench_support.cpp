@@ -237,4 +237,16 @@ void runStartupFloor(benchmark::State &state, const QStringList &arguments)
     }
 }
 
+int runGuarded(const char *program, const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const TravikError &error) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(error.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace BenchSupport

@@ -101,4 +101,8 @@ bool initialise(int *argc, char **argv, const QString &database);
 // these arguments (which end in a trivial statement) and opening the file.
 void runStartupFloor(benchmark::State &state, const QStringList &arguments);
 
+// Runs body (which registers and runs the benchmarks) and ends Google
+// Benchmark; a TravikError is printed as "program: message". The exit code.
+int runGuarded(const char *program, const std::function<void()> &body);
+
 } // namespace BenchSupport
