@@ -1,5 +1,8 @@
 #include "core/theme/app_theme.h"
 
+#include <QVariantAnimation>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -172,6 +175,17 @@ int duration(int ms)
 {
     return g_enabled ? ms : 0;
 }
+QVariantAnimation *tween(QWidget *owner, double *value)
+{
+    auto *animation = new QVariantAnimation(owner);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner, [owner, value](const QVariant &step) {
+        *value = step.toDouble();
+        owner->update();
+    });
+    return animation;
+}
+
 } // namespace AppMotion
 
 namespace {

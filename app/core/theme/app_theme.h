@@ -91,6 +91,8 @@ inline constexpr double kSectionLetterSpacing = 1.2;
 
 // Animation lengths; tests switch animations off so geometry and state
 // settle at once.
+class QVariantAnimation;
+
 namespace AppMotion {
 inline constexpr int kShort = 150;
 inline constexpr int kMedium = 220;
@@ -98,6 +100,9 @@ bool enabled();
 void setEnabled(bool on);
 // The length to use: ms, or 0 while animations are off.
 int duration(int ms);
+// An eased animation owned by owner that writes each step into *value and
+// repaints owner; the caller sets its range and duration and starts it.
+QVariantAnimation *tween(QWidget *owner, double *value);
 } // namespace AppMotion
 
 enum class TextStyle {

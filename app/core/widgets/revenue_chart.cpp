@@ -32,14 +32,9 @@ RevenueChart::RevenueChart(QWidget *parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_transition = new QVariantAnimation(this);
+    m_transition = AppMotion::tween(this, &m_progress);
     m_transition->setStartValue(0.0);
     m_transition->setEndValue(1.0);
-    m_transition->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
-        update();
-    });
 }
 
 RevenueChart::~RevenueChart() = default;

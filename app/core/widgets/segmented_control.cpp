@@ -36,14 +36,9 @@ SegmentedControl::SegmentedControl(QWidget *parent)
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_transition = new QVariantAnimation(this);
+    m_transition = AppMotion::tween(this, &m_progress);
     m_transition->setStartValue(0.0);
     m_transition->setEndValue(1.0);
-    m_transition->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
-        update();
-    });
 }
 
 SegmentedControl::~SegmentedControl() = default;

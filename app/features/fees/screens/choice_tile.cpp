@@ -26,12 +26,7 @@ ChoiceTile::ChoiceTile(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_fade = new QVariantAnimation(this);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_highlight = value.toDouble();
-        update();
-    });
+    m_fade = AppMotion::tween(this, &m_highlight);
 }
 
 void ChoiceTile::setLines(const QString &top, const QString &bottom)

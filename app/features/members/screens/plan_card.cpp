@@ -55,12 +55,7 @@ PlanCard::PlanCard(const Plan &plan, QWidget *parent)
 
     // toggled, not checkStateSet: a click changes the state without the latter.
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) { animateTo(checked ? 1.0 : 0.0); });
-    m_animation = new QVariantAnimation(this);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_selection = value.toDouble();
-        update();
-    });
+    m_animation = AppMotion::tween(this, &m_selection);
 }
 
 QString PlanCard::durationText(int months)
