@@ -1,7 +1,10 @@
 #include "navigation/main_nav.h"
 
+#include "core/widgets/message_bar.h"
+
 #include "app/page_stack.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/message_bar.h"
 #include "features/attendance/screens/attendance_screen.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "features/fees/screens/fee_collection_screen.h"
@@ -140,6 +143,9 @@ void MainNav::setTab(int index)
     if (index < 0 || index >= kScreenCount || index == m_selected)
         return;
     m_selected = index;
+    // A message about the screen being left must not stand over the next one.
+    if (MessageBar *bar = MessageBar::forWindow(this))
+        bar->clear();
     showSelected();
     emit selectedIndexChanged(index);
 }

@@ -7,6 +7,7 @@
 #include "app/travik_app.h"
 #include "core/services/auto_backup_service.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/message_bar.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "navigation/main_nav.h"
@@ -49,6 +50,7 @@ private slots:
 
     void setTabShowsTheScreen_data();
     void setTabShowsTheScreen();
+    void aMessageAboutTheScreenLeftGoesWithIt();
     void eachLayoutCreatesItsScreensOnce_data();
     void eachLayoutCreatesItsScreensOnce();
     void aScreenIsCreatedWhenFirstShown();
@@ -126,6 +128,24 @@ void TestMainNav::setTabShowsTheScreen()
         QCOMPARE(nav->sidebar()->selectedIndex(), selected);
     else
         QCOMPARE(nav->bottomBar()->selectedIndex(), shown);
+}
+
+void TestMainNav::aMessageAboutTheScreenLeftGoesWithIt()
+{
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    nav->setTab(3);
+    MessageBar::showError(nav->shownScreen(), QStringLiteral("No active member with roll no. 7"));
+    MessageBar::showError(nav->shownScreen(), QStringLiteral("A second one, waiting"));
+    MessageBar *bar = MessageBar::forWindow(nav);
+    QVERIFY(bar != nullptr);
+    QVERIFY(bar->isShowing());
+    nav->setTab(4);
+    QVERIFY(!bar->isShowing());
+    QVERIFY(bar->pendingTexts().isEmpty());
+    // A message the new screen shows still shows.
+    MessageBar::showSuccess(nav->shownScreen(), QStringLiteral("✅ Saved"));
+    QVERIFY(bar->isShowing());
 }
 
 void TestMainNav::eachLayoutCreatesItsScreensOnce_data()
