@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/platform/desktop/desktop_clipboard.h"
-#include "core/platform/desktop/desktop_file_dialogs.h"
-#include "core/platform/desktop/desktop_image_picker.h"
-#include "core/platform/desktop/desktop_share_facility.h"
-#include "core/platform/desktop/desktop_url_opener.h"
+#include "desktop_clipboard.h"
+#include "desktop_file_dialogs.h"
+#include "desktop_image_picker.h"
+#include "desktop_share_facility.h"
+#include "desktop_url_opener.h"
 
-#include "main/module_entry.h"
+#include "module_entry.h"
 
 class QWidget;
 

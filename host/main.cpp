@@ -10,7 +10,7 @@
 #include "module_loader.h"
 #include "travik_version.h"
 
-#include "main/module_entry.h"
+#include "module_entry.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -18,11 +18,11 @@
 #include "demo_gym.h"
 #include "recorded_pieces.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/theme/app_theme.h"
-#include "core/utils/formatters.h"
-#include "features/attendance/screens/attendance_screen.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "kit/app_theme.h"
+#include "utils/formatters.h"
+#include "attendance/attendance_screen.h"
 
 #include <QApplication>
 

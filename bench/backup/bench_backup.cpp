@@ -13,9 +13,9 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/services/auto_backup_service.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "backup/auto_backup_service.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -22,16 +22,16 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/services/notification_service.h"
-#include "core/theme/app_theme.h"
-#include "core/utils/formatters.h"
-#include "features/attendance/repositories/attendance_repository.h"
-#include "features/dashboard/screens/dashboard_data.h"
-#include "features/dashboard/screens/dashboard_screen.h"
-#include "features/fees/repositories/payment_repository.h"
-#include "features/members/repositories/member_repository.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "alerts/notification_service.h"
+#include "kit/app_theme.h"
+#include "utils/formatters.h"
+#include "attendance/attendance_repository.h"
+#include "dashboard/dashboard_data.h"
+#include "dashboard/dashboard_screen.h"
+#include "fees/payment_repository.h"
+#include "members/member_repository.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

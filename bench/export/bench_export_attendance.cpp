@@ -22,13 +22,13 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/platform/platform_services.h"
-#include "core/platform/share_facility.h"
-#include "core/services/export_job.h"
-#include "core/services/export_service.h"
-#include "core/utils/formatters.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "platform/platform_services.h"
+#include "platform/share_facility.h"
+#include "export/export_job.h"
+#include "export/export_service.h"
+#include "utils/formatters.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

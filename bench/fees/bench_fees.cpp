@@ -18,12 +18,12 @@
 #include "demo_gym.h"
 #include "recorded_pieces.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/theme/app_theme.h"
-#include "features/fees/repositories/payment_repository.h"
-#include "features/fees/screens/fee_collection_screen.h"
-#include "features/fees/screens/payment_history_model.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "kit/app_theme.h"
+#include "fees/payment_repository.h"
+#include "fees/fee_collection_screen.h"
+#include "fees/payment_history_model.h"
 
 #include <QApplication>
 #include <QLineEdit>

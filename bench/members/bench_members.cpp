@@ -16,10 +16,10 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "features/members/repositories/member_repository.h"
-#include "features/members/screens/member_list_model.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "members/member_repository.h"
+#include "members/member_list_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -19,13 +19,13 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/theme/app_theme.h"
-#include "features/attendance/repositories/attendance_repository.h"
-#include "features/fees/repositories/payment_repository.h"
-#include "features/members/repositories/member_repository.h"
-#include "features/members/screens/member_profile_screen.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "kit/app_theme.h"
+#include "attendance/attendance_repository.h"
+#include "fees/payment_repository.h"
+#include "members/member_repository.h"
+#include "members/member_profile_screen.h"
 
 #include <QApplication>
 #include <QLayout>

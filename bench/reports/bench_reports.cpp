@@ -17,9 +17,9 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "features/reports/repositories/report_repository.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "reports/report_repository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

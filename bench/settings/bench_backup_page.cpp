@@ -14,13 +14,13 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/database/settings.h"
-#include "core/services/auto_backup_service.h"
-#include "core/theme/app_theme.h"
-#include "features/settings/screens/backup_restore_settings_screen.h"
-#include "features/settings/screens/confirm_dialog.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "database/settings.h"
+#include "backup/auto_backup_service.h"
+#include "kit/app_theme.h"
+#include "settings/backup_restore_settings_screen.h"
+#include "kit/confirm_dialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -19,8 +19,8 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/database/database_helper.h"
+#include "database/database_helper.h"
 
 namespace BenchSupport {
 

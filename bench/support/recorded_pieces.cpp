@@ -2,8 +2,8 @@
 
 #include "bench_support.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Stands in for data/app.so: writes what travik_app handed it to the file
 // named by TRAVIK_PROBE_OUTPUT, one UTF-8 line each, then ends the run.
 
-#include "main/module_entry.h"
+#include "module_entry.h"
 
 #include <QCoreApplication>
 #include <QFile>

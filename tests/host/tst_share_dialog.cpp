@@ -1,9 +1,9 @@
 // The desktop share facility: refusing what cannot be shared, and the four
 // things the dialog does with a finished file.
 
-#include "core/database/database_error.h"
-#include "core/platform/desktop/desktop_share_facility.h"
-#include "core/platform/desktop/share_dialog.h"
+#include "database/database_error.h"
+#include "desktop_share_facility.h"
+#include "share_dialog.h"
 #include "support/test_env.h"
 
 #include <QApplication>

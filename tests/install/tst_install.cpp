@@ -181,9 +181,9 @@ void TestInstall::laysOutTheProgramAsItRuns()
 
     // The bundled typeface's and icons' licences, as in the sources.
     QCOMPARE(contents(share(QStringLiteral("doc/travik/DMSans-OFL.txt"))),
-             contents(QStringLiteral(TRAVIK_SOURCE_DIR "/app/core/resources/fonts/OFL.txt")));
+             contents(QStringLiteral(TRAVIK_SOURCE_DIR "/app/ui/kit/resources/fonts/OFL.txt")));
     QCOMPARE(contents(share(QStringLiteral("doc/travik/MaterialIcons-LICENSE.txt"))),
-             contents(QStringLiteral(TRAVIK_SOURCE_DIR "/app/core/resources/icons/LICENSE.txt")));
+             contents(QStringLiteral(TRAVIK_SOURCE_DIR "/app/ui/kit/resources/icons/LICENSE.txt")));
 }
 
 void TestInstall::desktopFilesDescribeTheApplication()

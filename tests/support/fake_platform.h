@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/platform/clipboard.h"
-#include "core/platform/file_dialogs.h"
-#include "core/platform/image_picker.h"
-#include "core/platform/share_facility.h"
-#include "core/platform/url_opener.h"
+#include "platform/clipboard.h"
+#include "platform/file_dialogs.h"
+#include "platform/image_picker.h"
+#include "platform/share_facility.h"
+#include "platform/url_opener.h"
 
 #include <QList>
 #include <QUrl>

@@ -1,11 +1,11 @@
 #include "support/test_env.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/platform/platform_services.h"
-#include "core/services/notification_service.h"
-#include "core/utils/clock.h"
-#include "core/utils/log.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "platform/platform_services.h"
+#include "alerts/notification_service.h"
+#include "utils/clock.h"
+#include "utils/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "support/widget_fixture.h"
 
-#include "core/theme/app_theme.h"
+#include "kit/app_theme.h"
 
 #include <QApplication>
 #include <QTest>

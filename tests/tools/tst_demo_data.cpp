@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
 #include "demo_data.h"
 #include "support/test_env.h"
 

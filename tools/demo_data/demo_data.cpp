@@ -3,10 +3,10 @@
 #include "demo_history.h"
 #include "demo_names.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/database/settings.h"
-#include "core/utils/clock.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "database/settings.h"
+#include "utils/clock.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "demo_history.h"
 
-#include "core/database/database_error.h"
-#include "core/utils/clock.h"
+#include "database/database_error.h"
+#include "utils/clock.h"
 
 #include <QTime>
 

@@ -7,8 +7,8 @@
 
 #include "demo_data.h"
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,23 +3,24 @@
 // narrow window), at 1280 x 800 and at 800 x 900. The data is a demo gym in
 // a temporary data folder, with the clock pinned so the pictures repeat.
 
-#include "app/app_startup.h"
-#include "app/page_stack.h"
-#include "app/travik_app.h"
-#include "core/database/database_helper.h"
-#include "core/platform/desktop/desktop_clipboard.h"
-#include "core/platform/desktop/desktop_file_dialogs.h"
-#include "core/platform/desktop/desktop_url_opener.h"
-#include "core/platform/desktop/share_dialog.h"
-#include "core/services/auto_backup_service.h"
-#include "core/theme/app_theme.h"
-#include "core/utils/clock.h"
-#include "core/utils/log.h"
-#include "core/widgets/progress.h"
+#include "shell/app_startup.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
+#include "database/database_helper.h"
+#include "desktop_clipboard.h"
+#include "desktop_file_dialogs.h"
+#include "desktop_url_opener.h"
+#include "share_dialog.h"
+#include "backup/auto_backup_service.h"
+#include "kit/app_theme.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+#include "kit/progress.h"
 #include "demo_data.h"
-#include "navigation/main_nav.h"
-#include "navigation/screen_scaffold.h"
+#include "shell/main_nav.h"
+#include "shell/screen_scaffold.h"
 #include "shot_support.h"
+#include "navigation/main_screens.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -65,7 +66,7 @@ private:
 
 std::unique_ptr<TravikApp> startApp(const Size &size)
 {
-    auto app = std::make_unique<TravikApp>();
+    auto app = std::make_unique<TravikApp>(&createMainScreen);
     app->setWindowTitle(QStringLiteral("Travik \u2014 Gym Management"));
     app->resize(size.width, size.height);
     app->show(); // laid out at once; the event loop has not turned yet

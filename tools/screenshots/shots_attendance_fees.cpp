@@ -5,17 +5,17 @@
 
 #include "shot_support.h"
 
-#include "app/travik_app.h"
-#include "core/widgets/date_picker.h"
-#include "core/widgets/date_range_picker.h"
-#include "core/widgets/modal_overlay.h"
-#include "features/attendance/screens/attendance_screen.h"
-#include "features/attendance/screens/roll_number_field.h"
-#include "features/fees/screens/advanced_filter_dialog.h"
-#include "features/fees/screens/fee_collection_screen.h"
-#include "features/fees/screens/history_filter_bar.h"
-#include "features/members/repositories/member_repository.h"
-#include "navigation/main_nav.h"
+#include "shell/travik_app.h"
+#include "kit/date_picker.h"
+#include "kit/date_range_picker.h"
+#include "kit/modal_overlay.h"
+#include "attendance/attendance_screen.h"
+#include "attendance/roll_number_field.h"
+#include "fees/advanced_filter_dialog.h"
+#include "fees/fee_collection_screen.h"
+#include "fees/history_filter_bar.h"
+#include "members/member_repository.h"
+#include "shell/main_nav.h"
 
 #include <QComboBox>
 #include <QLabel>

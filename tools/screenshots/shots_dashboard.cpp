@@ -2,12 +2,12 @@
 // opens, with every alert shown, with nothing left to do, and the "Dismiss
 // All" question.
 
-#include "app/travik_app.h"
-#include "core/widgets/dialog_frame.h"
-#include "features/dashboard/screens/dashboard_screen.h"
-#include "features/dashboard/screens/notification_center_dialog.h"
-#include "features/members/repositories/member_repository.h"
-#include "navigation/main_nav.h"
+#include "shell/travik_app.h"
+#include "kit/dialog_frame.h"
+#include "dashboard/dashboard_screen.h"
+#include "dashboard/notification_center_dialog.h"
+#include "members/member_repository.h"
+#include "shell/main_nav.h"
 #include "shot_support.h"
 
 #include <QPixmap>
@@ -16,7 +16,7 @@ namespace {
 
 NotificationCenterDialog *openCenter(ShotContext &c)
 {
-    DashboardScreen *dashboard = c.nav.dashboard();
+    auto *dashboard = qobject_cast<DashboardScreen *>(c.nav.dashboard());
     if (dashboard == nullptr)
         return nullptr;
     dashboard->reload();
@@ -82,7 +82,7 @@ const ShotRegistration upToDate{"dashboard_notifications_empty", [](ShotContext 
                                     }
                                     for (const qint64 id : listed)
                                         members.restoreNotification(id);
-                                    if (DashboardScreen *dashboard = c.nav.dashboard())
+                                    if (auto *dashboard = qobject_cast<DashboardScreen *>(c.nav.dashboard()))
                                         dashboard->reload();
                                 }};
 

@@ -1,10 +1,10 @@
 // The reports screen's export card on its own: idle, exporting with
 // progress, and a failed export with its red message bar.
 
-#include "core/services/export_job.h"
-#include "core/theme/app_theme.h"
-#include "core/widgets/message_bar.h"
-#include "features/reports/screens/export_card.h"
+#include "export/export_job.h"
+#include "kit/app_theme.h"
+#include "kit/message_bar.h"
+#include "reports/export_card.h"
 #include "shot_support.h"
 
 #include <QFile>

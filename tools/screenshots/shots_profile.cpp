@@ -4,14 +4,14 @@
 
 #include "shot_support.h"
 
-#include "app/page_stack.h"
-#include "app/travik_app.h"
-#include "core/database/database_helper.h"
-#include "features/fees/screens/collect_fee_form.h"
-#include "features/fees/screens/quick_collect_sheet.h"
-#include "features/members/repositories/member_repository.h"
-#include "features/members/screens/member_profile_screen.h"
-#include "navigation/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
+#include "database/database_helper.h"
+#include "members/collect_fee_form.h"
+#include "members/quick_collect_sheet.h"
+#include "members/member_repository.h"
+#include "members/member_profile_screen.h"
+#include "shell/main_nav.h"
 
 #include <QApplication>
 #include <QDialog>

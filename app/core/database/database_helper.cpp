@@ -1,9 +1,9 @@
-#include "core/database/database_helper.h"
+#include "database/database_helper.h"
 
-#include "core/database/database_error.h"
-#include "core/database/migration.h"
-#include "core/database/sql.h"
-#include "core/utils/log.h"
+#include "database/database_error.h"
+#include "database/migration.h"
+#include "database/sql.h"
+#include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QDir>

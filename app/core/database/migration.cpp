@@ -1,14 +1,14 @@
-#include "core/database/migration.h"
+#include "database/migration.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/database/schema.h"
-#include "core/database/settings.h"
-#include "core/database/sql.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "database/schema.h"
+#include "database/settings.h"
+#include "database/sql.h"
 
 namespace Migration {
 

@@ -1,4 +1,4 @@
-#include "core/database/row_reader.h"
+#include "database/row_reader.h"
 
 #include <QSqlRecord>
 

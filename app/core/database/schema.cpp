@@ -1,4 +1,4 @@
-#include "core/database/schema.h"
+#include "database/schema.h"
 
 namespace Schema {
 

@@ -1,10 +1,10 @@
-#include "core/database/scoped_connection.h"
+#include "database/scoped_connection.h"
 
 #include <QSqlError>
 #include <QUuid>
 
-#include "core/database/database_error.h"
-#include "core/database/sql.h"
+#include "database/database_error.h"
+#include "database/sql.h"
 
 ScopedConnection::ScopedConnection(const QString &path, Mode mode)
     : m_name(QStringLiteral("travik_file_") + QUuid::createUuid().toString(QUuid::WithoutBraces))

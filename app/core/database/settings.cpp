@@ -1,7 +1,7 @@
-#include "core/database/settings.h"
+#include "database/settings.h"
 
-#include "core/database/database_helper.h"
-#include "core/database/schema.h"
+#include "database/database_helper.h"
+#include "database/schema.h"
 
 namespace Settings {
 

@@ -1,8 +1,8 @@
-#include "core/database/sql.h"
+#include "database/sql.h"
 
 #include <QSqlError>
 
-#include "core/database/database_error.h"
+#include "database/database_error.h"
 
 namespace Sql {
 

@@ -1,4 +1,4 @@
-#include "core/database/sqlite_snapshot.h"
+#include "database/sqlite_snapshot.h"
 
 #include <filesystem>
 #include <memory>
@@ -12,8 +12,8 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
-#include "core/database/database_error.h"
-#include "core/database/scoped_connection.h"
+#include "database/database_error.h"
+#include "database/scoped_connection.h"
 
 #include <sqlite3.h>
 

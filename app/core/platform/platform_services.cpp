@@ -1,11 +1,11 @@
-#include "core/platform/platform_services.h"
+#include "platform/platform_services.h"
 
-#include "core/database/database_error.h"
-#include "core/platform/clipboard.h"
-#include "core/platform/file_dialogs.h"
-#include "core/platform/image_picker.h"
-#include "core/platform/share_facility.h"
-#include "core/platform/url_opener.h"
+#include "database/database_error.h"
+#include "platform/clipboard.h"
+#include "platform/file_dialogs.h"
+#include "platform/image_picker.h"
+#include "platform/share_facility.h"
+#include "platform/url_opener.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "core/utils/clock.h"
+#include "utils/clock.h"
 
 #include <optional>
 

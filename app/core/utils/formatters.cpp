@@ -1,6 +1,6 @@
-#include "core/utils/formatters.h"
+#include "utils/formatters.h"
 
-#include "core/utils/clock.h"
+#include "utils/clock.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
-#include "core/utils/guard.h"
+#include "utils/guard.h"
 
 #include <exception>
 
-#include "core/database/database_error.h"
-#include "core/utils/log.h"
+#include "database/database_error.h"
+#include "utils/log.h"
 
 namespace Guard {
 

@@ -1,4 +1,4 @@
-#include "core/utils/log.h"
+#include "utils/log.h"
 
 Q_LOGGING_CATEGORY(lcTravik, "travik", QtDebugMsg)
 

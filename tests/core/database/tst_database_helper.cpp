@@ -9,9 +9,9 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "database_test_support.h"
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "support/database_test_support.h"
 #include "support/test_env.h"
 
 using namespace DbTest;

@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "core/database/database_helper.h"
-#include "core/database/settings.h"
+#include "database/database_helper.h"
+#include "database/settings.h"
 #include "support/test_env.h"
 
 // The typed settings: what each kind of value reads as when stored oddly.

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include "core/utils/clock.h"
-#include "core/utils/formatters.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
 #include "support/test_env.h"
 
 namespace {

@@ -2,16 +2,17 @@
 // started only after a successful opening, and the text scale the root
 // applies for the window's width.
 
-#include "app/app_startup.h"
-#include "app/travik_app.h"
-#include "core/services/auto_backup_service.h"
-#include "core/theme/app_theme.h"
-#include "main/main.h"
-#include "main/module_entry.h"
-#include "navigation/main_nav.h"
-#include "navigation/screen_scaffold.h"
-#include "navigation/screen_title_bar.h"
+#include "shell/app_startup.h"
+#include "shell/travik_app.h"
+#include "backup/auto_backup_service.h"
+#include "kit/app_theme.h"
+#include "main.h"
+#include "module_entry.h"
+#include "shell/main_nav.h"
+#include "shell/screen_scaffold.h"
+#include "shell/screen_title_bar.h"
 #include "support/widget_fixture.h"
+#include "navigation/main_screens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +73,7 @@ void TestAppStartup::cleanup()
 void TestAppStartup::firstStartCreatesTheDatabaseAndShowsTheShell()
 {
     QVERIFY(!QFileInfo::exists(m_ui->env().dbPath()));
-    TravikApp app;
+    TravikApp app(&createMainScreen);
     app.resize(1280, 800);
     app.show();
 
@@ -99,7 +100,7 @@ void TestAppStartup::unopenableDatabaseShowsTheErrorUntilARetrySucceeds()
 {
     // A folder where the database file belongs cannot be opened.
     QVERIFY(QDir().mkpath(m_ui->env().dbPath()));
-    TravikApp app;
+    TravikApp app(&createMainScreen);
     app.resize(1280, 800);
     app.show();
     AppStartup *startup = app.startup();
@@ -157,7 +158,7 @@ void TestAppStartup::textScaleFollowsTheWindowWidth()
     QFETCH(double, bodyMedium);
 
     // Start on the other side of the breakpoint, so the root has to change it.
-    TravikApp app;
+    TravikApp app(&createMainScreen);
     app.resize(AppTheme::isWide(width) ? 800 : 1280, 800);
     app.show();
     QTRY_COMPARE(app.startup()->state(), AppStartup::State::Ready);

@@ -2,19 +2,20 @@
 // resize crosses 900 pixels, the narrow back action, the dashboard's reload
 // on return, the settings button in both layouts and the desktop keys.
 
-#include "app/app_startup.h"
-#include "app/page_stack.h"
-#include "app/travik_app.h"
-#include "core/services/auto_backup_service.h"
-#include "core/theme/app_theme.h"
-#include "core/widgets/message_bar.h"
-#include "features/dashboard/screens/dashboard_screen.h"
-#include "features/settings/screens/settings_screen.h"
-#include "navigation/main_nav.h"
-#include "navigation/nav_bars.h"
-#include "navigation/screen_scaffold.h"
-#include "navigation/screen_title_bar.h"
+#include "shell/app_startup.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
+#include "backup/auto_backup_service.h"
+#include "kit/app_theme.h"
+#include "kit/message_bar.h"
+#include "dashboard/dashboard_screen.h"
+#include "settings/settings_screen.h"
+#include "shell/main_nav.h"
+#include "shell/nav_bars.h"
+#include "shell/screen_scaffold.h"
+#include "shell/screen_title_bar.h"
 #include "support/widget_fixture.h"
+#include "navigation/main_screens.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -85,7 +86,7 @@ void TestMainNav::cleanup()
 
 MainNav *TestMainNav::startShell(int width, int height)
 {
-    m_app = std::make_unique<TravikApp>();
+    m_app = std::make_unique<TravikApp>(&createMainScreen);
     m_app->resize(width, height);
     if (!WidgetFixture::show(m_app.get()))
         return nullptr;

@@ -1,0 +1,111 @@
+#include "fees/fee_renewal.h"
+
+#include <cmath>
+#include <utility>
+
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "database/settings.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
+#include "messaging/whatsapp_service.h"
+#include "fees/payment_repository.h"
+#include "members/member_repository.h"
+#include "packages/plan_repository.h"
+
+FeeRenewal::FeeRenewal(Member member)
+    : member(std::move(member))
+    , amountText(QString::number(std::round(this->member.monthlyFee), 'f', 0))
+{}
+
+void FeeRenewal::loadPlanDuration()
+{
+    Guard::guarded(QStringLiteral("Error loading plan duration: "), [this] {
+        if (const std::optional<Plan> plan = PlanRepository().findByName(member.plan))
+            planMonths = plan->durationMonths >= 1 ? plan->durationMonths : 1;
+    });
+}
+
+QString FeeRenewal::resumeExpiry() const
+{
+    return DateHelper::addMonths(member.expiresOn, planMonths);
+}
+
+QString FeeRenewal::resetExpiry() const
+{
+    return DateHelper::addMonths(DateHelper::nowIso(), planMonths);
+}
+
+QString FeeRenewal::newExpiry() const
+{
+    switch (mode) {
+    case RenewalMode::Reset:
+        return resetExpiry();
+    case RenewalMode::Custom:
+        return customExpiry.value_or(resumeExpiry());
+    case RenewalMode::Resume:
+        break;
+    }
+    return resumeExpiry();
+}
+
+QDate FeeRenewal::customPickerStart() const
+{
+    if (const auto moment = DateHelper::parseDateTime(customExpiry.value_or(resumeExpiry())))
+        return moment->date();
+    return Clock::today();
+}
+
+std::optional<double> FeeRenewal::parseAmount(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0.0)
+        return std::nullopt;
+    return value;
+}
+
+Payment FeeRenewal::paymentFor(double amount) const
+{
+    Payment payment;
+    payment.memberId = member.id.value_or(0);
+    payment.amount = amount;
+    payment.paymentType = QString::fromLatin1(Payment::kMonthly);
+    payment.paymentMethod = method;
+    payment.paymentDate = DateHelper::nowIso();
+    payment.monthsPaid = planMonths;
+    // An empty text, not NULL, when nothing was typed.
+    const QString note = notes.trimmed();
+    payment.notes = note.isNull() ? QStringLiteral("") : note;
+    payment.receiptSent = false;
+    payment.createdAt = DateHelper::nowFull();
+    return payment;
+}
+
+CollectedFee FeeRenewal::collect() const
+{
+    if (!member.id)
+        throw DatabaseError(QStringLiteral("Cannot collect a fee for a member that has not been stored."));
+    const std::optional<double> value = amount();
+    if (!value)
+        throw DatabaseError(QStringLiteral("The amount is not a number above 0."));
+    // A payment without its renewal (or the reverse) would be money taken for
+    // nothing: both land or neither does.
+    return DatabaseHelper::instance().transaction([&] {
+        CollectedFee collected;
+        collected.payment = PaymentRepository().addPayment(paymentFor(*value));
+        collected.newExpiry = newExpiry();
+        MemberRepository().updateMemberExpiry(*member.id, collected.newExpiry);
+        return collected;
+    });
+}
+
+void FeeRenewal::openReceipt(const CollectedFee &collected) const
+{
+    const QString message = WhatsAppService::paymentReceiptMessage(
+        Settings::gymName.read(), member.fullName, member.rollNoDisplay(), collected.payment.amount,
+        collected.payment.paymentMethod, DateHelper::toDisplay(collected.payment.paymentDate),
+        DateHelper::toDisplay(collected.newExpiry));
+    WhatsAppService::sendMessage(member.phone, message);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+#include "fees/payment.h"
+#include "members/member.h"
+
+// How a payment moves the expiry: planMonths months counted from the
+// member's current expiry (Resume), from today (Reset), or a chosen date
+// (Custom; without one, as Resume).
+enum class RenewalMode { Resume, Reset, Custom };
+
+// What a confirmed collection wrote.
+struct CollectedFee
+{
+    Payment payment;
+    QString newExpiry; // "yyyy-MM-dd", or the unreadable stored text kept as it was
+};
+
+// The one piece of logic behind both collect-fee sheets: what the sheet
+// edits (a copy, written only by collect()), the renewal dates it previews,
+// the amount rule, and the payment with its renewal. No widgets.
+struct FeeRenewal
+{
+    static constexpr auto kCash = "cash";
+    static constexpr auto kEasypaisa = "easypaisa";
+    static constexpr auto kJazzcash = "jazzcash";
+
+    Member member;      // as the opening screen loaded it
+    QString amountText; // the monthly fee as a whole number at first
+    QString notes;      // stored trimmed
+    QString method = QString::fromLatin1(kCash);
+    bool sendReceipt = true;
+    int planMonths = 1; // months one payment adds
+    RenewalMode mode = RenewalMode::Resume;
+    std::optional<QString> customExpiry; // "yyyy-MM-dd" once picked
+
+    explicit FeeRenewal(Member member);
+
+    // planMonths from the plan carrying the member's plan name, active or
+    // not (an empty duration counts as 1). No such plan, or a failed lookup
+    // (logged): 1 month, nothing reported.
+    void loadPlanDuration();
+
+    QString resumeExpiry() const;
+    QString resetExpiry() const;
+    // The expiry the current mode gives.
+    QString newExpiry() const;
+    // Where the custom date picker starts: the custom date, else the resume
+    // date, else today.
+    QDate customPickerStart() const;
+
+    // A finite decimal number above 0, blanks around it allowed; anything
+    // else (empty, letters, 0, negative, "1e309", "NaN", "inf") is nullopt.
+    static std::optional<double> parseAmount(const QString &text);
+    std::optional<double> amount() const { return parseAmount(amountText); }
+
+    // The "monthly" row a confirmation stores, dated today.
+    Payment paymentFor(double amount) const;
+
+    // Stores the payment and renews the member (active, new expiry, both
+    // marks cleared) in one transaction: both land or neither does. Throws
+    // DatabaseError, also for an amount parseAmount refuses.
+    CollectedFee collect() const;
+
+    // Composes the receipt from the receipt template and the gym name (absent:
+    // "My Gym") and hands the WhatsApp link to the system; its answer is not
+    // looked at. May throw DatabaseError from the settings read.
+    void openReceipt(const CollectedFee &collected) const;
+};

@@ -1,0 +1,105 @@
+#include "fees/payment_repository.h"
+
+#include <QSqlQuery>
+
+#include "database/database_error.h"
+#include "database/row_reader.h"
+#include "utils/formatters.h"
+
+namespace {
+
+DatabaseHelper &db()
+{
+    return DatabaseHelper::instance();
+}
+
+double sum(const QString &sql, const QVariantList &arguments)
+{
+    QSqlQuery query = db().exec(sql, arguments);
+    return query.next() ? query.value(0).toDouble() : 0.0;
+}
+
+} // namespace
+
+Payment PaymentRepository::addPayment(const Payment &payment) const
+{
+    Payment stored = payment;
+    if (stored.createdAt.isEmpty())
+        stored.createdAt = DateHelper::nowFull();
+    stored.id = db().insert(QStringLiteral("payments"), stored.toMap());
+    return stored;
+}
+
+double PaymentRepository::getRevenueForPeriod(const QString &from, const QString &to) const
+{
+    return sum(
+        QStringLiteral("SELECT COALESCE(SUM(amount), 0) as total FROM payments WHERE payment_date BETWEEN ? AND ?"),
+        {from, to});
+}
+
+double PaymentRepository::getTodayRevenue() const
+{
+    const QString today = DateHelper::nowIso();
+    return getRevenueForPeriod(today, today);
+}
+
+QMap<QString, double> PaymentRepository::getTodayRevenueByType() const
+{
+    QMap<QString, double> totals{{QString::fromLatin1(Payment::kJoining), 0.0},
+                                 {QString::fromLatin1(Payment::kMonthly), 0.0}};
+    QSqlQuery query = db().exec(QStringLiteral("SELECT payment_type, COALESCE(SUM(amount), 0) as total FROM payments "
+                                               "WHERE payment_date = ? GROUP BY payment_type"),
+                                {DateHelper::nowIso()});
+    while (query.next())
+        totals.insert(query.value(0).toString(), query.value(1).toDouble());
+    return totals;
+}
+
+Rows PaymentRepository::getMonthlyRevenue(int months) const
+{
+    if (months < 1)
+        throw DatabaseError(QStringLiteral("The revenue period must be at least one month, not %1.").arg(months));
+    // The count is an int written as decimal digits; today comes from the
+    // Clock, never from SQLite's own 'now'.
+    const QString sql = QStringLiteral("SELECT strftime('%Y-%m', payment_date) as month, SUM(amount) as total, "
+                                       "COUNT(*) as count, "
+                                       "SUM(CASE WHEN payment_type='joining' THEN amount ELSE 0 END) as joining_total, "
+                                       "SUM(CASE WHEN payment_type='monthly' THEN amount ELSE 0 END) as monthly_total "
+                                       "FROM payments WHERE payment_date >= date(?, '-%1 months') "
+                                       "GROUP BY month ORDER BY month ASC")
+                            .arg(months);
+    return db().rawQuery(sql, {DateHelper::nowIso()});
+}
+
+Rows PaymentRepository::getAllPaymentsWithMembers() const
+{
+    return db().rawQuery(QStringLiteral("SELECT p.*, m.full_name, m.phone, m.roll_no FROM payments p "
+                                        "JOIN members m ON p.member_id = m.id "
+                                        "ORDER BY p.payment_date DESC, p.id DESC"));
+}
+
+std::optional<Payment> PaymentRepository::getLastPaymentForMember(qint64 memberId) const
+{
+    QSqlQuery query = db().exec(
+        QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY payment_date DESC LIMIT 1"), {memberId});
+    const QList<Payment> payments = Payment::fromQuery(query);
+    if (payments.isEmpty())
+        return std::nullopt;
+    return payments.first();
+}
+
+double PaymentRepository::getTotalPaidByMember(qint64 memberId) const
+{
+    return sum(QStringLiteral("SELECT COALESCE(SUM(amount), 0) as total FROM payments WHERE member_id = ?"),
+               {memberId});
+}
+
+QList<PaymentHistoryRow> PaymentRepository::getPaymentHistory() const
+{
+    // Only the columns shown: a year of payments is tens of thousands of rows.
+    QSqlQuery query = db().exec(QStringLiteral("SELECT p.id, p.member_id, p.amount, p.payment_type, p.payment_method, "
+                                               "p.payment_date, m.full_name, m.phone, m.roll_no FROM payments p "
+                                               "JOIN members m ON p.member_id = m.id "
+                                               "ORDER BY p.payment_date DESC, p.id DESC"));
+    return readAll(query, PaymentHistoryRow::kColumns, PaymentHistoryRow::read);
+}

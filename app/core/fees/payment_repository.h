@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+#include "database/database_helper.h"
+#include "fees/payment.h"
+#include "fees/payment_history_row.h"
+
+// Writes payments and answers the revenue questions. Dates are "yyyy-MM-dd"
+// and compared as text; "today" is the local date of the Clock; sums over no
+// rows are 0. Stateless; calls may throw DatabaseError.
+class PaymentRepository final
+{
+public:
+    PaymentRepository() = default;
+
+    // Stores the payment (created_at now when empty) and returns it with its id.
+    Payment addPayment(const Payment &payment) const;
+
+    // Sum of the payments dated from..to, both days included.
+    double getRevenueForPeriod(const QString &from, const QString &to) const;
+    double getTodayRevenue() const;
+    // Today's sum per payment type; "joining" and "monthly" always present.
+    QMap<QString, double> getTodayRevenueByType() const;
+    // One row per calendar month with payments since the date `months`
+    // months before today, oldest first: "month" ("yyyy-MM"), "total",
+    // "count", "joining_total", "monthly_total". Throws for months < 1.
+    Rows getMonthlyRevenue(int months) const;
+    // Every payment column plus the member's full_name, phone and roll_no;
+    // newest payment date first, later inserts first within a day.
+    Rows getAllPaymentsWithMembers() const;
+    // A payment of the latest payment date; which one when several share it
+    // is up to the database.
+    std::optional<Payment> getLastPaymentForMember(qint64 memberId) const;
+    double getTotalPaidByMember(qint64 memberId) const;
+
+    // The rows of getAllPaymentsWithMembers in the same order, with the
+    // columns the fee collection screen's history shows and filters by.
+    QList<PaymentHistoryRow> getPaymentHistory() const;
+};

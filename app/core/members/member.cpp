@@ -1,0 +1,172 @@
+#include "members/member.h"
+
+#include <array>
+
+#include <QSqlQuery>
+
+#include "database/row_reader.h"
+#include "utils/formatters.h"
+
+namespace {
+
+enum Column {
+    Id,
+    Uuid,
+    RollNo,
+    FullName,
+    Phone,
+    Cnic,
+    EmergencyContact,
+    PhotoPath,
+    Plan,
+    JoiningFee,
+    MonthlyFee,
+    JoinDate,
+    ExpiryDate,
+    Status,
+    NotificationDismissed,
+    FeeReminded,
+    Notes,
+    CreatedAt,
+    UpdatedAt,
+    ColumnCount
+};
+
+constexpr std::array<const char *, ColumnCount> kColumns{
+    "id",
+    "uuid",
+    "roll_no",
+    "full_name",
+    "phone",
+    "cnic",
+    "emergency_contact",
+    "photo_path",
+    "plan",
+    "joining_fee",
+    "monthly_fee",
+    "join_date",
+    "expiry_date",
+    "status",
+    "notification_dismissed",
+    "fee_reminded",
+    "notes",
+    "created_at",
+    "updated_at",
+};
+
+QString column(Column c)
+{
+    return QString::fromLatin1(kColumns[c]);
+}
+
+Member fromRow(const RowReader &row)
+{
+    Member m;
+    if (const QVariant id = row.value(Id); !id.isNull())
+        m.id = id.toLongLong();
+    m.uuid = row.text(Uuid);
+    m.rollNo = row.value(RollNo).toInt();
+    m.fullName = row.text(FullName);
+    m.phone = row.text(Phone);
+    m.cnic = row.optionalText(Cnic);
+    m.emergencyContact = row.optionalText(EmergencyContact);
+    m.photoPath = row.optionalText(PhotoPath);
+    m.plan = row.text(Plan);
+    m.joiningFee = row.value(JoiningFee).toDouble();
+    m.monthlyFee = row.value(MonthlyFee).toDouble();
+    m.joinDate = row.text(JoinDate);
+    m.expiresOn = row.text(ExpiryDate);
+    if (const QVariant status = row.value(Status); !status.isNull())
+        m.status = status.toString();
+    m.alertDismissed = row.value(NotificationDismissed).toInt();
+    m.reminderSent = row.value(FeeReminded).toInt();
+    m.notes = row.optionalText(Notes);
+    m.createdAt = row.text(CreatedAt);
+    m.updatedAt = row.text(UpdatedAt);
+    return m;
+}
+
+template<typename T> void apply(T &field, const std::optional<T> &change)
+{
+    if (change)
+        field = *change;
+}
+
+} // namespace
+
+Member Member::fromMap(const QVariantMap &map)
+{
+    return fromRow(RowReader(map, kColumns));
+}
+
+QList<Member> Member::fromQuery(QSqlQuery &query)
+{
+    return readAll(query, kColumns, fromRow);
+}
+
+QVariantMap Member::toMap() const
+{
+    QVariantMap map;
+    if (id)
+        map.insert(column(Id), *id);
+    map.insert(column(Uuid), uuid);
+    map.insert(column(RollNo), rollNo);
+    map.insert(column(FullName), fullName);
+    map.insert(column(Phone), phone);
+    map.insert(column(Cnic), nullableText(cnic));
+    map.insert(column(EmergencyContact), nullableText(emergencyContact));
+    map.insert(column(PhotoPath), nullableText(photoPath));
+    map.insert(column(Plan), plan);
+    map.insert(column(JoiningFee), joiningFee);
+    map.insert(column(MonthlyFee), monthlyFee);
+    map.insert(column(JoinDate), joinDate);
+    map.insert(column(ExpiryDate), expiresOn);
+    map.insert(column(Status), status);
+    map.insert(column(NotificationDismissed), alertDismissed);
+    map.insert(column(FeeReminded), reminderSent);
+    map.insert(column(Notes), nullableText(notes));
+    map.insert(column(CreatedAt), createdAt);
+    map.insert(column(UpdatedAt), updatedAt);
+    return map;
+}
+
+QString Member::toString() const
+{
+    return QStringLiteral("Member{id: %1, roll: %2, name: %3, status: %4}")
+        .arg(id ? QString::number(*id) : QStringLiteral("null"), QString::number(rollNo), fullName, status);
+}
+
+Member Member::copyWith(const MemberChanges &changes) const
+{
+    Member copy = *this;
+    apply(copy.id, changes.id);
+    apply(copy.uuid, changes.uuid);
+    apply(copy.rollNo, changes.rollNo);
+    apply(copy.fullName, changes.fullName);
+    apply(copy.phone, changes.phone);
+    apply(copy.cnic, changes.cnic);
+    apply(copy.emergencyContact, changes.emergencyContact);
+    apply(copy.photoPath, changes.photoPath);
+    apply(copy.plan, changes.plan);
+    apply(copy.joiningFee, changes.joiningFee);
+    apply(copy.monthlyFee, changes.monthlyFee);
+    apply(copy.joinDate, changes.joinDate);
+    apply(copy.notes, changes.notes);
+    apply(copy.createdAt, changes.createdAt);
+    apply(copy.updatedAt, changes.updatedAt);
+    return copy;
+}
+
+int Member::daysLeft() const
+{
+    const auto expiry = DateHelper::parseDateTime(expiresOn);
+    if (!expiry)
+        return 0;
+    return static_cast<int>(DateHelper::wholeDaysBetween(DateHelper::todayMidnight(), *expiry));
+}
+
+QString Member::rollLabel(qint64 rollNo)
+{
+    const QString digits = QString::number(rollNo < 0 ? -rollNo : rollNo).rightJustified(4, QLatin1Char('0'));
+    return (rollNo < 0 ? QStringLiteral("#-") : QStringLiteral("#")) + digits;
+}

@@ -1,0 +1,242 @@
+#include "members/member_repository.h"
+
+#include <QSqlQuery>
+#include <QUuid>
+
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "alerts/notification_service.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
+#include "fees/payment.h"
+
+namespace {
+
+const QString kMembers = QStringLiteral("members");
+const QString kById = QStringLiteral("id = ?");
+constexpr qint64 kWeekSecs = 7 * 24 * 60 * 60;
+
+DatabaseHelper &db()
+{
+    return DatabaseHelper::instance();
+}
+
+QString today()
+{
+    return DateHelper::nowIso();
+}
+
+QString inSevenDays()
+{
+    return DateHelper::toIso(Clock::now().addSecs(kWeekSecs));
+}
+
+QList<Member> selectMembers(const QString &sql, const QVariantList &arguments = {})
+{
+    QSqlQuery query = db().exec(sql, arguments);
+    return Member::fromQuery(query);
+}
+
+void updateById(qint64 id, const QVariantMap &values)
+{
+    db().update(kMembers, values, kById, {id});
+}
+
+QString dismissedFilter(bool includeDismissed)
+{
+    return includeDismissed ? QString() : QStringLiteral(" AND notification_dismissed = 0");
+}
+
+} // namespace
+
+QMap<QString, int> MemberStats::toMap() const
+{
+    return {
+        {QStringLiteral("total"), total},
+        {QStringLiteral("active"), active},
+        {QStringLiteral("expired"), expired},
+        {QStringLiteral("overdue"), overdue},
+        {QStringLiteral("overdue_total"), overdueTotal},
+        {QStringLiteral("expiring"), expiring},
+    };
+}
+
+QList<Member> MemberRepository::getAllMembers(const std::optional<QString> &status) const
+{
+    if (status)
+        return selectMembers(QStringLiteral("SELECT * FROM members WHERE status = ? ORDER BY roll_no ASC"), {*status});
+    return selectMembers(QStringLiteral("SELECT * FROM members ORDER BY roll_no ASC"));
+}
+
+std::optional<Member> MemberRepository::getMemberById(qint64 id) const
+{
+    const QList<Member> members = selectMembers(QStringLiteral("SELECT * FROM members WHERE id = ? LIMIT 1"), {id});
+    if (members.isEmpty())
+        return std::nullopt;
+    return members.first();
+}
+
+Member MemberRepository::addMember(const Member &member) const
+{
+    const QString now = DateHelper::nowFull();
+    MemberChanges changes;
+    changes.rollNo = member.rollNo >= 1 ? member.rollNo : db().nextRollNo();
+    changes.uuid = member.uuid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : member.uuid;
+    changes.createdAt = now;
+    changes.updatedAt = now;
+    Member stored = member.copyWith(changes);
+    stored.id = db().insert(kMembers, stored.toMap());
+    return stored;
+}
+
+void MemberRepository::updateMember(const Member &member) const
+{
+    if (!member.id)
+        throw DatabaseError(QStringLiteral("Cannot update a member that has not been stored."));
+    const std::optional<Member> before = getMemberById(*member.id);
+    MemberChanges changes;
+    changes.updatedAt = DateHelper::nowFull();
+    updateById(*member.id, member.copyWith(changes).toMap());
+    if (before && !before->isInactive() && member.isInactive())
+        NotificationService::instance().showMemberInactiveAlert(
+            member.fullName, QStringLiteral("Manually edited status"), member.rollLabel());
+}
+
+MemberStats MemberRepository::getMemberStats() const
+{
+    const QString day = today();
+    QSqlQuery query =
+        db().exec(QStringLiteral("SELECT COUNT(*) AS total, "
+                                 "COALESCE(SUM(CASE WHEN status = 'active' THEN 1 ELSE 0 END), 0) AS active, "
+                                 "COALESCE(SUM(CASE WHEN status = 'expired' THEN 1 ELSE 0 END), 0) AS expired, "
+                                 "COALESCE(SUM(CASE WHEN status != 'inactive' AND expiry_date <= ? "
+                                 "AND notification_dismissed = 0 THEN 1 ELSE 0 END), 0) AS overdue, "
+                                 "COALESCE(SUM(CASE WHEN status != 'inactive' AND expiry_date <= ? "
+                                 "THEN 1 ELSE 0 END), 0) AS overdue_total, "
+                                 "COALESCE(SUM(CASE WHEN status = 'active' AND expiry_date > ? AND expiry_date <= ? "
+                                 "AND notification_dismissed = 0 THEN 1 ELSE 0 END), 0) AS expiring "
+                                 "FROM members"),
+                  {day, day, day, inSevenDays()});
+    MemberStats stats;
+    if (query.next()) {
+        stats.total = query.value(0).toInt();
+        stats.active = query.value(1).toInt();
+        stats.expired = query.value(2).toInt();
+        stats.overdue = query.value(3).toInt();
+        stats.overdueTotal = query.value(4).toInt();
+        stats.expiring = query.value(5).toInt();
+    }
+    return stats;
+}
+
+void MemberRepository::updateStatuses(std::function<void()> onDone,
+                                      std::function<void(const QString &error)> onFailed) const
+{
+    // Screens wait for the statuses, never for the paced alert hooks after them.
+    NotificationService::instance().checkAndNotifyAll({}, std::move(onFailed), [onDone = std::move(onDone)](int) {
+        if (onDone)
+            onDone();
+    });
+}
+
+QList<Member> MemberRepository::getExpiringMembers(bool includeDismissed) const
+{
+    return selectMembers(QStringLiteral("SELECT * FROM members WHERE status = 'active' AND expiry_date > ? "
+                                        "AND expiry_date <= ?") +
+                             dismissedFilter(includeDismissed) + QStringLiteral(" ORDER BY expiry_date ASC"),
+                         {today(), inSevenDays()});
+}
+
+QList<Member> MemberRepository::getDueMembers(bool includeDismissed) const
+{
+    return selectMembers(QStringLiteral("SELECT * FROM members WHERE status != 'inactive' AND expiry_date <= ?") +
+                             dismissedFilter(includeDismissed) + QStringLiteral(" ORDER BY expiry_date ASC"),
+                         {today()});
+}
+
+void MemberRepository::dismissNotification(qint64 id) const
+{
+    updateById(id,
+               {{QStringLiteral("notification_dismissed"), 1}, {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+}
+
+void MemberRepository::restoreNotification(qint64 id) const
+{
+    updateById(id,
+               {{QStringLiteral("notification_dismissed"), 0}, {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+}
+
+void MemberRepository::dismissAllNotifications() const
+{
+    const QString day = today();
+    db().rawExecute(QStringLiteral("UPDATE members SET notification_dismissed = 1, updated_at = ? "
+                                   "WHERE (status != 'inactive' AND expiry_date <= ?) "
+                                   "OR (status = 'active' AND expiry_date > ? AND expiry_date <= ?)"),
+                    {DateHelper::nowFull(), day, day, inSevenDays()});
+}
+
+void MemberRepository::updateFeeReminded(qint64 id) const
+{
+    updateById(id, {{QStringLiteral("fee_reminded"), 1}, {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+}
+
+void MemberRepository::updateMemberExpiry(qint64 id, const QString &newExpiry) const
+{
+    updateById(id, {
+                       {QStringLiteral("expiry_date"), newExpiry},
+                       {QStringLiteral("status"), QString::fromLatin1(Member::kActive)},
+                       {QStringLiteral("notification_dismissed"), 0},
+                       {QStringLiteral("fee_reminded"), 0},
+                       {QStringLiteral("updated_at"), DateHelper::nowFull()},
+                   });
+}
+
+void MemberRepository::deactivateMember(qint64 id) const
+{
+    const std::optional<Member> member = getMemberById(id);
+    updateById(id, {{QStringLiteral("status"), QString::fromLatin1(Member::kInactive)},
+                    {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+    if (member)
+        NotificationService::instance().showMemberInactiveAlert(
+            member->fullName, QStringLiteral("Deactivated from profile"), member->rollLabel());
+}
+
+void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, const QString &oldExpiry,
+                                          const QString &reason) const
+{
+    const auto expiry = DateHelper::parseDateTime(newExpiry);
+    const bool past = expiry && expiry->date() < Clock::today();
+    const QString now = DateHelper::nowFull();
+
+    Payment audit;
+    audit.memberId = id;
+    audit.amount = 0.0;
+    audit.paymentType = QString::fromLatin1(Payment::kAdjustment);
+    audit.paymentMethod = QString::fromLatin1(Payment::kCash);
+    audit.paymentDate = today();
+    audit.monthsPaid = 0;
+    audit.notes = QStringLiteral("⚙️ Expiry adjusted: ") + oldExpiry + QStringLiteral(" → ") + newExpiry +
+                  QStringLiteral(". Reason: ") + reason;
+    audit.receiptSent = false;
+    audit.createdAt = now;
+
+    // The new date and its audit row land together or not at all.
+    db().transaction([&] {
+        updateById(id, {
+                           {QStringLiteral("expiry_date"), newExpiry},
+                           {QStringLiteral("status"), QString::fromLatin1(past ? Member::kExpired : Member::kActive)},
+                           {QStringLiteral("notification_dismissed"), 0},
+                           {QStringLiteral("fee_reminded"), 0},
+                           {QStringLiteral("updated_at"), now},
+                       });
+        db().insert(QStringLiteral("payments"), audit.toMap());
+    });
+}
+
+QList<Member> MemberRepository::getActiveMembersCheckedInOn(const QString &date) const
+{
+    return selectMembers(QStringLiteral("SELECT * FROM members WHERE status = ? "
+                                        "AND id IN (SELECT member_id FROM attendance WHERE date = ?) "
+                                        "ORDER BY roll_no ASC"),
+                         {QString::fromLatin1(Member::kActive), date});
+}

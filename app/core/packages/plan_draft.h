@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+#include "packages/plan.h"
+
+// The package form's values as the user typed them, and the plan row they
+// make. Kept apart from the sheet so the rules are tested without widgets.
+struct PlanDraft
+{
+    // The durations the form offers, in months.
+    static constexpr std::array<int, 5> kDurations{1, 2, 3, 6, 12};
+
+    QString name;
+    QString description;
+    QString fee;
+    QString joiningFee;
+    // May hold a stored value the form does not offer (4); kept unless the
+    // user chooses another.
+    int durationMonths = 1;
+
+    // A new package: empty texts, fee "2500", joining fee "1000", 1 month.
+    static PlanDraft forNew();
+    // An existing package, its fees as rounded whole numbers.
+    static PlanDraft of(const Plan &plan);
+
+    // "Name required" for a name of blanks only, else empty.
+    QString nameError() const;
+    // "Required" when the fee is not a finite number, else empty.
+    QString feeError() const;
+    bool isValid() const { return nameError().isEmpty() && feeError().isEmpty(); }
+
+    // The row to write: trimmed texts, the fees read as numbers (0 when
+    // unreadable), active.
+    Plan toPlan() const;
+
+    // A finite decimal number, blanks around it allowed; no digit grouping,
+    // so "1,500" is not one. Absent otherwise ("abc", "1e309", "NaN").
+    static std::optional<double> readAmount(const QString &text);
+    // The amount rounded to a whole number, halves away from zero: 2499.5
+    // gives "2500". Empty for a non-finite amount.
+    static QString wholeNumber(double amount);
+};

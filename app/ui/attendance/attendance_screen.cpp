@@ -1,0 +1,407 @@
+#include "attendance/attendance_screen.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "kit/app_icons.h"
+#include "kit/app_theme.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
+#include "kit/date_picker.h"
+#include "kit/empty_state.h"
+#include "kit/message_bar.h"
+#include "kit/progress.h"
+#include "kit/tile_delegate.h"
+#include "kit/tile_list_view.h"
+#include "attendance/attendance_repository.h"
+#include "attendance/attendance_date_bar.h"
+#include "attendance/attendance_log_model.h"
+#include "attendance/member_attendance_model.h"
+#include "attendance/roll_number_field.h"
+#include "members/member_repository.h"
+#include "shell/screen_tabs.h"
+#include "shell/screen_title_bar.h"
+
+namespace {
+
+const QString kLoadError = QStringLiteral("Error loading attendance: ");
+const QString kTapError = QStringLiteral("Could not record attendance: ");
+const QString kMarkAllError = QStringLiteral("Could not mark all present: ");
+constexpr int kRollFieldWidth = 220;
+// Three lines on the left, two time pills and a length on the right.
+constexpr int kLogTileHeight = 84;
+
+QString tapMessage(const QString &answer, const QString &name)
+{
+    if (answer == QLatin1String("in"))
+        return QStringLiteral("✅ ") + name + QStringLiteral(" checked in");
+    if (answer == QLatin1String("out"))
+        return QStringLiteral("🚪 ") + name + QStringLiteral(" checked out");
+    return QStringLiteral("↩️ ") + name + QStringLiteral(" record removed");
+}
+
+} // namespace
+
+AttendanceScreen::AttendanceScreen(QWidget *parent)
+    : ScreenScaffold(QStringLiteral("Attendance"), Options{}, parent)
+    , m_selectedDay(Clock::today())
+    , m_memberModel(new MemberAttendanceModel(this))
+    , m_logModel(new AttendanceLogModel(this))
+{
+    setObjectName(QStringLiteral("attendanceScreen"));
+
+    m_markAll = ScreenTitleBar::iconButton(QStringLiteral("select_all"), QStringLiteral("Mark All Present"), this);
+    m_markAll->setObjectName(QStringLiteral("markAllPresentButton"));
+    connect(m_markAll, &QToolButton::clicked, this, &AttendanceScreen::markAllPresent);
+    titleBar()->addAction(m_markAll);
+
+    auto *tabs = new ScreenTabs({QStringLiteral("Members"), QStringLiteral("Log")});
+    m_tabs = tabs->tabBar();
+    m_tabs->setObjectName(QStringLiteral("attendanceTabs"));
+    titleBar()->setBottom(tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] { refresh(); });
+
+    buildContent();
+
+    // At midnight the shown day stops being today: the bar says so at once.
+    m_midnight = new QTimer(this);
+    m_midnight->setObjectName(QStringLiteral("midnightTimer"));
+    m_midnight->setSingleShot(true);
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        if (!followToday())
+            refresh();
+    });
+
+    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *result = new QShortcut(keys, this);
+        connect(result, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+    shortcut(QKeySequence(Qt::Key_PageUp), [this] { moveDay(-1); });
+    shortcut(QKeySequence(Qt::Key_PageDown), [this] { moveDay(1); });
+
+    reload();
+}
+
+AttendanceScreen::~AttendanceScreen() = default;
+
+void AttendanceScreen::buildContent()
+{
+    auto *content = new QWidget(body());
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, 0);
+    auto *columnBox = new QWidget(content);
+    columnBox->setMaximumWidth(AppMetrics::kContentMaxWidth);
+    auto *column = new QVBoxLayout(columnBox);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppMetrics::kSpaceM);
+    outer->addWidget(columnBox, 1);
+    bodyLayout()->addWidget(content, 1);
+
+    m_dateBar = new AttendanceDateBar(columnBox);
+    connect(m_dateBar, &AttendanceDateBar::clicked, this, &AttendanceScreen::pickDate);
+    column->addWidget(m_dateBar);
+
+    m_counts = new AttendanceCounts(columnBox);
+    column->addWidget(m_counts);
+
+    auto *fields = new QHBoxLayout;
+    fields->setSpacing(AppMetrics::kSpaceM);
+    m_rollField = new RollNumberField(columnBox);
+    m_rollField->setFixedWidth(kRollFieldWidth);
+    connect(m_rollField, &RollNumberField::submitted, this, &AttendanceScreen::checkInByRoll);
+    fields->addWidget(m_rollField);
+
+    m_search = new QLineEdit(columnBox);
+    m_search->setObjectName(QStringLiteral("attendanceSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search member by name, roll no, or phone..."));
+    m_search->setAccessibleName(QStringLiteral("Search members"));
+    m_search->setToolTip(QStringLiteral("Search member by name, roll no, or phone (Ctrl+F)"));
+    QAction *find = m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()),
+                                        QLineEdit::LeadingPosition);
+    find->setText(QStringLiteral("Search"));
+    find->setToolTip(QStringLiteral("Search (Ctrl+F)"));
+    QAction *clear = m_search->addAction(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()),
+                                         QLineEdit::TrailingPosition);
+    clear->setText(QStringLiteral("Clear search"));
+    clear->setToolTip(QStringLiteral("Clear search"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
+        clear->setVisible(!text.isEmpty());
+        filterMembers();
+    });
+    fields->addWidget(m_search, 1);
+    column->addLayout(fields);
+
+    column->addWidget(buildLists(columnBox), 1);
+
+    setTabOrder(m_rollField, m_search);
+    setTabOrder(m_search, m_dateBar);
+    setTabOrder(m_dateBar, m_memberList);
+    setTabOrder(m_memberList, m_logList);
+}
+
+QWidget *AttendanceScreen::buildLists(QWidget *parent)
+{
+    m_pages = new QStackedWidget(parent);
+
+    auto *loading = new QWidget(m_pages);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    m_spinner = new Spinner(32, loading);
+    loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_pages->addWidget(loading);
+
+    // A click checks in without taking the keyboard from the roll field;
+    // Tab reaches the list, where Enter on a tile is the same click.
+    m_memberList = new TileListView(m_pages);
+    m_memberList->setObjectName(QStringLiteral("attendanceMemberList"));
+    m_memberList->setAccessibleName(QStringLiteral("Members"));
+    m_memberList->setFocusPolicy(Qt::TabFocus);
+    m_memberList->setModel(m_memberModel);
+    connect(m_memberList, &TileListView::tileClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && index.row() < m_memberModel->rowCount())
+            handleTap(m_memberModel->memberAt(index.row()));
+    });
+    m_pages->addWidget(m_memberList);
+
+    m_memberEmpty = new EmptyState(m_pages);
+    m_memberEmpty->setIconName(QStringLiteral("people"));
+    m_pages->addWidget(m_memberEmpty);
+
+    m_logList = new TileListView(m_pages);
+    m_logList->setObjectName(QStringLiteral("attendanceLogList"));
+    m_logList->setAccessibleName(QStringLiteral("Log"));
+    m_logList->setFocusPolicy(Qt::TabFocus);
+    m_logList->tileDelegate()->setTileHeight(kLogTileHeight);
+    m_logList->setModel(m_logModel);
+    m_pages->addWidget(m_logList);
+
+    m_logEmpty = new EmptyState(m_pages);
+    m_logEmpty->setEmoji(QStringLiteral("📋"));
+    m_logEmpty->setTitle(QStringLiteral("No sessions recorded today"));
+    m_pages->addWidget(m_logEmpty);
+
+    m_failed = EmptyState::forFailedLoad(QStringLiteral("Attendance could not be loaded"), m_pages);
+    connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
+    m_pages->addWidget(m_failed);
+
+    return m_pages;
+}
+
+QWidget *AttendanceScreen::shownPage() const
+{
+    return m_pages->currentWidget();
+}
+
+AttendanceCounts::Counts AttendanceScreen::counts() const
+{
+    AttendanceCounts::Counts counts;
+    const QHash<qint64, Attendance> &records = m_memberModel->records();
+    for (const Attendance &record : records) {
+        if (record.checkedOutAt)
+            ++counts.out;
+        else
+            ++counts.in;
+    }
+    counts.total = m_memberModel->totalCount();
+    // Records of members no longer active count too, so never below nobody.
+    counts.absent = std::max(0, counts.total - static_cast<int>(records.size()));
+    return counts;
+}
+
+void AttendanceScreen::setSelectedDay(const QDate &day)
+{
+    if (!day.isValid())
+        return;
+    m_selectedDay = std::clamp(day, firstDay(), std::max(firstDay(), Clock::today()));
+    reload();
+}
+
+void AttendanceScreen::moveDay(int days)
+{
+    const QDate next = std::clamp(m_selectedDay.addDays(days), firstDay(), std::max(firstDay(), Clock::today()));
+    if (next != m_selectedDay)
+        setSelectedDay(next);
+}
+
+void AttendanceScreen::load()
+{
+    m_loading = true;
+    QString failure;
+    const bool loaded = Guard::guarded(
+        kLoadError,
+        [this] {
+            const QString day = DateHelper::toIso(m_selectedDay);
+            const QList<Member> members = MemberRepository().getAllMembers(QString::fromLatin1(Member::kActive));
+            const QList<AttendanceWithMember> logs = AttendanceRepository().getAttendanceForDate(day);
+            QHash<qint64, Attendance> records;
+            records.reserve(logs.size());
+            for (const AttendanceWithMember &log : logs)
+                records.insert(log.attendance.memberId, log.attendance);
+            m_memberList->keepPlace([&] { m_memberModel->setDay(members, records); },
+                                    MemberAttendanceModel::MemberIdRole);
+            m_logList->keepPlace([&] { m_logModel->setLogs(logs); }, MemberAttendanceModel::MemberIdRole);
+        },
+        [this, &failure](const QString &error) {
+            failure = error;
+            // Whatever was shown stays; the bar tells why it did not change.
+            MessageBar::showError(this, kLoadError + error);
+        });
+    if (loaded)
+        m_loaded = true;
+    else if (!m_loaded)
+        m_failed->setMessage(failure);
+    m_loading = false;
+    refresh();
+}
+
+bool AttendanceScreen::followToday()
+{
+    const QDate today = Clock::today();
+    if (!m_shownToday.isValid() || m_selectedDay != m_shownToday || today == m_shownToday)
+        return false;
+    // Left on today overnight: the morning's check-ins belong to the new day.
+    setSelectedDay(today);
+    return true;
+}
+
+void AttendanceScreen::refresh()
+{
+    const QDateTime now = Clock::now();
+    m_shownToday = now.date();
+    const qint64 untilMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    m_midnight->start(static_cast<int>(std::clamp<qint64>(untilMidnight + 1000, 1000, 24 * 60 * 60 * 1000)));
+
+    const bool today = m_selectedDay == Clock::today();
+    m_dateBar->setDay(DateHelper::toIso(m_selectedDay), today);
+    m_markAll->setVisible(today);
+    m_counts->setCounts(counts());
+
+    QWidget *page = m_spinner->parentWidget();
+    if (!m_loading || m_loaded) {
+        if (!m_loaded) {
+            page = m_failed;
+        } else if (m_tabs->currentIndex() == LogTab) {
+            page = m_logModel->rowCount() > 0 ? static_cast<QWidget *>(m_logList) : m_logEmpty;
+        } else if (m_memberModel->rowCount() > 0) {
+            page = m_memberList;
+        } else {
+            m_memberEmpty->setTitle(m_search->text().isEmpty() ? QStringLiteral("No active members")
+                                                               : QStringLiteral("No members match your search"));
+            page = m_memberEmpty;
+        }
+    }
+    m_pages->setCurrentWidget(page);
+}
+
+void AttendanceScreen::filterMembers()
+{
+    m_memberModel->setSearchText(m_search->text());
+    m_memberList->scrollToTop();
+    refresh();
+}
+
+void AttendanceScreen::handleTap(const Member &member)
+{
+    if (!member.id)
+        return;
+    const qint64 id = *member.id;
+    followToday();
+    const QString day = DateHelper::toIso(m_selectedDay);
+    const bool toggled = Guard::guarded(
+        kTapError,
+        [&] {
+            const QString answer = AttendanceRepository().toggle(id, day);
+            showTapMessage(tapMessage(answer, member.fullName), false);
+        },
+        [this](const QString &error) { showTapMessage(kTapError + error, true); });
+    if (toggled)
+        reload();
+}
+
+void AttendanceScreen::checkInByRoll(const QString &typed)
+{
+    const std::optional<int> roll = RollNumberField::parse(typed);
+    const QList<Member> found = roll ? m_memberModel->membersWithRoll(*roll) : QList<Member>();
+    if (found.size() == 1) {
+        handleTap(found.first());
+        return;
+    }
+    if (found.size() > 1) {
+        // Which of them came in is not for the field to guess.
+        showTapMessage(QStringLiteral("Roll no. %1 belongs to %2 active members: tap the right one in the list")
+                           .arg(*roll)
+                           .arg(found.size()),
+                       true);
+        return;
+    }
+    showTapMessage(QStringLiteral("No active member with roll no. ") + typed.trimmed(), true);
+}
+
+void AttendanceScreen::showTapMessage(const QString &text, bool error)
+{
+    // At a busy desk the bar tells about the last tap or scan, not one
+    // several people back.
+    if (MessageBar *bar = MessageBar::forWindow(this))
+        bar->clear();
+    if (error)
+        MessageBar::showError(this, text);
+    else
+        MessageBar::showSuccess(this, text, kTapMessageMs);
+}
+
+void AttendanceScreen::markAllPresent()
+{
+    // The day may have turned since the button was shown.
+    if (m_selectedDay != Clock::today()) {
+        refresh();
+        return;
+    }
+    const QList<qint64> ids = m_memberModel->memberIds();
+    const bool marked = Guard::guarded(
+        kMarkAllError, [&] { AttendanceRepository().markAllPresent(ids, DateHelper::nowIso()); },
+        [this](const QString &error) { MessageBar::showError(this, kMarkAllError + error); });
+    if (marked)
+        reload();
+}
+
+void AttendanceScreen::pickDate()
+{
+    auto *picker = new DatePickerDialog(this, m_selectedDay, firstDay(), std::max(firstDay(), Clock::today()));
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &QDialog::finished, this, [this, picker](int result) {
+        if (result == QDialog::Accepted && picker->selectedDate().isValid())
+            setSelectedDay(picker->selectedDate());
+        focusRollField();
+    });
+    picker->open();
+}
+
+void AttendanceScreen::focusRollField()
+{
+    m_rollField->setFocus(Qt::OtherFocusReason);
+}
+
+void AttendanceScreen::showEvent(QShowEvent *event)
+{
+    ScreenScaffold::showEvent(event);
+    // Midnight may have passed while another screen was shown.
+    if (!followToday())
+        refresh();
+    focusRollField();
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+
+#include "attendance/attendance.h"
+#include "attendance/attendance_counts.h"
+#include "shell/screen_scaffold.h"
+
+class AttendanceDateBar;
+class AttendanceLogModel;
+class EmptyState;
+class MemberAttendanceModel;
+class QLineEdit;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolButton;
+class RollNumberField;
+class Spinner;
+class TileListView;
+struct Member;
+
+// Main screen of the shell: one day's check-ins and check-outs. The Members
+// tab lists the active members; a click on one (or Enter on it, or its roll
+// number typed or scanned into the roll field) checks it in, then out, then
+// removes the day's record. The Log tab lists the day's sessions. Days from
+// 1 January 2024 to today can be shown; "Mark All Present" checks in every
+// active member, today only.
+class AttendanceScreen final : public ScreenScaffold
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AttendanceScreen)
+
+public:
+    enum Tab { MembersTab, LogTab };
+
+    // The first day the date picker and Page Up reach.
+    static QDate firstDay() { return QDate(2024, 1, 1); }
+    static constexpr int kTapMessageMs = 1000;
+
+    explicit AttendanceScreen(QWidget *parent = nullptr);
+    ~AttendanceScreen() override;
+
+    QDate selectedDay() const { return m_selectedDay; }
+    // Shows another day, kept within 1 January 2024 and today; reloads.
+    void setSelectedDay(const QDate &day);
+    bool isLoading() const { return m_loading; }
+    AttendanceCounts::Counts counts() const;
+
+    AttendanceDateBar *dateBar() const { return m_dateBar; }
+    AttendanceCounts *countsBar() const { return m_counts; }
+    RollNumberField *rollField() const { return m_rollField; }
+    QLineEdit *searchField() const { return m_search; }
+    QTabBar *tabBar() const { return m_tabs; }
+    QToolButton *markAllButton() const { return m_markAll; }
+    TileListView *memberList() const { return m_memberList; }
+    TileListView *logList() const { return m_logList; }
+    MemberAttendanceModel *memberModel() const { return m_memberModel; }
+    AttendanceLogModel *logModel() const { return m_logModel; }
+    EmptyState *memberEmptyState() const { return m_memberEmpty; }
+    EmptyState *logEmptyState() const { return m_logEmpty; }
+    // What the tab area shows: a list, its empty state or the spinner.
+    QWidget *shownPage() const;
+
+public slots:
+    // One tap on a member: in, out, record removed.
+    void handleTap(const Member &member);
+    // The roll field's Enter: the same tap for the active member with that
+    // roll number, else a red bar and nothing written.
+    void checkInByRoll(const QString &typed);
+    void markAllPresent();
+    void pickDate();
+    void filterMembers();
+
+protected:
+    void load() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildContent();
+    QWidget *buildLists(QWidget *parent);
+    void moveDay(int days);
+    void focusRollField();
+    void refresh();
+    // Moves a screen left on today to the new today; true when it moved.
+    bool followToday();
+    void showTapMessage(const QString &text, bool error);
+
+    QDate m_selectedDay;
+    // What today was at the last refresh: a screen left on today follows the
+    // clock past midnight.
+    QDate m_shownToday;
+    bool m_loading = true;
+    bool m_loaded = false;
+
+    AttendanceDateBar *m_dateBar = nullptr;
+    AttendanceCounts *m_counts = nullptr;
+    RollNumberField *m_rollField = nullptr;
+    QLineEdit *m_search = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QToolButton *m_markAll = nullptr;
+    QTimer *m_midnight = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    Spinner *m_spinner = nullptr;
+    TileListView *m_memberList = nullptr;
+    TileListView *m_logList = nullptr;
+    EmptyState *m_memberEmpty = nullptr;
+    EmptyState *m_logEmpty = nullptr;
+    EmptyState *m_failed = nullptr;
+    MemberAttendanceModel *m_memberModel = nullptr;
+    AttendanceLogModel *m_logModel = nullptr;
+};

@@ -1,0 +1,173 @@
+#include "dashboard/dashboard_screen.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "kit/app_theme.h"
+#include "utils/guard.h"
+#include "kit/progress.h"
+#include "members/member_pages.h"
+#include "dashboard/notification_bell.h"
+#include "dashboard/notification_center_dialog.h"
+#include "dashboard/quick_action_button.h"
+#include "dashboard/quick_actions.h"
+#include "dashboard/stats_row.h"
+#include "dashboard/today_checkins.h"
+#include "shell/main_nav.h"
+#include "shell/screen_title_bar.h"
+
+namespace {
+constexpr int kSpinnerSize = 36;
+} // namespace
+
+DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
+    : ScreenScaffold(DashboardData().gymName, Options{}, parent)
+    , m_selectedIndex(selectedIndex)
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+
+    m_bell = new NotificationBell;
+    titleBar()->addActionBeforeSettings(m_bell);
+    setTabOrder(titleBar()->refreshButton(), m_bell);
+    connect(m_bell, &QToolButton::clicked, this, &DashboardScreen::showNotificationCenter);
+
+    auto *pages = new QWidget(body());
+    m_pages = new QStackedLayout(pages);
+    bodyLayout()->addWidget(pages, 1);
+
+    auto *spinnerPage = new QWidget(pages);
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    spinnerLayout->addWidget(new Spinner(kSpinnerSize, spinnerPage), 0, Qt::AlignCenter);
+    m_pages->addWidget(spinnerPage);
+
+    m_scroll = new QScrollArea(pages);
+    m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    // At most 1000 pixels wide, centred.
+    auto *centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addStretch(0);
+    auto *column = new QWidget(page);
+    column->setMaximumWidth(AppMetrics::kContentMaxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    auto *content = new QVBoxLayout(column);
+    content->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceXl, AppMetrics::kSpaceXl, AppMetrics::kSpaceXl);
+    content->setSpacing(AppMetrics::kSpaceXl);
+    m_stats = new StatsRow(column);
+    m_actions = new QuickActions(column);
+    m_checkins = new TodayCheckins(column);
+    content->addWidget(m_stats);
+    content->addWidget(m_actions);
+    content->addWidget(m_checkins);
+    content->addStretch(1);
+    m_scroll->setWidget(page);
+    page->setAutoFillBackground(false);
+    // Last in the Tab order: with the focus, the keys scroll today's check-ins.
+    setTabOrder(m_actions->reportsButton(), m_scroll);
+    m_pages->addWidget(m_scroll);
+
+    connect(m_actions, &QuickActions::addMemberClicked, this, &DashboardScreen::openAddMember);
+    connect(m_actions, &QuickActions::tabRequested, this, [this](int index) {
+        if (MainNav *nav = MainNav::of(this))
+            nav->setTab(index);
+    });
+    // Only while the dashboard is the screen on show in the active window.
+    auto *addMember = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    addMember->setContext(Qt::WindowShortcut);
+    connect(addMember, &QShortcut::activated, this, &DashboardScreen::openAddMember);
+
+    setLoading(true);
+    updateGrids();
+    reload();
+}
+
+NotificationCenterDialog *DashboardScreen::notificationCenter() const
+{
+    return m_center;
+}
+
+void DashboardScreen::setSelectedIndex(int index)
+{
+    const int previous = m_selectedIndex;
+    m_selectedIndex = index;
+    if (index == 0 && previous != 0)
+        reload();
+}
+
+void DashboardScreen::load()
+{
+    const bool loaded = Guard::guarded(QStringLiteral("Error loading dashboard: "),
+                                       [this] { showData(DashboardData::load(m_members, m_payments)); });
+    // A failed load keeps what the last one showed (zeros at first).
+    if (!loaded)
+        setLoading(false);
+}
+
+void DashboardScreen::showData(const DashboardData &data)
+{
+    m_data = data;
+    titleBar()->setTitle(data.gymName);
+    m_stats->setValues(data.stats, data.todayRevenue);
+    m_bell->setCount(data.attentionCount());
+    m_checkins->setMembers(data.todayCheckins);
+    setLoading(false);
+}
+
+void DashboardScreen::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_pages->setCurrentIndex(loading ? 0 : 1);
+}
+
+void DashboardScreen::showNotificationCenter()
+{
+    Guard::guarded(QStringLiteral("Error opening notifications: "), [this] {
+        if (m_center)
+            return;
+        auto *center = new NotificationCenterDialog(this, m_members, m_data.gymName, reloadAction());
+        center->setAttribute(Qt::WA_DeleteOnClose);
+        m_center = center;
+        center->open();
+    });
+}
+
+void DashboardScreen::openAddMember()
+{
+    Guard::guarded(QStringLiteral("Error opening the member form: "),
+                   [this] { MemberPages::openAddMember(this, reloadAction()); });
+}
+
+std::function<void()> DashboardScreen::reloadAction()
+{
+    return [screen = QPointer<DashboardScreen>(this)] {
+        if (screen)
+            screen->reload();
+    };
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    ScreenScaffold::resizeEvent(event);
+    updateGrids();
+}
+
+void DashboardScreen::showEvent(QShowEvent *event)
+{
+    ScreenScaffold::showEvent(event);
+    updateGrids();
+}
+
+void DashboardScreen::updateGrids()
+{
+    const bool fourAcross = window()->width() >= kFourAcrossMinWidth;
+    m_stats->setFourAcross(fourAcross);
+    m_actions->setFourAcross(fourAcross);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QPointer>
+
+#include "dashboard/dashboard_data.h"
+#include "fees/payment_repository.h"
+#include "members/member_repository.h"
+#include "shell/screen_scaffold.h"
+
+class NotificationBell;
+class NotificationCenterDialog;
+class QScrollArea;
+class QStackedLayout;
+class QuickActions;
+class StatsRow;
+class TodayCheckins;
+
+// The home screen, index 0 of the shell. Each load runs the status sweep
+// first, then shows the four headline numbers, the quick actions, today's
+// check-ins and, in the title bar, the bell with the count of memberships
+// that need attention. It reloads whenever the shell's selection comes back
+// to it, after the pages it opened close and after every change made in the
+// notification center. A failed load is logged and keeps the numbers shown.
+class DashboardScreen final : public ScreenScaffold
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DashboardScreen)
+
+public:
+    // Both grids go two across below this window width.
+    static constexpr int kFourAcrossMinWidth = 720;
+
+    explicit DashboardScreen(int selectedIndex = 0, QWidget *parent = nullptr);
+
+    int selectedIndex() const { return m_selectedIndex; }
+    // The shell's selection; a return to 0 from another index reloads.
+    void setSelectedIndex(int index) override;
+
+    bool isLoading() const { return m_loading; }
+    const DashboardData &data() const { return m_data; }
+
+    NotificationBell *bell() const { return m_bell; }
+    StatsRow *statsRow() const { return m_stats; }
+    QuickActions *quickActions() const { return m_actions; }
+    TodayCheckins *todayCheckins() const { return m_checkins; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The open notification center, or nullptr.
+    NotificationCenterDialog *notificationCenter() const;
+
+public slots:
+    // The bell: opens the notification center over the window.
+    void showNotificationCenter();
+    // The quick action and Ctrl+N: the member form as a page.
+    void openAddMember();
+
+protected:
+    void load() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showData(const DashboardData &data);
+    void setLoading(bool loading);
+    void updateGrids();
+    // Reloads this screen if it still exists when called.
+    std::function<void()> reloadAction();
+
+    MemberRepository m_members;
+    PaymentRepository m_payments;
+    DashboardData m_data;
+    bool m_loading = true;
+    int m_selectedIndex = 0;
+
+    NotificationBell *m_bell = nullptr;
+    QStackedLayout *m_pages = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    StatsRow *m_stats = nullptr;
+    QuickActions *m_actions = nullptr;
+    TodayCheckins *m_checkins = nullptr;
+    QPointer<NotificationCenterDialog> m_center;
+};

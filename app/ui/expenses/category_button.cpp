@@ -1,0 +1,155 @@
+#include "expenses/category_button.h"
+
+#include <algorithm>
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "kit/app_icons.h"
+#include "kit/app_theme.h"
+#include "kit/badge.h"
+
+namespace {
+constexpr int kTileHeight = 68;
+constexpr int kCardHeight = 84;
+constexpr int kPadding = 14;
+constexpr int kGap = 12;
+constexpr int kChevron = 20;
+} // namespace
+
+CategoryButton::CategoryButton(Kind kind, const QString &icon, const QColor &color, const QString &title,
+                               const QString &subtitle, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_kind(kind)
+    , m_icon(icon)
+    , m_color(color)
+    , m_title(title)
+    , m_subtitle(subtitle)
+{
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CategoryButton::setBadge(const QString &text, const QColor &color)
+{
+    m_badge = text;
+    m_badgeColor = color;
+    update();
+}
+
+void CategoryButton::setSelected(bool selected)
+{
+    m_selected = selected;
+    update();
+}
+
+int CategoryButton::boxSize() const
+{
+    return m_kind == Kind::Card ? 48 : 40;
+}
+
+QSize CategoryButton::sizeHint() const
+{
+    return QSize(300, m_kind == Kind::Card ? kCardHeight : kTileHeight);
+}
+
+QSize CategoryButton::minimumSizeHint() const
+{
+    return QSize(160, sizeHint().height());
+}
+
+void CategoryButton::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = AppTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = m_kind == Kind::Card ? AppMetrics::kRadiusCard : AppMetrics::kRadiusTile;
+    QColor fill = m_hovered ? AppColors::surfaceRaised() : AppColors::surface();
+    QColor outline = m_hovered ? AppColors::borderStrong() : AppColors::border();
+    if (m_selected) {
+        fill = AppColors::tint(m_color, 0.10);
+        outline = AppColors::tint(m_color, 0.55);
+    }
+    if (hasFocus() && m_keyboardFocus)
+        outline = AppColors::accent();
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(card, radius, radius);
+
+    const int box = boxSize();
+    const QRectF iconBox(kPadding, (height() - box) / 2.0, box, box);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::tint(m_color, 0.14));
+    painter.drawRoundedRect(iconBox, box * 0.28, box * 0.28);
+    const double inset = box * 0.24;
+    AppIcons::paint(painter, iconBox.adjusted(inset, inset, -inset, -inset), m_icon, m_color,
+                    m_selected ? AppIcons::Style::Filled : AppIcons::Style::Outlined);
+
+    int right = width() - kPadding;
+    const QRectF chevron(right - kChevron, (height() - kChevron) / 2.0, kChevron, kChevron);
+    AppIcons::paint(painter, chevron,
+                    m_kind == Kind::Card ? QStringLiteral("arrow_forward") : QStringLiteral("chevron_right"),
+                    m_selected ? m_color : AppColors::textHint());
+    right -= kChevron + kGap;
+    if (!m_badge.isEmpty()) {
+        const QSize badge = Badge::sizeFor(m_badge);
+        Badge::paint(painter,
+                     QRectF(right - badge.width(), (height() - badge.height()) / 2.0, badge.width(), badge.height()),
+                     m_badge, m_badgeColor);
+        right -= badge.width() + kGap;
+    }
+
+    const int left = kPadding + box + kGap;
+    const int textWidth = std::max(0, right - left);
+    const QFont titleFont = theme.font(m_kind == Kind::Card ? TextStyle::TitleLarge : TextStyle::TitleMedium);
+    const QFont subtitleFont = theme.font(TextStyle::BodySmall);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics subtitleMetrics(subtitleFont);
+    const int gap = 3;
+    const int block = titleMetrics.height() + gap + subtitleMetrics.height();
+    const int top = (height() - block) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(AppColors::textPrimary());
+    painter.drawText(QRect(left, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+    painter.setFont(subtitleFont);
+    painter.setPen(AppColors::textMuted());
+    painter.drawText(QRect(left, top + titleMetrics.height() + gap, textWidth, subtitleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth));
+}
+
+void CategoryButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CategoryButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void CategoryButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void CategoryButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}

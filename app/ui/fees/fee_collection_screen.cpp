@@ -1,0 +1,380 @@
+#include "fees/fee_collection_screen.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "shell/page_stack.h"
+#include "database/settings.h"
+#include "kit/app_icons.h"
+#include "kit/app_theme.h"
+#include "utils/guard.h"
+#include "messaging/whatsapp_service.h"
+#include "kit/empty_state.h"
+#include "kit/message_bar.h"
+#include "kit/progress.h"
+#include "kit/tile_delegate.h"
+#include "kit/tile_list_view.h"
+#include "fees/due_member_order.h"
+#include "fees/payment_repository.h"
+#include "fees/advanced_filter_dialog.h"
+#include "fees/due_list_model.h"
+#include "fees/history_filter_bar.h"
+#include "fees/payment_history_model.h"
+#include "members/quick_collect_sheet.h"
+#include "fees/revenue_header.h"
+#include "members/member_repository.h"
+#include "members/member_profile_screen.h"
+#include "shell/screen_tabs.h"
+#include "shell/screen_title_bar.h"
+
+namespace {
+
+const QString kLoadError = QStringLiteral("Error loading fees: ");
+const QString kReminderError = QStringLiteral("Could not send the reminder: ");
+const QString kOpenError = QStringLiteral("Could not open the member: ");
+// Two buttons stacked at the right of a due member.
+constexpr int kDueTileHeight = 84;
+constexpr int kHistoryTileHeight = 80;
+
+} // namespace
+
+FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
+    : ScreenScaffold(QStringLiteral("Fee Management"), Options{}, parent)
+    , m_todayByType{{QString::fromLatin1(Payment::kJoining), 0.0}, {QString::fromLatin1(Payment::kMonthly), 0.0}}
+    , m_dueModel(new DueListModel(this))
+    , m_historyModel(new PaymentHistoryModel(this))
+{
+    setObjectName(QStringLiteral("feeCollectionScreen"));
+
+    auto *tabs = new ScreenTabs({QStringLiteral("Due (0)"), QStringLiteral("History")});
+    m_tabs = tabs->tabBar();
+    m_tabs->setObjectName(QStringLiteral("feeTabs"));
+    titleBar()->setBottom(tabs);
+    // A tab change empties the search, the box and the query alike.
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] {
+        m_search->clear();
+        setSearchQuery(QString());
+    });
+
+    m_body = new QStackedWidget(body());
+    bodyLayout()->addWidget(m_body, 1);
+    m_spinnerPage = new QWidget(m_body);
+    auto *spinnerLayout = new QVBoxLayout(m_spinnerPage);
+    spinnerLayout->addWidget(new Spinner(32, m_spinnerPage), 0, Qt::AlignCenter);
+    m_body->addWidget(m_spinnerPage);
+    m_failed = EmptyState::forFailedLoad(QStringLiteral("Fees could not be loaded"), m_body);
+    connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
+    m_body->addWidget(m_failed);
+    m_content = buildContent(m_body);
+    m_body->addWidget(m_content);
+
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+
+    reload();
+}
+
+FeeCollectionScreen::~FeeCollectionScreen() = default;
+
+QWidget *FeeCollectionScreen::buildContent(QWidget *parent)
+{
+    auto *content = new QWidget(parent);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, 0);
+    auto *columnBox = new QWidget(content);
+    columnBox->setMaximumWidth(AppMetrics::kContentMaxWidth);
+    auto *column = new QVBoxLayout(columnBox);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppMetrics::kSpaceM);
+    outer->addWidget(columnBox, 1);
+
+    m_revenue = new RevenueHeader(columnBox);
+    column->addWidget(m_revenue);
+
+    m_search = new QLineEdit(columnBox);
+    m_search->setObjectName(QStringLiteral("feeSearch"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    QAction *find = m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()),
+                                        QLineEdit::LeadingPosition);
+    find->setText(QStringLiteral("Search"));
+    find->setToolTip(QStringLiteral("Search (Ctrl+F)"));
+    m_clearSearch = m_search->addAction(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()),
+                                        QLineEdit::TrailingPosition);
+    m_clearSearch->setText(QStringLiteral("Clear search"));
+    m_clearSearch->setToolTip(QStringLiteral("Clear search"));
+    m_clearSearch->setVisible(false);
+    connect(m_clearSearch, &QAction::triggered, this, [this] {
+        m_search->clear();
+        setSearchQuery(QString());
+    });
+    connect(m_search, &QLineEdit::textEdited, this, &FeeCollectionScreen::setSearchQuery);
+    column->addWidget(m_search);
+
+    m_tabPages = new QStackedWidget(columnBox);
+    m_tabPages->addWidget(buildDuePage(m_tabPages));
+    m_tabPages->addWidget(buildHistoryPage(m_tabPages));
+    column->addWidget(m_tabPages, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_tabPages, &QStackedWidget::setCurrentIndex);
+
+    setTabOrder(m_search, m_dueList);
+    return content;
+}
+
+QWidget *FeeCollectionScreen::buildDuePage(QWidget *parent)
+{
+    m_duePages = new QStackedWidget(parent);
+
+    m_dueList = new TileListView(m_duePages);
+    m_dueList->setObjectName(QStringLiteral("dueList"));
+    m_dueList->setAccessibleName(QStringLiteral("Due members"));
+    m_dueList->tileDelegate()->setActionOrientation(Qt::Vertical);
+    m_dueList->tileDelegate()->setTileHeight(kDueTileHeight);
+    m_dueList->setModel(m_dueModel);
+    connect(m_dueList, &TileListView::tileClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            openMemberProfile(m_dueModel->memberAt(index.row()));
+    });
+    connect(m_dueList, &TileListView::actionClicked, this, [this](const QModelIndex &index, int action) {
+        if (!index.isValid())
+            return;
+        const Member member = m_dueModel->memberAt(index.row());
+        if (action == DueListModel::CollectAction)
+            showCollectSheet(member);
+        else if (action == DueListModel::RemindAction)
+            sendReminder(member);
+    });
+    m_duePages->addWidget(m_dueList);
+
+    m_allClear = new EmptyState(m_duePages);
+    m_allClear->setEmoji(QStringLiteral("🎉"));
+    m_allClear->setTitle(QStringLiteral("All fees collected!"));
+    m_allClear->setMessage(QStringLiteral("No outstanding fees this month."));
+    m_duePages->addWidget(m_allClear);
+
+    m_noMatch = new EmptyState(m_duePages);
+    m_noMatch->setIconName(QStringLiteral("search_off"));
+    m_noMatch->setTitle(QStringLiteral("No matching due members"));
+    m_duePages->addWidget(m_noMatch);
+    return m_duePages;
+}
+
+QWidget *FeeCollectionScreen::buildHistoryPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppMetrics::kSpaceS);
+
+    m_filterBar = new HistoryFilterBar(page);
+    connect(m_filterBar, &HistoryFilterBar::typeChosen, this, &FeeCollectionScreen::chooseType);
+    connect(m_filterBar, &HistoryFilterBar::advancedRequested, this, &FeeCollectionScreen::showAdvancedFilterDialog);
+    connect(m_filterBar, &HistoryFilterBar::clearRequested, this, &FeeCollectionScreen::clearFilters);
+    column->addWidget(m_filterBar);
+
+    m_historyPages = new QStackedWidget(page);
+    m_historyList = new TileListView(m_historyPages);
+    m_historyList->setObjectName(QStringLiteral("historyList"));
+    m_historyList->setAccessibleName(QStringLiteral("Payment history"));
+    m_historyList->tileDelegate()->setTileHeight(kHistoryTileHeight);
+    m_historyList->setModel(m_historyModel);
+    m_historyPages->addWidget(m_historyList);
+    m_noPayments = new EmptyState(m_historyPages);
+    m_noPayments->setEmoji(QStringLiteral("💰"));
+    m_noPayments->setTitle(QStringLiteral("No payments recorded yet"));
+    m_historyPages->addWidget(m_noPayments);
+    column->addWidget(m_historyPages, 1);
+    return page;
+}
+
+QList<Member> FeeCollectionScreen::filteredDueMembers() const
+{
+    return DueMemberOrder::filtered(m_dueMembers, m_filter.search);
+}
+
+QList<PaymentHistoryRow> FeeCollectionScreen::filteredPayments() const
+{
+    return m_historyModel->shownPayments();
+}
+
+double FeeCollectionScreen::todayTotal() const
+{
+    return RevenueHeader::todayTotal(m_todayByType);
+}
+
+QWidget *FeeCollectionScreen::shownBody() const
+{
+    return m_body->currentWidget();
+}
+
+QWidget *FeeCollectionScreen::shownDuePage() const
+{
+    return m_duePages->currentWidget();
+}
+
+QWidget *FeeCollectionScreen::shownHistoryPage() const
+{
+    return m_historyPages->currentWidget();
+}
+
+void FeeCollectionScreen::load()
+{
+    m_loading = true;
+    refresh();
+    const bool loaded = Guard::guarded(
+        kLoadError,
+        [this] {
+            // All three or none: a failure halfway keeps what was shown.
+            QList<Member> due = MemberRepository().getDueMembers(true);
+            QMap<QString, double> byType = PaymentRepository().getTodayRevenueByType();
+            const QList<PaymentHistoryRow> history = PaymentRepository().getPaymentHistory();
+            m_dueMembers = std::move(due);
+            m_todayByType = std::move(byType);
+            m_dueList->keepPlace([this] { m_dueModel->setMembers(m_dueMembers); });
+            m_historyList->keepPlace([&] { m_historyModel->setPayments(history); });
+            m_revenue->setTotals(m_todayByType);
+        },
+        [this](const QString &error) {
+            if (!m_loaded)
+                m_failed->setMessage(error);
+            MessageBar::showError(this, kLoadError + error);
+        });
+    m_loaded = m_loaded || loaded;
+    m_loading = false;
+    refresh();
+}
+
+void FeeCollectionScreen::refresh()
+{
+    m_tabs->setTabText(DueTab, QStringLiteral("Due (%1)").arg(m_dueMembers.size()));
+    const bool due = m_tabs->currentIndex() == DueTab;
+    m_search->setPlaceholderText(due ? QStringLiteral("Search due members by name, roll no, phone...")
+                                     : QStringLiteral("Search history by name, roll no, phone..."));
+    m_search->setToolTip(m_search->placeholderText() + QStringLiteral(" (Ctrl+F)"));
+    m_clearSearch->setVisible(!m_filter.search.isEmpty());
+
+    if (!m_loaded)
+        m_body->setCurrentWidget(m_loading ? m_spinnerPage : static_cast<QWidget *>(m_failed));
+    else
+        m_body->setCurrentWidget(m_content);
+
+    if (m_dueModel->totalCount() == 0)
+        m_duePages->setCurrentWidget(m_allClear);
+    else if (m_dueModel->rowCount() == 0)
+        m_duePages->setCurrentWidget(m_noMatch);
+    else
+        m_duePages->setCurrentWidget(m_dueList);
+
+    m_filterBar->setType(m_filter.type);
+    m_filterBar->setFiltersActive(m_filter.hasActiveFilters());
+    m_historyPages->setCurrentWidget(m_historyModel->rowCount() > 0 ? static_cast<QWidget *>(m_historyList)
+                                                                    : m_noPayments);
+}
+
+void FeeCollectionScreen::setSearchQuery(const QString &query)
+{
+    PaymentFilter filter = m_filter;
+    filter.search = query;
+    setFilter(filter);
+}
+
+void FeeCollectionScreen::setFilter(const PaymentFilter &filter)
+{
+    const bool searchChanged = filter.search != m_filter.search;
+    m_filter = filter;
+    m_dueModel->setSearchText(m_filter.search);
+    m_historyModel->setFilter(m_filter);
+    if (searchChanged) {
+        m_dueList->scrollToTop();
+        m_historyList->scrollToTop();
+    }
+    refresh();
+}
+
+void FeeCollectionScreen::chooseType(const QString &type)
+{
+    PaymentFilter filter = m_filter;
+    filter.type = type;
+    setFilter(filter);
+    m_historyList->scrollToTop();
+}
+
+void FeeCollectionScreen::clearFilters()
+{
+    m_search->clear();
+    PaymentFilter filter = m_filter;
+    filter.clearAdvanced();
+    setFilter(filter);
+}
+
+void FeeCollectionScreen::showAdvancedFilterDialog()
+{
+    auto *dialog = new AdvancedFilterDialog(m_filter, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        // The search box keeps what was typed in it; the query is the dialog's.
+        setFilter(dialog->appliedFilter());
+        m_historyList->scrollToTop();
+    });
+    dialog->open();
+}
+
+void FeeCollectionScreen::sendReminder(const Member &member)
+{
+    Guard::guarded(
+        kReminderError,
+        [&] {
+            const QString message =
+                WhatsAppService::feeReminderMessage(Settings::gymName.read(), member.fullName, member.rollNoDisplay(),
+                                                    member.monthlyFee, member.daysLeft());
+            // Whether WhatsApp opened is not asked: the member counts as reminded.
+            WhatsAppService::sendMessage(member.phone, message);
+            if (member.id) {
+                MemberRepository().updateFeeReminded(*member.id);
+                reload();
+            }
+        },
+        [this](const QString &error) { MessageBar::showError(this, kReminderError + error); });
+}
+
+void FeeCollectionScreen::showCollectSheet(const Member &member)
+{
+    Guard::guarded(
+        kOpenError,
+        [&] {
+            // The sheet reloads the screen after a collection; closed without one, nothing changed.
+            const QPointer<FeeCollectionScreen> self(this);
+            auto *sheet = new QuickCollectSheet(member, this, [self] {
+                if (self)
+                    self->reload();
+            });
+            sheet->open();
+        },
+        [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
+}
+
+void FeeCollectionScreen::openMemberProfile(const Member &member)
+{
+    PageStack *stack = PageStack::of(this);
+    if (stack == nullptr || !member.id)
+        return;
+    Guard::guarded(
+        kOpenError,
+        [&] {
+            const QPointer<FeeCollectionScreen> self(this);
+            stack->push(new MemberProfileScreen(*member.id), [self](const QVariant &) {
+                if (self)
+                    self->reload();
+            });
+        },
+        [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
+}

@@ -1,0 +1,108 @@
+#include "fees/payment_history_model.h"
+
+#include "kit/app_theme.h"
+#include "utils/formatters.h"
+#include "fees/payment.h"
+#include "members/member.h"
+
+namespace {
+
+bool isJoining(const PaymentHistoryRow &row)
+{
+    return row.paymentType == QLatin1String(Payment::kJoining);
+}
+
+QString nameOf(const PaymentHistoryRow &row)
+{
+    return row.fullName.isEmpty() ? QStringLiteral("—") : row.fullName;
+}
+
+} // namespace
+
+PaymentHistoryModel::PaymentHistoryModel(QObject *parent)
+    : QAbstractListModel(parent)
+{}
+
+int PaymentHistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
+}
+
+QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const PaymentHistoryRow &row = paymentAt(index.row());
+    const bool joining = isJoining(row);
+    switch (role) {
+    case Qt::DisplayRole:
+    case TileRoles::Title:
+        return nameOf(row);
+    case TileRoles::Subtitle:
+        return detailLine(row);
+    case TileRoles::Detail:
+        return DateHelper::toDisplay(row.paymentDate);
+    case TileRoles::DetailColor:
+        return AppColors::textHint();
+    case TileRoles::LeadingIcon:
+        return joining ? QStringLiteral("person_add") : QStringLiteral("repeat");
+    case TileRoles::LeadingColor:
+    case TileRoles::TrailingColor:
+        return joining ? AppColors::amber() : AppColors::accent();
+    case TileRoles::TrailingText:
+        return CurrencyFormatter::format(row.amount);
+    case Qt::AccessibleTextRole:
+        return QStringList{nameOf(row), detailLine(row), DateHelper::toDisplay(row.paymentDate),
+                           CurrencyFormatter::format(row.amount)}
+            .join(QStringLiteral(", "));
+    case PaymentIdRole:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+void PaymentHistoryModel::setPayments(const QList<PaymentHistoryRow> &payments)
+{
+    PaymentSearchIndex index(payments);
+    beginResetModel();
+    m_payments = payments;
+    m_index = std::move(index);
+    m_shown = m_filter.select(m_index);
+    endResetModel();
+}
+
+void PaymentHistoryModel::setFilter(const PaymentFilter &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    refilter();
+}
+
+QList<PaymentHistoryRow> PaymentHistoryModel::shownPayments() const
+{
+    QList<PaymentHistoryRow> shown;
+    shown.reserve(m_shown.size());
+    for (const int at : m_shown)
+        shown.append(m_payments.at(at));
+    return shown;
+}
+
+QString PaymentHistoryModel::detailLine(const PaymentHistoryRow &row)
+{
+    const QString method = row.paymentMethod.isEmpty() ? QString::fromLatin1(Payment::kCash) : row.paymentMethod;
+    return Member::rollLabel(row.rollNo) + QStringLiteral(" • ") +
+           (isJoining(row) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) + QStringLiteral(" • ") +
+           method;
+}
+
+void PaymentHistoryModel::refilter()
+{
+    QList<int> shown = m_filter.select(m_index);
+    if (shown == m_shown)
+        return;
+    beginResetModel();
+    m_shown = std::move(shown);
+    endResetModel();
+}

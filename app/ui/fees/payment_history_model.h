@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+#include "kit/tile_delegate.h"
+#include "fees/payment_filter.h"
+#include "fees/payment_search_index.h"
+#include "fees/payment_history_row.h"
+
+// The History tab: every payment as loaded (newest first), the ones shown
+// being those passing the filter, in the loaded order. Rows answer
+// TileRoles for TileDelegate (PaymentHistoryTile): an add-person icon on
+// amber for joining fees or a repeat icon on green, the member's name,
+// "#0007 • Monthly Fee • cash", the payment date and the amount.
+class PaymentHistoryModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaymentHistoryModel)
+
+public:
+    enum Role {
+        PaymentIdRole = TileRoles::FirstFreeRole, // qint64
+    };
+
+    explicit PaymentHistoryModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    void setPayments(const QList<PaymentHistoryRow> &payments);
+    void setFilter(const PaymentFilter &filter);
+    const PaymentFilter &filter() const { return m_filter; }
+
+    int totalCount() const { return static_cast<int>(m_payments.size()); }
+    const PaymentHistoryRow &paymentAt(int row) const { return m_payments.at(m_shown.at(row)); }
+    QList<PaymentHistoryRow> shownPayments() const;
+
+    // "#0007 • Monthly Fee • cash".
+    static QString detailLine(const PaymentHistoryRow &row);
+
+private:
+    void refilter();
+
+    QList<PaymentHistoryRow> m_payments;
+    PaymentSearchIndex m_index;
+    QList<int> m_shown; // positions in m_payments
+    PaymentFilter m_filter;
+};

@@ -1,0 +1,179 @@
+#include "members/member_list_model.h"
+
+#include "utils/formatters.h"
+#include "members/member_tile.h"
+
+namespace {
+
+std::size_t at(MemberListModel::Filter filter)
+{
+    return static_cast<std::size_t>(filter);
+}
+
+} // namespace
+
+MemberListModel::MemberListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{}
+
+int MemberListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
+}
+
+QVariant MemberListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int at = m_shown.at(index.row());
+    const Entry &entry = m_entries.at(at);
+    const Member &member = m_members.at(at);
+    switch (role) {
+    case Qt::DisplayRole:
+    case TileRoles::Title:
+    case TileRoles::AvatarName:
+        return member.fullName;
+    case TileRoles::TitleMeta:
+        return entry.rollText;
+    case TileRoles::Subtitle:
+        return MemberTile::subtitle(member);
+    case TileRoles::AvatarPath:
+        return member.photoPath.value_or(QString());
+    case TileRoles::BadgeText:
+        return MemberTile::badge(member, entry.daysLeft).text;
+    case TileRoles::BadgeColor:
+        return MemberTile::badge(member, entry.daysLeft).color;
+    case TileRoles::TrailingText:
+        return CurrencyFormatter::format(member.monthlyFee);
+    case Qt::AccessibleTextRole:
+        return QStringList{member.fullName, QStringLiteral("Roll No %1").arg(entry.rollText),
+                           MemberTile::badge(member, entry.daysLeft).text, CurrencyFormatter::format(member.monthlyFee)}
+            .join(QStringLiteral(", "));
+    case MemberIdRole:
+        return member.id ? QVariant(*member.id) : QVariant();
+    default:
+        return {};
+    }
+}
+
+void MemberListModel::setMembers(const QList<Member> &members)
+{
+    QList<Entry> entries;
+    entries.reserve(members.size());
+    std::array<int, kFilterCount> counts{};
+    for (const Member &member : members) {
+        Entry entry{member.fullName.toLower(), member.phone, member.rollNoDisplay(), member.daysLeft(), Status::Other};
+        ++counts[at(Filter::All)];
+        if (member.isActive()) {
+            entry.status = Status::Active;
+            ++counts[at(Filter::Active)];
+        } else if (member.isExpired()) {
+            entry.status = Status::Expired;
+            ++counts[at(Filter::Expired)];
+        } else if (member.isInactive()) {
+            entry.status = Status::Inactive;
+            ++counts[at(Filter::Inactive)];
+        }
+        if (entry.daysLeft >= 1 && entry.daysLeft <= 7)
+            ++counts[at(Filter::Expiring)];
+        entries.append(std::move(entry));
+    }
+    beginResetModel();
+    m_members = members;
+    m_entries = std::move(entries);
+    m_counts = counts;
+    fillShown();
+    endResetModel();
+    emit countsChanged();
+}
+
+void MemberListModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    m_query = text.toLower();
+    refilter();
+}
+
+void MemberListModel::setFilter(Filter filter)
+{
+    m_filter = filter;
+    refilter();
+}
+
+int MemberListModel::count(Filter filter) const
+{
+    return m_counts.at(static_cast<std::size_t>(filter));
+}
+
+QString MemberListModel::filterKey(Filter filter)
+{
+    switch (filter) {
+    case Filter::All:
+        return QStringLiteral("all");
+    case Filter::Active:
+        return QStringLiteral("active");
+    case Filter::Expired:
+        return QStringLiteral("expired");
+    case Filter::Inactive:
+        return QStringLiteral("inactive");
+    case Filter::Expiring:
+        return QStringLiteral("expiring");
+    }
+    return {};
+}
+
+const Member &MemberListModel::memberAt(int row) const
+{
+    return m_members.at(m_shown.at(row));
+}
+
+int MemberListModel::rowOf(qint64 memberId) const
+{
+    for (qsizetype row = 0; row < m_shown.size(); ++row) {
+        if (m_members.at(m_shown.at(row)).id == memberId)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+bool MemberListModel::matchesFilter(const Entry &entry) const
+{
+    switch (m_filter) {
+    case Filter::All:
+        return true;
+    case Filter::Active:
+        return entry.status == Status::Active;
+    case Filter::Expired:
+        return entry.status == Status::Expired;
+    case Filter::Inactive:
+        return entry.status == Status::Inactive;
+    case Filter::Expiring:
+        return entry.daysLeft >= 1 && entry.daysLeft <= 7;
+    }
+    return false;
+}
+
+bool MemberListModel::matchesSearch(const Entry &entry) const
+{
+    return m_query.isEmpty() || entry.nameLower.contains(m_query) || entry.phone.contains(m_query) ||
+           entry.rollText.contains(m_query);
+}
+
+void MemberListModel::fillShown()
+{
+    m_shown.clear();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries.at(i);
+        if (matchesFilter(entry) && matchesSearch(entry))
+            m_shown.append(static_cast<int>(i));
+    }
+}
+
+void MemberListModel::refilter()
+{
+    beginResetModel();
+    fillShown();
+    endResetModel();
+}

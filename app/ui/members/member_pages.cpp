@@ -1,0 +1,39 @@
+#include "members/member_pages.h"
+
+#include <QVariant>
+
+#include "shell/page_stack.h"
+#include "members/add_member_screen.h"
+#include "members/member_profile_screen.h"
+
+namespace {
+
+// The stack takes the page; nothing is made when there is no stack.
+template<typename MakePage> void push(QWidget *from, MakePage makePage, std::function<void()> onClosed)
+{
+    PageStack *stack = PageStack::of(from);
+    if (stack == nullptr)
+        return;
+    stack->push(makePage(), [onClosed = std::move(onClosed)](const QVariant &) {
+        if (onClosed)
+            onClosed();
+    });
+}
+
+} // namespace
+
+namespace MemberPages {
+
+void openAddMember(QWidget *from, std::function<void()> onClosed)
+{
+    push(
+        from, [] { return new AddMemberScreen; }, std::move(onClosed));
+}
+
+void openProfile(QWidget *from, qint64 memberId, std::function<void()> onClosed)
+{
+    push(
+        from, [memberId] { return new MemberProfileScreen(memberId); }, std::move(onClosed));
+}
+
+} // namespace MemberPages

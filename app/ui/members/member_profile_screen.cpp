@@ -1,0 +1,307 @@
+#include "members/member_profile_screen.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "shell/page_stack.h"
+#include "database/settings.h"
+#include "kit/app_icons.h"
+#include "kit/app_theme.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
+#include "messaging/whatsapp_service.h"
+#include "kit/progress.h"
+#include "kit/stat_card.h"
+#include "kit/tone_menu.h"
+#include "attendance/attendance_repository.h"
+#include "fees/payment_repository.h"
+#include "members/collect_fee_sheet.h"
+#include "members/member_repository.h"
+#include "members/expiry_adjustment_sheet.h"
+#include "members/info_card.h"
+#include "members/member_editor.h"
+#include "members/profile_header_card.h"
+#include "members/profile_rules.h"
+#include "members/reminder_dialog.h"
+#include "shell/screen_title_bar.h"
+
+namespace {
+
+constexpr int kColumnMaxWidth = 800;
+constexpr int kColumnMargin = 20;
+constexpr int kTitleMaxWidth = 520;
+
+ScreenScaffold::Options pageOptions()
+{
+    ScreenScaffold::Options options;
+    options.settingsButton = false;
+    options.refreshButton = false;
+    return options;
+}
+
+bool hasText(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+} // namespace
+
+MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
+    : ScreenScaffold(QString(), pageOptions(), parent)
+    , m_memberId(memberId)
+{
+    setObjectName(QStringLiteral("memberProfileScreen"));
+    buildMenu();
+
+    // Only until the first load has finished.
+    m_loadingView = new QWidget(body());
+    auto *centred = new QVBoxLayout(m_loadingView);
+    centred->addWidget(new Spinner(32, m_loadingView), 0, Qt::AlignCenter);
+    bodyLayout()->addWidget(m_loadingView, 1);
+
+    m_scroll = new QScrollArea(body());
+    m_scroll->setObjectName(QStringLiteral("profileScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click lets the keys scroll the page; Tab goes from button to button
+    // (and scrolls to each).
+    m_scroll->setFocusPolicy(Qt::ClickFocus);
+    m_scroll->setWidget(buildContent());
+    m_scroll->hide();
+    bodyLayout()->addWidget(m_scroll, 1);
+    setTabOrder(m_menuButton, m_contact->findChild<QToolButton *>(QStringLiteral("whatsAppButton")));
+
+    reload();
+}
+
+MemberProfileScreen::~MemberProfileScreen() = default;
+
+void MemberProfileScreen::buildMenu()
+{
+    m_menu = new ToneMenu(this);
+    m_menu->setObjectName(QStringLiteral("profileMenu"));
+    m_editAction = m_menu->addToneAction(tr("Edit Member"), QStringLiteral("edit"));
+    m_adjustAction =
+        m_menu->addToneAction(tr("Adjust Expiry Days"), QStringLiteral("edit_calendar"), AppColors::orange());
+    m_deactivateAction =
+        m_menu->addToneAction(tr("Deactivate Member"), QStringLiteral("person_off"), AppColors::error());
+    connect(m_editAction, &QAction::triggered, this, &MemberProfileScreen::editMember);
+    connect(m_adjustAction, &QAction::triggered, this, &MemberProfileScreen::adjustExpiry);
+    connect(m_deactivateAction, &QAction::triggered, this, &MemberProfileScreen::deactivateMember);
+
+    m_menuButton = ScreenTitleBar::iconButton(QStringLiteral("more_vert"), tr("Member actions"), this);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setMenu(m_menu);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setEnabled(false);
+    titleBar()->addAction(m_menuButton);
+}
+
+QWidget *MemberProfileScreen::buildContent()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("profilePage"));
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(kColumnMargin, kColumnMargin, kColumnMargin, kColumnMargin + AppMetrics::kSpaceS);
+    auto *columnBox = new QWidget(page);
+    columnBox->setMaximumWidth(kColumnMaxWidth);
+    centre->addWidget(columnBox, 1);
+    auto *column = new QVBoxLayout(columnBox);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppMetrics::kSpaceL);
+
+    m_header = new ProfileHeaderCard(columnBox);
+    column->addWidget(m_header);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(AppMetrics::kSpaceM);
+    m_daysTile = new StatCard(tr("Days Left"), QString(), AppColors::accent(), columnBox);
+    m_daysTile->setObjectName(QStringLiteral("daysLeftTile"));
+    m_attendanceTile = new StatCard(tr("Attendance"), QString(), AppColors::secondary(), columnBox);
+    m_attendanceTile->setObjectName(QStringLiteral("attendanceTile"));
+    m_paidTile = new StatCard(tr("Total Paid"), QString(), AppColors::accent(), columnBox);
+    m_paidTile->setObjectName(QStringLiteral("totalPaidTile"));
+    for (StatCard *tile : {m_daysTile, m_attendanceTile, m_paidTile})
+        tiles->addWidget(tile, 1);
+    column->addLayout(tiles);
+
+    m_membership = new InfoCard(tr("Membership"), columnBox);
+    m_membership->setObjectName(QStringLiteral("membershipCard"));
+    column->addWidget(m_membership);
+
+    m_contact = new InfoCard(tr("Contact"), columnBox);
+    m_contact->setObjectName(QStringLiteral("contactCard"));
+    QToolButton *chat = ScreenTitleBar::iconButton(QStringLiteral("chat"), tr("Open WhatsApp chat"), m_contact);
+    chat->setObjectName(QStringLiteral("whatsAppButton"));
+    chat->setIcon(AppIcons::icon(QStringLiteral("chat"), AppColors::accent()));
+    connect(chat, &QToolButton::clicked, this, [this] {
+        if (!m_member)
+            return;
+        const QString phone = m_member->phone;
+        Guard::guarded(QStringLiteral("Error opening WhatsApp chat: "), [&] { WhatsAppService::openChat(phone); });
+    });
+    m_contact->addHeadingAction(chat);
+    column->addWidget(m_contact);
+
+    m_notes = new InfoCard(tr("Notes"), columnBox);
+    m_notes->setObjectName(QStringLiteral("notesCard"));
+    m_notes->hide();
+    column->addWidget(m_notes);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(AppMetrics::kSpaceM);
+    m_collectButton = new QPushButton(AppIcons::icon(QStringLiteral("payments"), AppColors::onAccent()),
+                                      tr("Collect Fee"), columnBox);
+    m_collectButton->setObjectName(QStringLiteral("collectFeeButton"));
+    m_collectButton->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyleProperty(m_collectButton, "variant", QStringLiteral("filled"));
+    connect(m_collectButton, &QPushButton::clicked, this, &MemberProfileScreen::collectFee);
+    m_reminderButton = new QPushButton(AppIcons::icon(QStringLiteral("notifications"), AppColors::accent()),
+                                       tr("Reminder"), columnBox);
+    m_reminderButton->setObjectName(QStringLiteral("reminderButton"));
+    m_reminderButton->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyleProperty(m_reminderButton, "variant", QStringLiteral("outlined"));
+    connect(m_reminderButton, &QPushButton::clicked, this, &MemberProfileScreen::showReminderDialog);
+    actions->addWidget(m_collectButton, 1);
+    actions->addWidget(m_reminderButton, 1);
+    column->addLayout(actions);
+    column->addStretch(1);
+
+    return page;
+}
+
+void MemberProfileScreen::load()
+{
+    // Not caught beyond the log: the page keeps what it shows.
+    Guard::guarded(QStringLiteral("Error loading member profile: "), [this] {
+        std::optional<Member> member = MemberRepository().getMemberById(m_memberId);
+        if (!member) {
+            closePage();
+            return;
+        }
+        const PaymentRepository payments;
+        const double total = payments.getTotalPaidByMember(m_memberId);
+        std::optional<Payment> last = payments.getLastPaymentForMember(m_memberId);
+        const double attendance = AttendanceRepository().getMemberAttendancePercent(m_memberId, member->joinDate);
+        m_member = std::move(member);
+        m_totalPaid = total;
+        m_lastPayment = std::move(last);
+        m_attendancePercent = attendance;
+        m_loading = false;
+        showMember();
+    });
+}
+
+void MemberProfileScreen::showMember()
+{
+    const Member &member = *m_member;
+    const QFontMetrics titleMetrics(AppTheme::current().font(TextStyle::HeadlineSmall));
+    titleBar()->setTitle(titleMetrics.elidedText(member.fullName, Qt::ElideRight, kTitleMaxWidth));
+    titleBar()->setToolTip(member.fullName);
+    m_header->setMember(member);
+
+    const ProfileRules::Tone days = ProfileRules::daysLeft(member);
+    m_daysTile->setValue(days.text);
+    m_daysTile->setColor(days.color);
+    m_attendanceTile->setValue(QString::number(std::lround(m_attendancePercent)) + QStringLiteral("%"));
+    m_paidTile->setValue(CurrencyFormatter::format(m_totalPaid));
+
+    QList<InfoCard::Row> membership{
+        {tr("Plan"), member.plan},
+        {tr("Monthly Fee"), CurrencyFormatter::format(member.monthlyFee)},
+        {tr("Join Date"), DateHelper::toDisplay(member.joinDate)},
+        {tr("Expiry"), DateHelper::toDisplay(member.expiresOn)},
+    };
+    if (m_lastPayment)
+        membership.append({tr("Last Payment"), DateHelper::toDisplay(m_lastPayment->paymentDate)});
+    m_membership->setRows(membership);
+
+    QList<InfoCard::Row> contact{{tr("Phone"), member.phone}};
+    if (hasText(member.cnic))
+        contact.append({tr("CNIC"), *member.cnic});
+    if (hasText(member.emergencyContact))
+        contact.append({tr("Emergency"), *member.emergencyContact});
+    m_contact->setRows(contact);
+
+    m_notes->setRows({{QString(), member.notes.value_or(QString())}});
+    m_notes->setVisible(hasText(member.notes));
+
+    m_menuButton->setEnabled(true);
+    m_loadingView->hide();
+    m_scroll->show();
+}
+
+void MemberProfileScreen::closePage()
+{
+    PageStack *stack = PageStack::of(this);
+    if (stack != nullptr && stack->close(this))
+        return;
+    // Not on the stack yet: the first load runs in the constructor, before
+    // the opener has pushed the page.
+    QTimer::singleShot(0, this, [self = QPointer<MemberProfileScreen>(this)] {
+        if (self) {
+            if (PageStack *later = PageStack::of(self))
+                later->close(self);
+        }
+    });
+}
+
+void MemberProfileScreen::editMember()
+{
+    if (!m_member)
+        return;
+    const QPointer<MemberProfileScreen> self(this);
+    Guard::guarded(QStringLiteral("Error opening the member form: "), [&] {
+        MemberEditor::openForEdit(this, *m_member, [self](bool saved) {
+            if (self && saved)
+                self->reload();
+        });
+    });
+}
+
+void MemberProfileScreen::adjustExpiry()
+{
+    if (!m_member)
+        return;
+    auto *sheet = new AdjustExpirySheet(*m_member, this);
+    connect(sheet, &QDialog::finished, this, [this] { reload(); });
+    sheet->open();
+}
+
+void MemberProfileScreen::deactivateMember()
+{
+    Guard::guarded(QStringLiteral("Error deactivating member: "), [this] {
+        MemberRepository().deactivateMember(m_memberId);
+        closePage();
+    });
+}
+
+void MemberProfileScreen::collectFee()
+{
+    if (!m_member)
+        return;
+    auto *sheet = new CollectFeeSheet(*m_member, this);
+    connect(sheet, &QDialog::finished, this, [this] { reload(); });
+    sheet->open();
+}
+
+void MemberProfileScreen::showReminderDialog()
+{
+    if (!m_member)
+        return;
+    QString gymName;
+    if (!Guard::guarded(QStringLiteral("Error reading the gym name: "), [&] { gymName = Settings::gymName.read(); }))
+        return;
+    auto *dialog = new ReminderDialog(*m_member, gymName, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <optional>
+
+#include "fees/payment.h"
+#include "members/member.h"
+#include "shell/screen_scaffold.h"
+
+class InfoCard;
+class ProfileHeaderCard;
+class QAction;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class StatCard;
+class ToneMenu;
+
+// One member on a page of its own: header, days left, attendance and money
+// paid, the membership, contact and notes cards, and the actions on the
+// member (collect a fee, send a WhatsApp message, edit, adjust the expiry,
+// deactivate). Open it over the shell from any screen:
+//
+//   PageStack::of(this)->push(new MemberProfileScreen(member.id.value()),
+//                             [this](const QVariant &) { reload(); });
+//
+// It loads at once and again after every action that can change the member;
+// a member id that does not exist (any more) closes the page.
+class MemberProfileScreen final : public ScreenScaffold
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MemberProfileScreen)
+
+public:
+    explicit MemberProfileScreen(qint64 memberId, QWidget *parent = nullptr);
+    ~MemberProfileScreen() override;
+
+    qint64 memberId() const { return m_memberId; }
+    // As last loaded; nullopt before the first load has finished.
+    const std::optional<Member> &member() const { return m_member; }
+    bool isLoading() const { return m_loading; }
+    double totalPaid() const { return m_totalPaid; }
+    double attendancePercent() const { return m_attendancePercent; }
+    const std::optional<Payment> &lastPayment() const { return m_lastPayment; }
+
+    ProfileHeaderCard *header() const { return m_header; }
+    StatCard *daysLeftTile() const { return m_daysTile; }
+    StatCard *attendanceTile() const { return m_attendanceTile; }
+    StatCard *totalPaidTile() const { return m_paidTile; }
+    InfoCard *membershipCard() const { return m_membership; }
+    InfoCard *contactCard() const { return m_contact; }
+    InfoCard *notesCard() const { return m_notes; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    ToneMenu *menu() const { return m_menu; }
+    QAction *editAction() const { return m_editAction; }
+    QAction *adjustAction() const { return m_adjustAction; }
+    QAction *deactivateAction() const { return m_deactivateAction; }
+    QPushButton *collectButton() const { return m_collectButton; }
+    QPushButton *reminderButton() const { return m_reminderButton; }
+
+public slots:
+    void editMember();
+    void adjustExpiry();
+    // At once, without asking: the member becomes inactive and the page closes.
+    void deactivateMember();
+    void collectFee();
+    void showReminderDialog();
+
+protected:
+    void load() override;
+
+private:
+    QWidget *buildContent();
+    void buildMenu();
+    void showMember();
+    void closePage();
+
+    qint64 m_memberId;
+    std::optional<Member> m_member;
+    double m_totalPaid = 0.0;
+    double m_attendancePercent = 0.0;
+    std::optional<Payment> m_lastPayment;
+    bool m_loading = true;
+
+    QWidget *m_loadingView = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    ProfileHeaderCard *m_header = nullptr;
+    StatCard *m_daysTile = nullptr;
+    StatCard *m_attendanceTile = nullptr;
+    StatCard *m_paidTile = nullptr;
+    InfoCard *m_membership = nullptr;
+    InfoCard *m_contact = nullptr;
+    InfoCard *m_notes = nullptr;
+    QToolButton *m_menuButton = nullptr;
+    ToneMenu *m_menu = nullptr;
+    QAction *m_editAction = nullptr;
+    QAction *m_adjustAction = nullptr;
+    QAction *m_deactivateAction = nullptr;
+    QPushButton *m_collectButton = nullptr;
+    QPushButton *m_reminderButton = nullptr;
+};

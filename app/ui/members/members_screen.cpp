@@ -1,0 +1,278 @@
+#include "members/members_screen.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "shell/page_stack.h"
+#include "kit/app_icons.h"
+#include "kit/app_theme.h"
+#include "utils/guard.h"
+#include "utils/log.h"
+#include "kit/chip.h"
+#include "kit/progress.h"
+#include "kit/tile_list_view.h"
+#include "members/member_repository.h"
+#include "members/add_member_screen.h"
+#include "members/member_profile_screen.h"
+
+namespace {
+
+const QString kLoadError = QStringLiteral("Error loading members: ");
+
+using Filter = MemberListModel::Filter;
+
+constexpr std::array<Filter, MemberListModel::kFilterCount> kFilters{
+    Filter::All, Filter::Active, Filter::Expired, Filter::Inactive, Filter::Expiring,
+};
+
+QString chipLabel(Filter filter)
+{
+    switch (filter) {
+    case Filter::All:
+        return QStringLiteral("All");
+    case Filter::Active:
+        return QStringLiteral("Active");
+    case Filter::Expired:
+        return QStringLiteral("Expired");
+    case Filter::Inactive:
+        return QStringLiteral("Inactive");
+    case Filter::Expiring:
+        return QStringLiteral("Expiring");
+    }
+    return {};
+}
+
+QWidget *createMemberPage(const Member &member)
+{
+    return new MemberProfileScreen(member.id.value_or(0));
+}
+
+} // namespace
+
+MembersScreen::MembersScreen(QWidget *parent)
+    : ScreenScaffold(QStringLiteral("Members"), Options{}, parent)
+    , m_model(new MemberListModel(this))
+{
+    setObjectName(QStringLiteral("membersScreen"));
+    buildContent();
+
+    auto *add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(add, &QShortcut::activated, this, &MembersScreen::openAddMember);
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &MembersScreen::focusSearch);
+
+    reload();
+}
+
+Chip *MembersScreen::chip(MemberListModel::Filter filter) const
+{
+    return m_chips.at(static_cast<std::size_t>(filter));
+}
+
+void MembersScreen::buildContent()
+{
+    m_spinner = new Spinner(32, body());
+    bodyLayout()->addWidget(m_spinner, 1, Qt::AlignCenter);
+
+    m_content = new QWidget(body());
+    m_content->hide();
+    auto *outer = new QHBoxLayout(m_content);
+    outer->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, AppMetrics::kSpaceL);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(AppMetrics::kSpaceM);
+    auto *columnBox = new QWidget(m_content);
+    columnBox->setMaximumWidth(AppMetrics::kContentMaxWidth);
+    columnBox->setLayout(column);
+    column->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(columnBox, 1);
+    bodyLayout()->addWidget(m_content, 1);
+
+    m_search = new QLineEdit(columnBox);
+    m_search->setObjectName(QStringLiteral("memberSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search by name, phone, or roll no\u2026"));
+    m_search->setAccessibleName(QStringLiteral("Search members"));
+    m_search->setToolTip(QStringLiteral("Search by name, phone, or roll no (Ctrl+F)"));
+    QAction *find = m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()),
+                                        QLineEdit::LeadingPosition);
+    find->setText(QStringLiteral("Search"));
+    find->setToolTip(QStringLiteral("Search (Ctrl+F)"));
+    connect(find, &QAction::triggered, this, &MembersScreen::focusSearch);
+    QAction *clear = m_search->addAction(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()),
+                                         QLineEdit::TrailingPosition);
+    clear->setText(QStringLiteral("Clear search"));
+    clear->setToolTip(QStringLiteral("Clear search"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
+        clear->setVisible(!text.isEmpty());
+        const std::optional<qint64> current = currentMemberId();
+        m_model->setSearchText(text);
+        m_list->scrollToTop();
+        if (current) {
+            if (const int row = m_model->rowOf(*current); row >= 0)
+                m_list->setCurrentIndex(m_model->index(row));
+        }
+    });
+    m_search->installEventFilter(this);
+    column->addWidget(m_search);
+
+    auto *chipScroll = new QScrollArea(columnBox);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(AppMetrics::kChipHeight + AppMetrics::kSpaceM);
+    auto *chipRow = new QWidget(chipScroll);
+    auto *chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(AppMetrics::kSpaceS);
+    m_chipGroup = new QButtonGroup(this);
+    m_chipGroup->setExclusive(true);
+    for (const Filter filter : kFilters) {
+        auto *chip = new Chip(chipLabel(filter), chipRow);
+        chip->setObjectName(QStringLiteral("chip_") + MemberListModel::filterKey(filter));
+        chips->addWidget(chip);
+        m_chipGroup->addButton(chip, static_cast<int>(filter));
+        m_chips.at(static_cast<std::size_t>(filter)) = chip;
+    }
+    chips->addStretch(1);
+    chipScroll->setWidget(chipRow);
+    chip(Filter::All)->setChecked(true);
+    connect(m_chipGroup, &QButtonGroup::idClicked, this, [this](int id) { chooseFilter(static_cast<Filter>(id)); });
+    column->addWidget(chipScroll);
+
+    m_list = new TileListView(columnBox);
+    m_list->setObjectName(QStringLiteral("memberList"));
+    m_list->setAccessibleName(QStringLiteral("Members"));
+    m_list->setEmptyText(QStringLiteral("No members found."));
+    m_list->setModel(m_model);
+    connect(m_list, &TileListView::tileClicked, this, [this](const QModelIndex &index) { openMemberAt(index.row()); });
+    column->addWidget(m_list, 1);
+    connect(m_model, &MemberListModel::countsChanged, this, &MembersScreen::updateChips);
+    updateChips();
+
+    // Below the list rather than over it, so it never hides the last tile.
+    m_add = new QPushButton(QStringLiteral("Add Member"), columnBox);
+    m_add->setObjectName(QStringLiteral("addMemberButton"));
+    m_add->setIcon(AppIcons::icon(QStringLiteral("person_add"), AppColors::onAccent()));
+    m_add->setToolTip(QStringLiteral("Register a new member (Ctrl+N)"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    connect(m_add, &QPushButton::clicked, this, &MembersScreen::openAddMember);
+    column->addWidget(m_add, 0, Qt::AlignRight);
+
+    setTabOrder(m_search, chip(Filter::All));
+    for (std::size_t i = 1; i < m_chips.size(); ++i)
+        setTabOrder(m_chips.at(i - 1), m_chips.at(i));
+    setTabOrder(m_chips.back(), m_list);
+    setTabOrder(m_list, m_add);
+}
+
+void MembersScreen::load()
+{
+    const QPointer<MembersScreen> self(this);
+    const auto fetch = [self] {
+        if (!self)
+            return;
+        Guard::guarded(kLoadError, [self] {
+            const QList<Member> members = MemberRepository().getAllMembers();
+            if (!self)
+                return;
+            self->m_list->keepPlace([&] { self->m_model->setMembers(members); }, MemberListModel::MemberIdRole);
+            if (self->m_loading) {
+                self->m_loading = false;
+                self->m_spinner->hide();
+                self->m_content->show();
+            }
+        });
+    };
+    Guard::guarded(kLoadError, [&] {
+        // The statuses first, so every badge and count is current.
+        MemberRepository().updateStatuses(
+            fetch, [](const QString &error) { qCDebug(lcTravik).noquote() << kLoadError + error; });
+    });
+}
+
+void MembersScreen::updateChips()
+{
+    for (const Filter filter : kFilters)
+        chip(filter)->setText(QStringLiteral("%1 (%2)").arg(chipLabel(filter)).arg(m_model->count(filter)));
+}
+
+void MembersScreen::chooseFilter(MemberListModel::Filter filter)
+{
+    chip(filter)->setChecked(true);
+    const std::optional<qint64> current = currentMemberId();
+    m_model->setFilter(filter);
+    m_list->scrollToTop();
+    if (current) {
+        if (const int row = m_model->rowOf(*current); row >= 0)
+            m_list->setCurrentIndex(m_model->index(row));
+    }
+}
+
+std::optional<qint64> MembersScreen::currentMemberId() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return m_model->memberAt(current.row()).id;
+}
+
+void MembersScreen::openAddMember()
+{
+    openPage(new AddMemberScreen);
+}
+
+void MembersScreen::openMemberAt(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_list->setCurrentIndex(m_model->index(row));
+    openPage(createMemberPage(m_model->memberAt(row)));
+}
+
+void MembersScreen::focusSearch()
+{
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
+}
+
+void MembersScreen::openPage(QWidget *page)
+{
+    PageStack *stack = PageStack::of(this);
+    if (stack == nullptr) {
+        delete page;
+        return;
+    }
+    const QPointer<MembersScreen> self(this);
+    // Whatever the page's result, the list shows what it changed.
+    stack->push(page, [self](const QVariant &) {
+        if (self)
+            self->reload();
+    });
+}
+
+bool MembersScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool toList = key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (toList && m_model->rowCount() > 0) {
+            // From the search straight into the results.
+            if (!m_list->currentIndex().isValid())
+                m_list->setCurrentIndex(m_model->index(0));
+            m_list->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return ScreenScaffold::eventFilter(watched, event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+
+#include "members/member_list_model.h"
+#include "shell/screen_scaffold.h"
+
+class Chip;
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class Spinner;
+class TileListView;
+
+// Main screen of the shell: every member as a tile, narrowed by the search
+// field (on every keystroke) and by a status chip. A tile opens the member's
+// page and "Add Member" (Ctrl+N) the registration form; the list reloads
+// when either closes, keeping its scroll position and current member.
+// Ctrl+F focuses the search field.
+class MembersScreen final : public ScreenScaffold
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MembersScreen)
+
+public:
+    explicit MembersScreen(QWidget *parent = nullptr);
+
+    MemberListModel *model() const { return m_model; }
+    QLineEdit *searchField() const { return m_search; }
+    TileListView *listView() const { return m_list; }
+    Chip *chip(MemberListModel::Filter filter) const;
+    QPushButton *addButton() const { return m_add; }
+    // True until the first load has finished.
+    bool isLoading() const { return m_loading; }
+
+public slots:
+    // Opens the registration form; the list reloads when it closes.
+    void openAddMember();
+    // Opens the page of the member in the row shown.
+    void openMemberAt(int row);
+    void focusSearch();
+
+protected:
+    void load() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildContent();
+    void updateChips();
+    void chooseFilter(MemberListModel::Filter filter);
+    void openPage(QWidget *page);
+    std::optional<qint64> currentMemberId() const;
+
+    MemberListModel *m_model = nullptr;
+    Spinner *m_spinner = nullptr;
+    QWidget *m_content = nullptr;
+    QLineEdit *m_search = nullptr;
+    QButtonGroup *m_chipGroup = nullptr;
+    std::array<Chip *, MemberListModel::kFilterCount> m_chips{};
+    TileListView *m_list = nullptr;
+    QPushButton *m_add = nullptr;
+    bool m_loading = true;
+};

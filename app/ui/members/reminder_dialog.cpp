@@ -1,0 +1,92 @@
+#include "members/reminder_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "kit/app_theme.h"
+#include "utils/guard.h"
+#include "messaging/whatsapp_service.h"
+#include "members/reminder_option_card.h"
+
+using ProfileRules::Reminder;
+
+ReminderDialog::ReminderDialog(const Member &member, const QString &gymName, QWidget *anyWidgetInWindow)
+    : DialogFrame(anyWidgetInWindow, tr("Send Reminder"))
+    , m_member(member)
+    , m_gymName(gymName)
+{
+    setObjectName(QStringLiteral("reminderDialog"));
+    setTitleIcon(QStringLiteral("notifications"), AppColors::accent());
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppMetrics::kSpaceS);
+    auto *intro = new QLabel(tr("Choose a professional WhatsApp template to send to this member."), content);
+    intro->setWordWrap(true);
+    intro->setMinimumHeight(1);
+    AppTheme::applyTextStyle(intro, TextStyle::BodyMedium);
+    AppTheme::setStyleProperty(intro, "tone", QStringLiteral("muted"));
+    column->addWidget(intro);
+    column->addSpacing(AppMetrics::kSpaceXs);
+
+    for (const ProfileRules::ReminderOption &option : ProfileRules::reminderOptions(member)) {
+        auto *card = new ReminderOptionCard(option, content);
+        const Reminder kind = option.kind;
+        connect(card, &QAbstractButton::clicked, this, [this, kind] {
+            accept();
+            send(kind);
+        });
+        column->addWidget(card);
+        m_cards.append(card);
+    }
+    setContent(content);
+    QPushButton *cancel = addRejectButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+}
+
+void ReminderDialog::showEvent(QShowEvent *event)
+{
+    DialogFrame::showEvent(event);
+    // The keyboard starts on the first card; Tab goes down the cards to "Cancel".
+    if (!m_cards.isEmpty())
+        m_cards.first()->setFocus(Qt::OtherFocusReason);
+}
+
+ReminderOptionCard *ReminderDialog::card(Reminder kind) const
+{
+    for (ReminderOptionCard *card : m_cards) {
+        if (card->option().kind == kind)
+            return card;
+    }
+    return nullptr;
+}
+
+void ReminderDialog::send(Reminder kind) const
+{
+    const Member &m = m_member;
+    Guard::guarded(QStringLiteral("Error sending WhatsApp message: "), [&] {
+        switch (kind) {
+        case Reminder::Welcome:
+            // The stored "yyyy-MM-dd" expiry, as the welcome re-send has always written it.
+            WhatsAppService::sendMessage(
+                m.phone, WhatsAppService::welcomeMessage(m_gymName, m.fullName, m.rollNoDisplay(), m.plan, m.joiningFee,
+                                                         m.monthlyFee, m.expiresOn));
+            break;
+        case Reminder::Overdue:
+        case Reminder::ExpiryReminder:
+            WhatsAppService::sendMessage(m.phone,
+                                         WhatsAppService::feeReminderMessage(m_gymName, m.fullName, m.rollNoDisplay(),
+                                                                             m.monthlyFee, m.daysLeft()));
+            break;
+        case Reminder::Motivation:
+            WhatsAppService::sendMessage(
+                m.phone, WhatsAppService::inactiveMotivationMessage(m_gymName, m.fullName, m.rollNoDisplay()));
+            break;
+        case Reminder::DirectChat:
+            WhatsAppService::openChat(m.phone);
+            break;
+        }
+    });
+}

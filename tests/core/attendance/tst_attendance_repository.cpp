@@ -1,0 +1,346 @@
+#include <cmath>
+#include <memory>
+
+#include <QFile>
+#include <QTest>
+
+#include "database/database_error.h"
+#include "database/database_helper.h"
+#include "utils/clock.h"
+#include "attendance/attendance_repository.h"
+#include "members/member_repository.h"
+#include "support/test_env.h"
+
+using OptText = std::optional<QString>;
+
+class TstAttendanceRepository final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_env = std::make_unique<TestEnv>(); }
+    void cleanup() { m_env.reset(); }
+
+    void duration_ofCheckInAndOut_data();
+    void duration_ofCheckInAndOut();
+    void fromMap_readsTimesAndNulls();
+
+    void toggle_cyclesInOutNone();
+    void toggle_pastDateUsesCurrentTime();
+    void toggle_keepsMembersAndDaysApart();
+
+    void getAttendanceForDate_listsVisitsByCheckIn();
+    void getCheckedInMemberIds_includesCheckedOut();
+
+    void markAllPresent_checksInOnlyMissing();
+    void markAllPresent_writesOneTransaction();
+    void markAllPresent_writesNothingWhenAllPresent();
+    void markAllPresent_fallsBackOnDuplicateIds();
+    void markAllPresent_fallbackErrorPropagates();
+
+    void attendanceCount_countsEveryDay();
+    void attendancePercent_ofDaysSinceJoining_data();
+    void attendancePercent_ofDaysSinceJoining();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    AttendanceRepository m_repo;
+};
+
+namespace {
+
+DatabaseHelper &db()
+{
+    return DatabaseHelper::instance();
+}
+
+qint64 addMember(const QString &name, int rollNo = 0, const QString &plan = QStringLiteral("Basic Monthly"))
+{
+    Member m;
+    m.fullName = name;
+    m.phone = QStringLiteral("03001234567");
+    m.plan = plan;
+    m.monthlyFee = 2500.0;
+    m.joinDate = QStringLiteral("2025-01-01");
+    m.expiresOn = QStringLiteral("2025-04-01");
+    m.rollNo = rollNo;
+    return *MemberRepository().addMember(m).id;
+}
+
+QList<qint64> addMembers(int count)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(addMember(QStringLiteral("Member %1").arg(i + 1)));
+    return ids;
+}
+
+void setTime(int hour, int minute)
+{
+    Clock::pin(QDateTime(Clock::today(), QTime(hour, minute)));
+}
+
+int rowCount(const QString &date)
+{
+    return db().rawQuery(QStringLiteral("SELECT id FROM attendance WHERE date = ?"), {date}).size();
+}
+
+// SQLite bumps this header field once per committed write transaction.
+quint32 fileChangeCounter()
+{
+    QFile file(DatabaseHelper::getDbPath());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(24))
+        return 0;
+    const QByteArray bytes = file.read(4);
+    return (quint32(quint8(bytes[0])) << 24) | (quint32(quint8(bytes[1])) << 16) | (quint32(quint8(bytes[2])) << 8) |
+           quint32(quint8(bytes[3]));
+}
+
+const QString kToday = QStringLiteral("2025-03-05");
+
+} // namespace
+
+void TstAttendanceRepository::duration_ofCheckInAndOut_data()
+{
+    QTest::addColumn<OptText>("in");
+    QTest::addColumn<OptText>("out");
+    QTest::addColumn<std::optional<int>>("minutes");
+    QTest::addColumn<QString>("label");
+
+    const auto t = [](const char *text) {
+        return OptText(QString::fromLatin1(text));
+    };
+    const std::optional<int> none;
+    QTest::newRow("over an hour") << t("09:15") << t("10:20") << std::optional<int>(65) << "1h 5m";
+    QTest::newRow("under an hour") << t("09:00") << t("09:45") << std::optional<int>(45) << "45m";
+    QTest::newRow("whole hours") << t("08:00") << t("10:00") << std::optional<int>(120) << "2h 0m";
+    QTest::newRow("same minute") << t("10:00") << t("10:00") << std::optional<int>(0) << "0m";
+    QTest::newRow("over midnight") << t("23:50") << t("00:10") << none << "In: 23:50";
+    QTest::newRow("still in") << t("09:00") << OptText() << none << "In: 09:00";
+    QTest::newRow("no times") << OptText() << OptText() << none << "—";
+    QTest::newRow("out without in") << OptText() << t("10:00") << none << "—";
+    QTest::newRow("not a time") << t("nine") << t("10:00") << none << "In: nine";
+    QTest::newRow("with seconds") << t("09:00:00") << t("10:00:00") << none << "In: 09:00:00";
+    QTest::newRow("unpadded") << t("9:05") << t("10:7") << std::optional<int>(62) << "1h 2m";
+}
+
+void TstAttendanceRepository::duration_ofCheckInAndOut()
+{
+    QFETCH(OptText, in);
+    QFETCH(OptText, out);
+    QFETCH(std::optional<int>, minutes);
+    QFETCH(QString, label);
+    const Attendance visit{1, in, out};
+    QCOMPARE(visit.sessionDuration(), minutes);
+    QCOMPARE(visit.durationLabel(), label);
+}
+
+void TstAttendanceRepository::fromMap_readsTimesAndNulls()
+{
+    const Attendance a =
+        Attendance::fromMap({{QStringLiteral("id"), 3},
+                             {QStringLiteral("member_id"), 17},
+                             {QStringLiteral("date"), kToday},
+                             {QStringLiteral("checked_in_at"), QStringLiteral("07:30")},
+                             {QStringLiteral("checked_out_at"), QVariant(QMetaType::fromType<QString>())}});
+    QCOMPARE(a, (Attendance{17, QStringLiteral("07:30"), std::nullopt}));
+}
+
+void TstAttendanceRepository::toggle_cyclesInOutNone()
+{
+    const qint64 id = addMember(QStringLiteral("Ali"));
+    setTime(9, 15);
+    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("09:15"));
+    QVERIFY(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_out_at")).isNull());
+
+    setTime(10, 20);
+    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("out"));
+    const QVariantMap out = *m_repo.getRecord(id, kToday);
+    QCOMPARE(out.value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("09:15"));
+    QCOMPARE(out.value(QStringLiteral("checked_out_at")).toString(), QStringLiteral("10:20"));
+    QCOMPARE(Attendance::fromMap(out).durationLabel(), QStringLiteral("1h 5m"));
+
+    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("none"));
+    QCOMPARE(m_repo.getRecord(id, kToday), std::nullopt);
+    QCOMPARE(rowCount(kToday), 0);
+
+    setTime(18, 0);
+    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("18:00"));
+    QCOMPARE(rowCount(kToday), 1);
+}
+
+void TstAttendanceRepository::toggle_pastDateUsesCurrentTime()
+{
+    const qint64 id = addMember(QStringLiteral("Sana"));
+    setTime(14, 7);
+    QCOMPARE(m_repo.toggle(id, QStringLiteral("2025-02-01")), QStringLiteral("in"));
+    QCOMPARE(m_repo.getRecord(id, QStringLiteral("2025-02-01"))->value(QStringLiteral("checked_in_at")).toString(),
+             QStringLiteral("14:07"));
+    QCOMPARE(m_repo.getRecord(id, kToday), std::nullopt);
+}
+
+void TstAttendanceRepository::toggle_keepsMembersAndDaysApart()
+{
+    const qint64 a = addMember(QStringLiteral("A"));
+    const qint64 b = addMember(QStringLiteral("B"));
+    QCOMPARE(m_repo.toggle(a, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(b, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(a, QStringLiteral("2025-03-04")), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(a, kToday), QStringLiteral("out"));
+    QVERIFY(m_repo.getRecord(b, kToday)->value(QStringLiteral("checked_out_at")).isNull());
+    QVERIFY(m_repo.getRecord(a, QStringLiteral("2025-03-04"))->value(QStringLiteral("checked_out_at")).isNull());
+}
+
+void TstAttendanceRepository::getAttendanceForDate_listsVisitsByCheckIn()
+{
+    const qint64 late = addMember(QStringLiteral("Late Comer"), 12, QStringLiteral("Yearly Premium"));
+    const qint64 early = addMember(QStringLiteral("Early Bird"), 3, QStringLiteral("Quarterly Plan"));
+    const qint64 absent = addMember(QStringLiteral("Not Today"));
+    setTime(18, 30);
+    m_repo.toggle(late, kToday);
+    setTime(6, 5);
+    m_repo.toggle(early, kToday);
+    setTime(7, 0);
+    m_repo.toggle(early, kToday);
+    m_repo.toggle(absent, QStringLiteral("2025-03-04"));
+
+    const QList<AttendanceWithMember> visits = m_repo.getAttendanceForDate(kToday);
+    const QList<AttendanceWithMember> expected{
+        {{early, QStringLiteral("06:05"), QStringLiteral("07:00")},
+         QStringLiteral("Early Bird"),
+         QStringLiteral("Quarterly Plan"),
+         3},
+        {{late, QStringLiteral("18:30"), std::nullopt},
+         QStringLiteral("Late Comer"),
+         QStringLiteral("Yearly Premium"),
+         12},
+    };
+    QCOMPARE(visits, expected);
+    QVERIFY(m_repo.getAttendanceForDate(QStringLiteral("2025-03-06")).isEmpty());
+}
+
+void TstAttendanceRepository::getCheckedInMemberIds_includesCheckedOut()
+{
+    const QList<qint64> ids = addMembers(3);
+    m_repo.toggle(ids[0], kToday);
+    m_repo.toggle(ids[1], kToday);
+    m_repo.toggle(ids[1], kToday); // checked out
+    m_repo.toggle(ids[2], QStringLiteral("2025-03-04"));
+    QList<qint64> present = m_repo.getCheckedInMemberIds(kToday);
+    std::sort(present.begin(), present.end());
+    QCOMPARE(present, (QList<qint64>{ids[0], ids[1]}));
+}
+
+void TstAttendanceRepository::markAllPresent_checksInOnlyMissing()
+{
+    const QList<qint64> ids = addMembers(5);
+    setTime(8, 0);
+    m_repo.toggle(ids[1], kToday);
+    setTime(8, 30);
+    m_repo.toggle(ids[3], kToday);
+    setTime(9, 10);
+    m_repo.toggle(ids[3], kToday); // checked in and out
+    setTime(10, 45);
+    m_repo.markAllPresent(ids, kToday);
+
+    QCOMPARE(rowCount(kToday), 5);
+    for (const int i : {0, 2, 4}) {
+        const QVariantMap row = *m_repo.getRecord(ids[i], kToday);
+        QCOMPARE(row.value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("10:45"));
+        QVERIFY(row.value(QStringLiteral("checked_out_at")).isNull());
+    }
+    QCOMPARE(Attendance::fromMap(*m_repo.getRecord(ids[1], kToday)), (Attendance{ids[1], QStringLiteral("08:00"), {}}));
+    QCOMPARE(Attendance::fromMap(*m_repo.getRecord(ids[3], kToday)),
+             (Attendance{ids[3], QStringLiteral("08:30"), QStringLiteral("09:10")}));
+}
+
+void TstAttendanceRepository::markAllPresent_writesOneTransaction()
+{
+    const QList<qint64> ids = addMembers(20);
+    const quint32 before = fileChangeCounter();
+    m_repo.markAllPresent(ids, kToday);
+    QCOMPARE(rowCount(kToday), 20);
+    QCOMPARE(fileChangeCounter(), before + 1);
+}
+
+void TstAttendanceRepository::markAllPresent_writesNothingWhenAllPresent()
+{
+    const QList<qint64> ids = addMembers(3);
+    for (const qint64 id : ids)
+        m_repo.toggle(id, kToday);
+    m_repo.toggle(ids[0], kToday);
+    const quint32 before = fileChangeCounter();
+
+    m_repo.markAllPresent(ids, kToday);
+    m_repo.markAllPresent({}, kToday);
+    QCOMPARE(fileChangeCounter(), before);
+    QCOMPARE(rowCount(kToday), 3);
+    QVERIFY(!m_repo.getRecord(ids[0], kToday)->value(QStringLiteral("checked_out_at")).isNull());
+}
+
+void TstAttendanceRepository::markAllPresent_fallsBackOnDuplicateIds()
+{
+    // The second insert of the same member breaks the batch; the member-by-
+    // member retry still checks everyone in once.
+    const QList<qint64> ids = addMembers(3);
+    m_repo.markAllPresent({ids[0], ids[1], ids[0], ids[2]}, kToday);
+    QCOMPARE(rowCount(kToday), 3);
+    QList<qint64> present = m_repo.getCheckedInMemberIds(kToday);
+    std::sort(present.begin(), present.end());
+    QCOMPARE(present, ids);
+}
+
+void TstAttendanceRepository::markAllPresent_fallbackErrorPropagates()
+{
+    const QList<qint64> ids = addMembers(2);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_repo.markAllPresent({ids[0], 999, ids[1]}, kToday));
+    QCOMPARE(m_repo.getRecord(999, kToday), std::nullopt);
+}
+
+void TstAttendanceRepository::attendanceCount_countsEveryDay()
+{
+    const qint64 id = addMember(QStringLiteral("Regular"));
+    const qint64 other = addMember(QStringLiteral("Other"));
+    QCOMPARE(m_repo.getMemberAttendanceCount(id), 0);
+    for (const char *day : {"2025-03-01", "2025-03-02", "2025-03-05"})
+        m_repo.toggle(id, QString::fromLatin1(day));
+    m_repo.toggle(other, kToday);
+    QCOMPARE(m_repo.getMemberAttendanceCount(id), 3);
+}
+
+void TstAttendanceRepository::attendancePercent_ofDaysSinceJoining_data()
+{
+    // Today is 2025-03-05 10:00.
+    QTest::addColumn<QString>("joinDate");
+    QTest::addColumn<int>("visits");
+    QTest::addColumn<double>("percent");
+    QTest::newRow("joined today, came today") << "2025-03-05" << 1 << 100.0;
+    QTest::newRow("joined 9 days ago, 5 visits") << "2025-02-24" << 5 << 50.0;
+    QTest::newRow("joined 3 days ago, 1 visit") << "2025-03-02" << 1 << 25.0;
+    QTest::newRow("more visits than days") << "2025-03-04" << 6 << 100.0;
+    QTest::newRow("never came") << "2025-02-24" << 0 << 0.0;
+    QTest::newRow("join date with time") << "2025-02-24 18:00:00" << 5 << 50.0;
+    QTest::newRow("unreadable join date") << "24/02/2025" << 3 << 0.0;
+    QTest::newRow("joining tomorrow counts one day") << "2025-03-06" << 1 << 100.0;
+    QTest::newRow("two days ahead, no visits") << "2025-03-07" << 0 << 0.0; // no days: not 0/0
+    QTest::newRow("two days ahead, visits") << "2025-03-07" << 2 << 0.0;
+    QTest::newRow("a week ahead, visits") << "2025-03-12" << 2 << 0.0;
+}
+
+void TstAttendanceRepository::attendancePercent_ofDaysSinceJoining()
+{
+    QFETCH(QString, joinDate);
+    QFETCH(int, visits);
+    QFETCH(double, percent);
+    const qint64 id = addMember(QStringLiteral("Counted"));
+    for (int i = 0; i < visits; ++i)
+        m_repo.toggle(id, Clock::today().addDays(-i).toString(Qt::ISODate));
+    const double result = m_repo.getMemberAttendancePercent(id, joinDate);
+    QVERIFY(!std::isnan(result));
+    QCOMPARE(result, percent);
+}
+
+QTEST_GUILESS_MAIN(TstAttendanceRepository)
+#include "tst_attendance_repository.moc"

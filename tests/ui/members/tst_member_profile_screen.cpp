@@ -1,0 +1,585 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+#include "shell/page_stack.h"
+#include "database/database_helper.h"
+#include "database/settings.h"
+#include "kit/app_theme.h"
+#include "utils/clock.h"
+#include "kit/badge.h"
+#include "kit/busy_button.h"
+#include "kit/stat_card.h"
+#include "kit/text_field.h"
+#include "kit/tone_menu.h"
+#include "fees/payment_repository.h"
+#include "members/collect_fee_form.h"
+#include "members/collect_fee_sheet.h"
+#include "members/member_repository.h"
+#include "members/add_member_screen.h"
+#include "members/expiry_adjustment_sheet.h"
+#include "members/info_card.h"
+#include "members/member_profile_screen.h"
+#include "members/profile_header_card.h"
+#include "members/reminder_dialog.h"
+#include "members/reminder_option_card.h"
+#include "shell/screen_title_bar.h"
+#include "support/widget_fixture.h"
+
+using ProfileRules::Reminder;
+Q_DECLARE_METATYPE(Reminder)
+
+// Today is 2025-03-05 (TestEnv).
+class TstMemberProfileScreen final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { WidgetFixture::initMain(); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void header_badgeAndDaysByDaysLeft_data();
+    void header_badgeAndDaysByDaysLeft();
+    void cards_showWhatTheMemberHas_data();
+    void cards_showWhatTheMemberHas();
+    void texts_shownAsStored_data();
+    void texts_shownAsStored();
+
+    void reminder_cardsByDaysLeft_data();
+    void reminder_cardsByDaysLeft();
+    void reminder_sendsTheChosenMessage_data();
+    void reminder_sendsTheChosenMessage();
+
+    void menu_entriesInOrderWithNames();
+    void edit_reloadsOnlyAfterASave();
+    void deactivate_closesAtOnceAndMakesInactive();
+    void missingMember_closesThePage();
+    void sheets_reloadWhenTheyClose();
+    void adjustment_showsNewExpiryAndLastPayment();
+    void failedLoad_keepsWhatIsShown();
+
+private:
+    MemberProfileScreen *openProfile(qint64 id);
+
+    std::unique_ptr<WidgetFixture> m_ui;
+    PageStack *m_stack = nullptr;
+    int m_closed = 0;
+};
+
+namespace {
+
+DatabaseHelper &db()
+{
+    return DatabaseHelper::instance();
+}
+
+struct Extras
+{
+    QString name = QStringLiteral("Ali Raza");
+    std::optional<QString> cnic;
+    std::optional<QString> emergency;
+    std::optional<QString> notes;
+};
+
+Member addMember(int daysLeft, const QString &status = QStringLiteral("active"), const Extras &extras = {})
+{
+    Member m;
+    m.fullName = extras.name;
+    m.phone = QStringLiteral("0300-1234567");
+    m.cnic = extras.cnic;
+    m.emergencyContact = extras.emergency;
+    m.notes = extras.notes;
+    m.plan = QStringLiteral("Basic Monthly");
+    m.joiningFee = 1000.0;
+    m.monthlyFee = 2500.0;
+    m.joinDate = QStringLiteral("2024-06-01");
+    m.expiresOn = Clock::today().addDays(daysLeft).toString(Qt::ISODate);
+    m.status = status;
+    return MemberRepository().addMember(m);
+}
+
+void pay(qint64 memberId, double amount, const QString &date)
+{
+    Payment p;
+    p.memberId = memberId;
+    p.amount = amount;
+    p.paymentMethod = QStringLiteral("cash");
+    p.paymentDate = date;
+    PaymentRepository().addPayment(p);
+}
+
+template<typename Window> Window *shownWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(top); window != nullptr && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+ReminderDialog *openReminder(MemberProfileScreen *profile)
+{
+    profile->showReminderDialog();
+    auto *dialog = shownWindow<ReminderDialog>();
+    if (dialog != nullptr && WidgetFixture::show(dialog))
+        QApplication::setActiveWindow(dialog);
+    return dialog;
+}
+
+QString linkText(const QUrl &url)
+{
+    return QUrlQuery(url).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+}
+
+QStringList rowLabels(const InfoCard *card)
+{
+    QStringList labels;
+    for (const InfoCard::Row &row : card->rows())
+        labels << row.label;
+    return labels;
+}
+
+} // namespace
+
+void TstMemberProfileScreen::init()
+{
+    m_ui = std::make_unique<WidgetFixture>();
+    QVERIFY(m_ui->openWindow({1280, 800}));
+    m_stack = m_ui->add(new PageStack);
+    m_stack->setRoot(new QWidget);
+    db().database();
+    m_closed = 0;
+}
+
+void TstMemberProfileScreen::cleanup()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(top) != nullptr)
+            delete top;
+    }
+    m_stack = nullptr;
+    m_ui.reset();
+}
+
+MemberProfileScreen *TstMemberProfileScreen::openProfile(qint64 id)
+{
+    auto *profile = new MemberProfileScreen(id);
+    m_stack->push(profile, [this](const QVariant &) { ++m_closed; });
+    return profile;
+}
+
+void TstMemberProfileScreen::header_badgeAndDaysByDaysLeft_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QColor>("badgeColor");
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<QColor>("daysColor");
+    const QColor red = AppColors::error();
+    const QColor amber = AppColors::amber();
+    const QColor green = AppColors::accent();
+    QTest::newRow("12 days overdue") << -12 << "expired"
+                                     << "Overdue" << red << "-12d" << red;
+    QTest::newRow("ends today") << 0 << "active"
+                                << "Overdue" << red << "0d" << red;
+    QTest::newRow("tomorrow") << 1 << "active"
+                              << "Expiring" << amber << "1d" << amber;
+    QTest::newRow("3 days left") << 3 << "active"
+                                 << "Expiring" << amber << "3d" << amber;
+    QTest::newRow("7 days left") << 7 << "active"
+                                 << "Expiring" << amber << "7d" << amber;
+    QTest::newRow("8 days left") << 8 << "active"
+                                 << "ACTIVE" << green << "8d" << green;
+    QTest::newRow("10 days left") << 10 << "active"
+                                  << "ACTIVE" << green << "10d" << green;
+    QTest::newRow("inactive, 10 days ahead") << 10 << "inactive"
+                                             << "INACTIVE" << green << "10d" << green;
+    QTest::newRow("expired after an adjustment ahead") << 12 << "expired"
+                                                       << "EXPIRED" << green << "12d" << green;
+}
+
+void TstMemberProfileScreen::header_badgeAndDaysByDaysLeft()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, status);
+    QFETCH(QString, badge);
+    QFETCH(QColor, badgeColor);
+    QFETCH(QString, days);
+    QFETCH(QColor, daysColor);
+    MemberProfileScreen *profile = openProfile(*addMember(daysLeft, status).id);
+    QVERIFY(!profile->isLoading());
+    QCOMPARE(profile->header()->statusBadge()->text(), badge);
+    QCOMPARE(profile->header()->statusBadge()->color(), badgeColor);
+    QCOMPARE(profile->header()->planBadge()->text(), QStringLiteral("Basic Monthly"));
+    QCOMPARE(profile->header()->planBadge()->color(), AppColors::secondary());
+    QCOMPARE(profile->daysLeftTile()->value(), days);
+    QCOMPARE(profile->daysLeftTile()->color(), daysColor);
+    QCOMPARE(profile->titleBar()->title(), QStringLiteral("Ali Raza"));
+    QCOMPARE(profile->header()->rollText(), QStringLiteral("1"));
+}
+
+void TstMemberProfileScreen::cards_showWhatTheMemberHas_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("phone only, no payments") << false;
+    QTest::newRow("CNIC, emergency, notes and payments") << true;
+}
+
+void TstMemberProfileScreen::cards_showWhatTheMemberHas()
+{
+    QFETCH(bool, full);
+    Extras extras;
+    if (full) {
+        extras.cnic = QStringLiteral("35202-1234567-1");
+        extras.emergency = QStringLiteral("0321-7654321");
+        extras.notes = QStringLiteral("Knee injury: no squats.");
+    }
+    const Member member = addMember(20, QStringLiteral("active"), extras);
+    if (full) {
+        pay(*member.id, 1000, QStringLiteral("2024-06-01"));
+        pay(*member.id, 2500, QStringLiteral("2025-02-14"));
+        // Joined ten days ago (today counts) and came five times: 50 %.
+        db().rawExecute(QStringLiteral("UPDATE members SET join_date = '2025-02-24' WHERE id = ?"), {*member.id});
+        for (int day = 1; day <= 5; ++day)
+            db().rawExecute(
+                QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, '09:00')"),
+                {*member.id, QDate(2025, 3, day).toString(Qt::ISODate)});
+    }
+    MemberProfileScreen *profile = openProfile(*member.id);
+
+    QCOMPARE(profile->totalPaidTile()->value(), full ? QStringLiteral("Rs. 3,500") : QStringLiteral("Rs. 0"));
+    QCOMPARE(profile->totalPaidTile()->color(), AppColors::accent());
+    QCOMPARE(profile->attendanceTile()->value(), full ? QStringLiteral("50%") : QStringLiteral("0%"));
+    QCOMPARE(profile->attendanceTile()->color(), AppColors::secondary());
+
+    QStringList membership{"Plan", "Monthly Fee", "Join Date", "Expiry"};
+    if (full)
+        membership << "Last Payment";
+    QCOMPARE(rowLabels(profile->membershipCard()), membership);
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Monthly Fee")), QStringLiteral("Rs. 2,500"));
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Join Date")),
+             full ? QStringLiteral("24 Feb 2025") : QStringLiteral("01 Jun 2024"));
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Expiry")), QStringLiteral("25 Mar 2025"));
+    if (full)
+        QCOMPARE(profile->membershipCard()->value(QStringLiteral("Last Payment")), QStringLiteral("14 Feb 2025"));
+
+    const QStringList contact = full ? QStringList{"Phone", "CNIC", "Emergency"} : QStringList{"Phone"};
+    QCOMPARE(rowLabels(profile->contactCard()), contact);
+    QCOMPARE(profile->contactCard()->value(QStringLiteral("Phone")), QStringLiteral("0300-1234567"));
+    QCOMPARE(profile->notesCard()->isVisible(), full);
+    if (full)
+        QCOMPARE(profile->notesCard()->rows().first().value, QStringLiteral("Knee injury: no squats."));
+}
+
+void TstMemberProfileScreen::texts_shownAsStored_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Urdu and emoji") << QStringLiteral("علی رضا 💪🏽");
+    QTest::newRow("markup stays text") << QStringLiteral("<b>Ali</b> <img src=\"x.png\">");
+    QTest::newRow("quotes and SQL") << QStringLiteral("O'Brien\"; DROP TABLE members; --");
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('W'));
+}
+
+void TstMemberProfileScreen::texts_shownAsStored()
+{
+    QFETCH(QString, text);
+    Extras extras;
+    extras.name = text;
+    extras.notes = text;
+    const Member member = addMember(20, QStringLiteral("active"), extras);
+    db().rawExecute(QStringLiteral("UPDATE members SET plan = ? WHERE id = ?"), {text, *member.id});
+    MemberProfileScreen *profile = openProfile(*member.id);
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Plan")), text);
+    QCOMPARE(profile->header()->nameText(), text);
+    QCOMPARE(profile->notesCard()->rows().first().value, text);
+    for (QLabel *label : profile->findChildren<QLabel *>()) {
+        if (label->text().contains(QStringLiteral("<b>")))
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    // However long the texts, the page fits a narrow window without clipping.
+    const int least = profile->findChild<QWidget *>(QStringLiteral("profilePage"))->minimumSizeHint().width();
+    QVERIFY2(least <= 800, qPrintable(QString::number(least)));
+    QVERIFY(profile->titleBar()->title().size() <= text.size());
+}
+
+void TstMemberProfileScreen::reminder_cardsByDaysLeft_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QColor>("tagColor");
+    QTest::addColumn<QString>("description");
+
+    const QString welcome = QStringLiteral("Welcome Message");
+    const QString overdue = QStringLiteral("Overdue Alert");
+    const QString expiry = QStringLiteral("Fee Expiry Reminder");
+    const QString comeback = QStringLiteral("Motivation Comeback");
+    const QString chat = QStringLiteral("Open Direct Chat");
+    QTest::newRow("12 days overdue") << -12 << "expired" << QStringList{welcome, overdue, chat} << "12d Overdue"
+                                     << AppColors::error()
+                                     << "Notify member that their active package expired 12 days ago.";
+    QTest::newRow("ends today") << 0 << "active" << QStringList{welcome, expiry, chat} << "Paid/Active"
+                                << AppColors::accent() << "Remind member that their package will expire in 0 days.";
+    QTest::newRow("3 days left") << 3 << "active" << QStringList{welcome, expiry, chat} << "Due in 3d"
+                                 << AppColors::amber() << "Remind member that their package will expire in 3 days.";
+    QTest::newRow("10 days left") << 10 << "active" << QStringList{welcome, expiry, chat} << "Paid/Active"
+                                  << AppColors::accent() << "Remind member that their package will expire in 10 days.";
+    QTest::newRow("inactive, 10 days ahead")
+        << 10 << "inactive" << QStringList{welcome, expiry, comeback, chat} << "Paid/Active" << AppColors::accent()
+        << "Remind member that their package will expire in 10 days.";
+    QTest::newRow("inactive, 25 days overdue")
+        << -25 << "inactive" << QStringList{welcome, overdue, comeback, chat} << "25d Overdue" << AppColors::error()
+        << "Notify member that their active package expired 25 days ago.";
+}
+
+void TstMemberProfileScreen::reminder_cardsByDaysLeft()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, status);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, tag);
+    QFETCH(QColor, tagColor);
+    QFETCH(QString, description);
+    MemberProfileScreen *profile = openProfile(*addMember(daysLeft, status).id);
+    ReminderDialog *dialog = openReminder(profile);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->title(), QStringLiteral("Send Reminder"));
+
+    QStringList shown;
+    for (const ReminderOptionCard *card : dialog->cards())
+        shown << card->option().title;
+    QCOMPARE(shown, titles);
+    // The keyboard walks the cards top to bottom, then "Cancel".
+    for (ReminderOptionCard *card : dialog->cards()) {
+        QCOMPARE(QApplication::focusWidget(), card);
+        QTest::keyClick(card, Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    const ProfileRules::ReminderOption second = dialog->cards().at(1)->option();
+    QCOMPARE(second.tag.text, tag);
+    QCOMPARE(second.tag.color, tagColor);
+    QCOMPARE(second.description, description);
+    QCOMPARE(dialog->card(Reminder::Welcome)->option().tag.text, QStringLiteral("Onboarding"));
+    QCOMPARE(dialog->card(Reminder::Welcome)->option().tag.color, AppColors::secondary());
+    QCOMPARE(dialog->card(Reminder::DirectChat)->option().tag.text, QStringLiteral("Quick Chat"));
+    if (ReminderOptionCard *card = dialog->card(Reminder::Motivation)) {
+        QCOMPARE(card->option().tag.text, QStringLiteral("Inactive"));
+        QCOMPARE(card->option().tag.color, AppColors::orange());
+    }
+}
+
+void TstMemberProfileScreen::reminder_sendsTheChosenMessage_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<Reminder>("card");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<QString>("contains"); // empty: a chat without text
+    QTest::newRow("welcome, stored expiry form")
+        << 10 << "active" << Reminder::Welcome << false << "⏰ Valid Until: 2025-03-15";
+    QTest::newRow("overdue alert") << -12 << "expired" << Reminder::Overdue << true
+                                   << "Your membership expired *12 day(s) ago*.";
+    QTest::newRow("expiry reminder, today")
+        << 0 << "active" << Reminder::ExpiryReminder << false << "Your membership expires in *0 day(s)*.";
+    QTest::newRow("motivation comeback") << 10 << "inactive" << Reminder::Motivation << true
+                                         << "💪 We Miss You at Brightmoor Gym!";
+    QTest::newRow("direct chat") << 10 << "active" << Reminder::DirectChat << false << "";
+}
+
+void TstMemberProfileScreen::reminder_sendsTheChosenMessage()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, status);
+    QFETCH(Reminder, card);
+    QFETCH(bool, byKeyboard);
+    QFETCH(QString, contains);
+    Settings::gymName.write(QStringLiteral("Brightmoor Gym"));
+    const Member member = addMember(daysLeft, status);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    const int loads = profile->reloadCount();
+    QPointer<ReminderDialog> dialog = openReminder(profile);
+    QVERIFY(dialog);
+
+    ReminderOptionCard *chosen = dialog->card(card);
+    QVERIFY(chosen);
+    if (byKeyboard) {
+        chosen->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chosen, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(chosen, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+
+    const QList<QUrl> opened = m_ui->env().urlOpener().opened;
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().path(), QStringLiteral("/923001234567"));
+    if (contains.isEmpty()) {
+        QVERIFY(!opened.first().hasQuery());
+    } else {
+        QVERIFY2(linkText(opened.first()).contains(contains), qPrintable(linkText(opened.first())));
+    }
+    // Sending marks nothing and reloads nothing.
+    QCOMPARE(*MemberRepository().getMemberById(*member.id), member);
+    QCOMPARE(profile->reloadCount(), loads);
+}
+
+void TstMemberProfileScreen::menu_entriesInOrderWithNames()
+{
+    MemberProfileScreen *profile = openProfile(*addMember(10).id);
+    QToolButton *menuButton = profile->menuButton();
+    QVERIFY(!menuButton->toolTip().isEmpty());
+    QVERIFY(!menuButton->accessibleName().isEmpty());
+    QVERIFY(menuButton->isEnabled());
+    QCOMPARE(menuButton->menu(), profile->menu());
+    QStringList entries;
+    for (const QAction *action : profile->menu()->actions())
+        entries << action->text();
+    QCOMPARE(entries, (QStringList{"Edit Member", "Adjust Expiry Days", "Deactivate Member"}));
+    QCOMPARE(ToneMenu::toneOf(profile->adjustAction()), AppColors::orange());
+    QCOMPARE(ToneMenu::toneOf(profile->deactivateAction()), AppColors::error());
+    QCOMPARE(ToneMenu::toneOf(profile->editAction()), AppColors::textPrimary());
+    // Tab goes back, menu, WhatsApp, then the two actions at the foot.
+    QList<QWidget *> order{profile->titleBar()->backButton(), menuButton,
+                           profile->contactCard()->findChild<QToolButton *>(QStringLiteral("whatsAppButton")),
+                           profile->collectButton(), profile->reminderButton()};
+    order.first()->setFocus(Qt::TabFocusReason);
+    for (QWidget *next : order.mid(1)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    // Every icon-only button says what it does.
+    for (const QToolButton *button : profile->findChildren<QToolButton *>()) {
+        if (button->isVisibleTo(profile) && button->text().isEmpty())
+            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+    }
+}
+
+void TstMemberProfileScreen::edit_reloadsOnlyAfterASave()
+{
+    const Member member = addMember(10);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    const int loads = profile->reloadCount();
+
+    // Left without saving: nothing to reload.
+    profile->editAction()->trigger();
+    auto *form = qobject_cast<AddMemberScreen *>(m_stack->top());
+    QVERIFY(form);
+    QVERIFY(form->isEditMode());
+    m_stack->pop();
+    QCOMPARE(profile->reloadCount(), loads);
+    QCOMPARE(m_stack->top(), profile);
+
+    profile->editAction()->trigger();
+    form = qobject_cast<AddMemberScreen *>(m_stack->top());
+    QVERIFY(form);
+    form->nameField()->setText(QStringLiteral("Ali Raza Khan"));
+    form->save();
+    QTRY_COMPARE(m_stack->top(), profile);
+    QCOMPARE(profile->reloadCount(), loads + 1);
+    QCOMPARE(profile->header()->nameText(), QStringLiteral("Ali Raza Khan"));
+    QCOMPARE(profile->titleBar()->title(), QStringLiteral("Ali Raza Khan"));
+    QCOMPARE(m_closed, 0);
+}
+
+void TstMemberProfileScreen::deactivate_closesAtOnceAndMakesInactive()
+{
+    const Member member = addMember(10);
+    QPointer<MemberProfileScreen> profile = openProfile(*member.id);
+    profile->deactivateAction()->trigger();
+    QCOMPARE(m_closed, 1);
+    QCOMPARE(m_stack->depth(), 0);
+    QCOMPARE(MemberRepository().getMemberById(*member.id)->status, QStringLiteral("inactive"));
+    QTRY_VERIFY(!profile);
+}
+
+void TstMemberProfileScreen::missingMember_closesThePage()
+{
+    QPointer<MemberProfileScreen> profile = openProfile(4242);
+    QTRY_COMPARE(m_closed, 1);
+    QCOMPARE(m_stack->depth(), 0);
+    QTRY_VERIFY(!profile);
+}
+
+void TstMemberProfileScreen::sheets_reloadWhenTheyClose()
+{
+    const Member member = addMember(-3, QStringLiteral("expired"));
+    MemberProfileScreen *profile = openProfile(*member.id);
+    const int loads = profile->reloadCount();
+
+    profile->adjustAction()->trigger();
+    QPointer<AdjustExpirySheet> adjust = shownWindow<AdjustExpirySheet>();
+    QVERIFY(adjust);
+    adjust->reject();
+    QTRY_COMPARE(profile->reloadCount(), loads + 1);
+
+    QTest::mouseClick(profile->collectButton(), Qt::LeftButton);
+    QPointer<CollectFeeSheet> collect = shownWindow<CollectFeeSheet>();
+    QVERIFY(collect);
+    QCOMPARE(collect->form()->renewal().member, *profile->member());
+    QTest::mouseClick(collect->form()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(profile->reloadCount(), loads + 2);
+    QCOMPARE(profile->member()->expiresOn, QStringLiteral("2025-04-02"));
+    QCOMPARE(profile->daysLeftTile()->value(), QStringLiteral("28d"));
+    QCOMPARE(profile->header()->statusBadge()->text(), QStringLiteral("ACTIVE"));
+    QCOMPARE(profile->totalPaidTile()->value(), QStringLiteral("Rs. 2,500"));
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Last Payment")), QStringLiteral("05 Mar 2025"));
+}
+
+void TstMemberProfileScreen::adjustment_showsNewExpiryAndLastPayment()
+{
+    const Member member = addMember(10);
+    pay(*member.id, 2500, QStringLiteral("2025-02-20"));
+    MemberProfileScreen *profile = openProfile(*member.id);
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Last Payment")), QStringLiteral("20 Feb 2025"));
+
+    profile->adjustAction()->trigger();
+    QPointer<AdjustExpirySheet> sheet = shownWindow<AdjustExpirySheet>();
+    QVERIFY(sheet);
+    sheet->adjustDays(7);
+    sheet->reasonEdit()->setPlainText(QStringLiteral("Registered on the wrong plan"));
+    sheet->submit();
+    QTRY_VERIFY(!sheet);
+
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Expiry")), QStringLiteral("22 Mar 2025"));
+    // The amount-0 adjustment, dated today, is now the last payment.
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Last Payment")), QStringLiteral("05 Mar 2025"));
+    QCOMPARE(profile->totalPaidTile()->value(), QStringLiteral("Rs. 2,500"));
+}
+
+void TstMemberProfileScreen::failedLoad_keepsWhatIsShown()
+{
+    const Member member = addMember(10);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    db().rawExecute(QStringLiteral("UPDATE members SET full_name = 'Renamed' WHERE id = ?"), {*member.id});
+    db().rawExecute(QStringLiteral("DROP TABLE attendance"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading member profile: .*attendance")));
+    profile->reload();
+    QCOMPARE(profile->header()->nameText(), QStringLiteral("Ali Raza"));
+    QVERIFY(!profile->isLoading());
+    QCOMPARE(m_stack->depth(), 1);
+
+    // A first load that fails keeps the progress indicator.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading member profile: ")));
+    MemberProfileScreen *second = openProfile(*member.id);
+    QVERIFY(second->isLoading());
+    QVERIFY(!second->member());
+    QVERIFY(!second->menuButton()->isEnabled());
+    QCOMPARE(m_stack->depth(), 2);
+}
+
+QTEST_MAIN(TstMemberProfileScreen)
+#include "tst_member_profile_screen.moc"
