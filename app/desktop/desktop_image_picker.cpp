@@ -1,6 +1,6 @@
 #include "desktop_image_picker.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "desktop_share_facility.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "share_dialog.h"
 
 #include <QDir>

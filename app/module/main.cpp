@@ -1,7 +1,7 @@
 #include "main.h"
 
 #include "shell/travik_app.h"
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
 #include "kit/app_theme.h"

@@ -13,7 +13,7 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
 

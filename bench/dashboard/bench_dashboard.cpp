@@ -22,9 +22,9 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "alerts/notification_service.h"
+#include "members/notification_service.h"
 #include "kit/app_theme.h"
 #include "utils/formatters.h"
 #include "attendance/attendance_repository.h"

@@ -22,7 +22,7 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "platform/platform_services.h"
 #include "platform/share_facility.h"

@@ -18,7 +18,7 @@
 #include "demo_gym.h"
 #include "recorded_pieces.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "kit/app_theme.h"
 #include "fees/payment_repository.h"

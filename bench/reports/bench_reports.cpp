@@ -17,7 +17,7 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "reports/report_repository.h"
 

@@ -2,7 +2,7 @@
 
 #include "bench_support.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The desktop share facility: refusing what cannot be shared, and the four
 // things the dialog does with a finished file.
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "desktop_share_facility.h"
 #include "share_dialog.h"
 #include "support/test_env.h"

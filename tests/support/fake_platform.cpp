@@ -1,6 +1,6 @@
 #include "support/fake_platform.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 
 bool FakeUrlOpener::canOpen(const QUrl &url)
 {

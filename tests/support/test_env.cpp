@@ -1,9 +1,9 @@
 #include "support/test_env.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "platform/platform_services.h"
-#include "alerts/notification_service.h"
+#include "members/notification_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

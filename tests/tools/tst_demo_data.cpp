@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "demo_data.h"
 #include "support/test_env.h"

@@ -3,7 +3,7 @@
 #include "demo_history.h"
 #include "demo_names.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "utils/clock.h"

@@ -1,6 +1,6 @@
 #include "demo_history.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "utils/clock.h"
 
 #include <QTime>

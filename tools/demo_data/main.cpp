@@ -7,7 +7,7 @@
 
 #include "demo_data.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 
 #include <QCommandLineParser>

@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/row_reader.h"
 #include "utils/clock.h"

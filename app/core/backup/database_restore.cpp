@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QUuid>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/migration.h"
 #include "database/schema.h"

@@ -1,6 +1,6 @@
 #include "database/database_helper.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/migration.h"
 #include "database/sql.h"
 #include "utils/log.h"

@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/schema.h"
 #include "database/settings.h"

@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QUuid>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/sql.h"
 
 ScopedConnection::ScopedConnection(const QString &path, Mode mode)

@@ -2,7 +2,7 @@
 
 #include <QSqlError>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 
 namespace Sql {
 

@@ -12,7 +12,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/scoped_connection.h"
 
 #include <sqlite3.h>

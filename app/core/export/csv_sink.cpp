@@ -2,7 +2,7 @@
 
 #include <QIODevice>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 
 CsvSink::CsvSink(QIODevice *device, const QString &name, qsizetype chunkBytes)
     : m_writer(chunkBytes + (1 << 16))

@@ -12,7 +12,7 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "export/csv_sink.h"
 #include "export/xlsx_writer.h"

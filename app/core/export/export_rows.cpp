@@ -9,7 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "members/member.h"
 
 namespace {

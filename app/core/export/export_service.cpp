@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/sqlite_snapshot.h"
 #include "platform/file_dialogs.h"

@@ -10,7 +10,7 @@
 
 #include <xlsxwriter.h>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 
 namespace {
 

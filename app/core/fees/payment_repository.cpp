@@ -2,7 +2,7 @@
 
 #include <QSqlQuery>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/row_reader.h"
 #include "utils/formatters.h"
 

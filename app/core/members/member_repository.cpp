@@ -3,9 +3,9 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "alerts/notification_service.h"
+#include "members/notification_service.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
 #include "fees/payment.h"

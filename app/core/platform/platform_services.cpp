@@ -1,6 +1,6 @@
 #include "platform/platform_services.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/image_picker.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "utils/log.h"
 
 namespace Guard {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/settings.h"
 #include "utils/formatters.h"
 #include "fees/payment_repository.h"

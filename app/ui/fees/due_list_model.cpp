@@ -2,7 +2,7 @@
 
 #include "kit/app_theme.h"
 #include "utils/formatters.h"
-#include "fees/due_member_order.h"
+#include "members/due_member_order.h"
 
 DueListModel::DueListModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -21,7 +21,7 @@
 #include "kit/progress.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
-#include "fees/due_member_order.h"
+#include "members/due_member_order.h"
 #include "fees/payment_repository.h"
 #include "fees/advanced_filter_dialog.h"
 #include "fees/due_list_model.h"

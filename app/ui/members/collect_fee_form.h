@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "fees/fee_renewal.h"
+#include "members/fee_renewal.h"
 
 class BusyButton;
 class ChoiceTile;

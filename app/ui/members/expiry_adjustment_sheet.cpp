@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
 #include "utils/clock.h"

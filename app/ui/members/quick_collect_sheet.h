@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "kit/bottom_sheet.h"
-#include "fees/fee_renewal.h"
+#include "members/fee_renewal.h"
 
 class CollectFeeForm;
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "shell/page_stack.h"
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "platform/file_dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_page.h"
+#include "shell/settings_page.h"
 
 class LabeledTextField;
 class BusyButton;

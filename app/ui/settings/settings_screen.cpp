@@ -18,11 +18,11 @@
 #include "kit/message_bar.h"
 #include "kit/progress.h"
 #include "expenses/expense_repository.h"
-#include "expenses/category_button.h"
+#include "settings/category_button.h"
 #include "settings/icon_tile.h"
 #include "settings/maker_card.h"
 #include "settings/settings_categories.h"
-#include "settings/settings_page.h"
+#include "shell/settings_page.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "shell/screen_scaffold.h"
 
-#include "settings/settings_page.h"
+#include "shell/settings_page.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "shell/app_startup.h"
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
 #include "kit/app_icons.h"

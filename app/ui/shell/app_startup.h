@@ -55,6 +55,7 @@ private:
     QWidget *buildLoadingView();
     QWidget *buildFailedView();
 
+    MainNav::ScreenFactory m_screens;
     bool m_loading = true;
     std::optional<QString> m_errorText;
     QStackedLayout *m_views = nullptr;
@@ -63,6 +64,5 @@ private:
     QLabel *m_errorLabel = nullptr;
     QTimer *m_notPainted = nullptr;
     bool m_waitingForPaint = false;
-    MainNav::ScreenFactory m_screens;
     QPointer<MainNav> m_mainNav;
 };

@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
 #include "backup/auto_backup_service.h"

@@ -12,7 +12,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
 #include "export/export_service.h"

@@ -4,7 +4,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "support/database_test_support.h"
 #include "support/test_env.h"

@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
 #include "utils/formatters.h"

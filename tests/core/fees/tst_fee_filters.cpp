@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "database/database_helper.h"
-#include "fees/due_member_order.h"
+#include "members/due_member_order.h"
 #include "fees/payment_filter.h"
 #include "fees/payment_search_index.h"
 #include "fees/payment_repository.h"

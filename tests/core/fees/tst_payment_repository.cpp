@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "utils/clock.h"
 #include "fees/payment_repository.h"

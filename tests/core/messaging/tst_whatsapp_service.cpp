@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "platform/platform_services.h"
 #include "platform/url_opener.h"

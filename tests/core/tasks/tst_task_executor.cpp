@@ -10,7 +10,7 @@
 
 #include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
-#include "alerts/notification_service.h"
+#include "members/notification_service.h"
 #include "tasks/task_executor.h"
 #include "support/test_env.h"
 

@@ -5,7 +5,7 @@
 
 #include "shell/page_stack.h"
 #include "database/database_helper.h"
-#include "alerts/notification_service.h"
+#include "members/notification_service.h"
 #include "kit/cell_grid.h"
 #include "kit/stat_card.h"
 #include "kit/text_field.h"

@@ -16,7 +16,7 @@
 #include "utils/formatters.h"
 #include "kit/progress.h"
 #include "kit/text_field.h"
-#include "expenses/category_button.h"
+#include "settings/category_button.h"
 #include "settings/gym_profile_settings_screen.h"
 #include "settings/maker_card.h"
 #include "settings/retention_settings_screen.h"

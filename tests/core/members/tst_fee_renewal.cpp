@@ -4,11 +4,11 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "utils/clock.h"
-#include "fees/fee_renewal.h"
+#include "members/fee_renewal.h"
 #include "members/member_repository.h"
 #include "packages/plan_repository.h"
 #include "support/test_env.h"

@@ -1,4 +1,4 @@
-#include "fees/due_member_order.h"
+#include "members/due_member_order.h"
 
 #include <algorithm>
 #include <utility>

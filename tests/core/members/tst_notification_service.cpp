@@ -8,7 +8,7 @@
 #include <QUuid>
 
 #include "database/database_helper.h"
-#include "alerts/notification_service.h"
+#include "members/notification_service.h"
 #include "support/test_env.h"
 
 using Alert = NotificationService::Alert;

@@ -1,9 +1,9 @@
-#include "fees/fee_renewal.h"
+#include "members/fee_renewal.h"
 
 #include <cmath>
 #include <utility>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "utils/clock.h"

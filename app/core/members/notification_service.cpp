@@ -1,4 +1,4 @@
-#include "alerts/notification_service.h"
+#include "members/notification_service.h"
 
 #include <memory>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "database/database_error.h"
+#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "utils/clock.h"

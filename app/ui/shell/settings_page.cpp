@@ -1,4 +1,4 @@
-#include "settings/settings_page.h"
+#include "shell/settings_page.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

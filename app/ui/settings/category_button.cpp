@@ -1,4 +1,4 @@
-#include "expenses/category_button.h"
+#include "settings/category_button.h"
 
 #include <algorithm>
 
