@@ -8,7 +8,9 @@
 // - attendance_open: a new AttendanceScreen, its widgets and first load;
 // - mark_all_present: "Mark All Present" for 10,000 members (every member
 //   made active, nobody in yet): the batch in one transaction and the reload
-//   after it, each iteration from a fresh copy of that file.
+//   after it, each iteration from a fresh copy of that file. The screen runs
+//   the batch on a worker connection, which the statement trace does not
+//   see; here the same batch runs on the application's connection.
 //
 // Usage: bench_attendance [--db=FILE] [Google Benchmark flags]; without --db
 // a demo database is generated first.
@@ -23,6 +25,8 @@
 #include "kit/app_theme.h"
 #include "utils/formatters.h"
 #include "attendance/attendance_screen.h"
+#include "attendance/attendance_repository.h"
+#include "attendance/member_attendance_model.h"
 
 #include <QApplication>
 
@@ -67,8 +71,9 @@ int main(int argc, char *argv[])
         std::unique_ptr<AttendanceScreen> marking;
         pieces.addWriter(
             QStringLiteral("mark_all_present"), nobodyIn,
-            [&marking] {
-                marking->markAllPresent();
+            [&marking, &today] {
+                AttendanceRepository().markAllPresent(marking->memberModel()->memberIds(), today);
+                marking->reload();
                 if (marking->counts().absent != 0)
                     throw DatabaseError(
                         QStringLiteral("Mark All Present left %1 absent").arg(marking->counts().absent));

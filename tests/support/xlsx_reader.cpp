@@ -8,6 +8,28 @@
 
 namespace {
 
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A spreadsheet reads "_xHHHH_" in a cell's text as that character.
+QString decodedCellText(const QString &text)
+{
+    QString decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_' &&
+            isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5])) {
+            decoded += QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 6;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
 quint32 u32(const QByteArray &data, qsizetype at)
 {
     return qFromLittleEndian<quint32>(data.constData() + at);
@@ -201,8 +223,10 @@ XlsxReader::Sheet XlsxReader::readSheet(const QString &name, const QByteArray &d
             const int style = attributes.value(QLatin1String("s")).toInt();
             cell.numberFormat = m_styleFormats.value(style, QStringLiteral("General"));
             cell.bold = m_styleBold.value(style, false);
-        } else if (element == u"v" || element == u"t") {
+        } else if (element == u"v") {
             cell.text += xml.readElementText();
+        } else if (element == u"t") {
+            cell.text += decodedCellText(xml.readElementText());
         } else if (element == u"f") {
             cell.formula = true;
         } else if (element == u"pane" && attributes.value(QLatin1String("state")) == u"frozen") {

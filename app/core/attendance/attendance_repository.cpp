@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +13,8 @@
 #include "database/row_reader.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
+#include "database/scoped_connection.h"
+#include "database/sql.h"
 
 namespace {
 
@@ -30,19 +33,146 @@ void insertCheckIn(qint64 memberId, const QString &date, const QString &time)
                               {QStringLiteral("checked_in_at"), time}});
 }
 
-// One statement prepared once and run for every member, in one transaction.
-void insertBatch(const QList<qint64> &memberIds, const QString &date, const QString &time)
+// The worker waits for the lock in short steps, so that a stop is seen soon.
+constexpr int kWorkerBusyTimeoutMs = 250;
+// Progress goes out every this many rows (and at the end).
+constexpr qint64 kProgressStep = 256;
+
+// The lock stayed taken for the whole wait, or the wait was stopped.
+class LockWaitEnded final : public TravikError
 {
-    db().transaction([&] {
-        QSqlQuery query(db().database());
-        if (!query.prepare(QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, ?)")))
-            throw DatabaseError(query.lastError().text());
-        for (const qint64 id : memberIds) {
-            query.bindValue(0, id);
-            query.bindValue(1, date);
-            query.bindValue(2, time);
-            if (!query.exec())
-                throw DatabaseError(query.lastError().text());
+public:
+    LockWaitEnded()
+        : TravikError(QStringLiteral("The database stayed busy in another window or program, so nobody was marked "
+                                     "present. Try again in a moment."))
+    {}
+};
+
+bool isBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+    return ok && ((code & 0xFF) == 5 || (code & 0xFF) == 6);
+}
+
+void reportProgress(const AttendanceRepository::MarkAllRun &run, qint64 done, qint64 total)
+{
+    if (run.progress)
+        run.progress(done, total);
+}
+
+// Runs a statement that fails only while another connection holds the
+// database (BEGIN IMMEDIATE, COMMIT), again until it goes through; the
+// connection's busy timeout does the waiting between tries.
+void execWaitingForLock(const QSqlDatabase &connection, const QString &sql, const AttendanceRepository::MarkAllRun &run)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool reported = false;
+    for (;;) {
+        QSqlQuery query(connection);
+        if (query.exec(sql))
+            return;
+        if (!isBusy(query.lastError()))
+            throw DatabaseError(Sql::errorText(query.lastError()));
+        if (!reported) {
+            reportProgress(run, 0, 0);
+            reported = true;
+        }
+        if ((run.stop != nullptr && *run.stop) || waited.elapsed() >= run.lockWait.count())
+            throw LockWaitEnded();
+    }
+}
+
+// Body inside one write transaction taken with the lock: committed when it
+// returns, rolled back when it throws.
+template<typename Body>
+void inWriteTransaction(const QSqlDatabase &connection, const AttendanceRepository::MarkAllRun &run, Body &&body)
+{
+    execWaitingForLock(connection, QStringLiteral("BEGIN IMMEDIATE"), run);
+    try {
+        body();
+        execWaitingForLock(connection, QStringLiteral("COMMIT"), run);
+    } catch (...) {
+        Sql::execIgnoringFailure(connection, QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QSet<qint64> presentOn(const QSqlDatabase &connection, const QString &date)
+{
+    QSqlQuery query = Sql::exec(connection, QStringLiteral("SELECT member_id FROM attendance WHERE date = ?"), {date});
+    QSet<qint64> ids;
+    while (query.next())
+        ids.insert(query.value(0).toLongLong());
+    return ids;
+}
+
+QSqlQuery prepared(const QSqlDatabase &connection, const QString &sql)
+{
+    QSqlQuery query(connection);
+    if (!query.prepare(sql))
+        throw DatabaseError(Sql::errorText(query.lastError()));
+    return query;
+}
+
+void markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds, const QString &date,
+               const AttendanceRepository::MarkAllRun &run)
+{
+    try {
+        // Who is present is read under the lock: nobody can be checked in
+        // between the read and the inserts.
+        inWriteTransaction(connection, run, [&] {
+            const QSet<qint64> existing = presentOn(connection, date);
+            QList<qint64> missing;
+            for (const qint64 id : memberIds) {
+                if (!existing.contains(id))
+                    missing.append(id);
+            }
+            // One statement prepared once and run for every member.
+            QSqlQuery insert = prepared(
+                connection, QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, ?)"));
+            for (qsizetype i = 0; i < missing.size(); ++i) {
+                insert.bindValue(0, missing[i]);
+                insert.bindValue(1, date);
+                insert.bindValue(2, run.time);
+                if (!insert.exec())
+                    throw DatabaseError(Sql::errorText(insert.lastError()));
+                if ((i + 1) % kProgressStep == 0 || i + 1 == missing.size())
+                    reportProgress(run, i + 1, missing.size());
+            }
+        });
+        return;
+    } catch (const LockWaitEnded &) {
+        // A lock never freed is no reason to try again.
+        throw;
+    } catch (const TravikError &) {
+        // Retried below.
+    }
+    // The batch was rolled back whole; go member by member instead, still in
+    // one transaction, so that a failure leaves nothing half marked.
+    inWriteTransaction(connection, run, [&] {
+        QSqlQuery find =
+            prepared(connection, QStringLiteral("SELECT 1 FROM attendance WHERE member_id = ? AND date = ?"));
+        QSqlQuery insert = prepared(connection, QStringLiteral("INSERT OR REPLACE INTO attendance (member_id, date, "
+                                                               "checked_in_at) VALUES (?, ?, ?)"));
+        for (qsizetype i = 0; i < memberIds.size(); ++i) {
+            find.bindValue(0, memberIds[i]);
+            find.bindValue(1, date);
+            if (!find.exec())
+                throw DatabaseError(Sql::errorText(find.lastError()));
+            const bool present = find.next();
+            find.finish();
+            if (!present) {
+                insert.bindValue(0, memberIds[i]);
+                insert.bindValue(1, date);
+                insert.bindValue(2, run.time);
+                if (!insert.exec())
+                    throw DatabaseError(Sql::errorText(insert.lastError()));
+            }
+            if ((i + 1) % kProgressStep == 0 || i + 1 == memberIds.size())
+                reportProgress(run, i + 1, memberIds.size());
         }
     });
 }
@@ -102,25 +232,19 @@ QList<qint64> AttendanceRepository::getCheckedInMemberIds(const QString &date) c
 
 void AttendanceRepository::markAllPresent(const QList<qint64> &memberIds, const QString &date) const
 {
-    try {
-        const QList<qint64> present = getCheckedInMemberIds(date);
-        const QSet<qint64> existing(present.cbegin(), present.cend());
-        const QString time = DateHelper::currentTime();
-        QList<qint64> missing;
-        for (const qint64 id : memberIds) {
-            if (!existing.contains(id))
-                missing.append(id);
-        }
-        if (!missing.isEmpty())
-            insertBatch(missing, date, time);
-    } catch (const TravikError &) {
-        // The batch was rolled back whole; go member by member instead.
-        const QString time = DateHelper::currentTime();
-        for (const qint64 id : memberIds) {
-            if (!getRecord(id, date))
-                insertCheckIn(id, date, time);
-        }
-    }
+    MarkAllRun run;
+    run.time = DateHelper::currentTime();
+    markAllOn(db().database(), memberIds, date, run);
+}
+
+void AttendanceRepository::markAllPresentInFile(const QString &databasePath, const QList<qint64> &memberIds,
+                                                const QString &date, const MarkAllRun &run)
+{
+    const ScopedConnection connection(databasePath, ScopedConnection::Mode::ReadWrite);
+    // As on the shared connection: a check-in of a member not stored fails.
+    connection.exec(QStringLiteral("PRAGMA foreign_keys = ON")).finish();
+    connection.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkerBusyTimeoutMs)).finish();
+    markAllOn(connection.db(), memberIds, date, run);
 }
 
 int AttendanceRepository::getMemberAttendanceCount(qint64 memberId) const

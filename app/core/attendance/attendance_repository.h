@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "attendance/attendance.h"
@@ -29,10 +32,33 @@ public:
     // Every member with a row that day, checked out or not.
     QList<qint64> getCheckedInMemberIds(const QString &date) const;
 
+    // How a mark-all runs on a connection of its own.
+    struct MarkAllRun
+    {
+        QString time; // the check-in time written, "HH:mm"
+        // How long another connection may keep the write lock before the
+        // run gives up, nothing written.
+        std::chrono::milliseconds lockWait{60000};
+        // Members written so far and members to write; (0, 0) while waiting
+        // for another connection to let go of the database. Called on the
+        // thread of the run.
+        std::function<void(qint64 done, qint64 total)> progress;
+        // Set from another thread: a wait for the lock ends, nothing written.
+        const std::atomic_bool *stop = nullptr;
+    };
+
     // Checks in every listed member without a row that day, all with the same
-    // time and in one transaction; members with a row are left alone. When
-    // the batch fails it retries member by member; an error there propagates.
+    // time and in one transaction; members with a row are left alone. The
+    // write lock is taken first, waiting while another connection holds it.
+    // When the batch fails it is retried member by member, again in one
+    // transaction; an error there propagates and nothing is written. A lock
+    // held past run.lockWait (or a stop) throws TravikError before anything
+    // is written. Not inside a DatabaseHelper transaction.
     void markAllPresent(const QList<qint64> &memberIds, const QString &date) const;
+    // The same through a connection of its own to the database file, so it
+    // may run on a worker thread.
+    static void markAllPresentInFile(const QString &databasePath, const QList<qint64> &memberIds, const QString &date,
+                                     const MarkAllRun &run);
 
     int getMemberAttendanceCount(qint64 memberId) const;
     // Visits per day since joining (the joining day counts) as 0 to 100;

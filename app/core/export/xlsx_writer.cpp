@@ -103,6 +103,63 @@ std::optional<double> number(const QVariant &value)
     }
 }
 
+// XML 1.0 allows of the C0 controls only tab, line feed and carriage
+// return, and neither U+FFFE, U+FFFF nor a lone surrogate. The library takes
+// C strings, so a NUL would also end the cell there.
+bool allowedInXml(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n' || c == u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return false;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i > 0 && text[i - 1].isHighSurrogate();
+    return true;
+}
+
+// The text with every character a cell cannot hold as U+FFFD, so that what
+// follows it stays in the cell; nullopt when there is none.
+std::optional<QString> replacingDisallowed(QStringView text)
+{
+    std::optional<QString> replaced;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (allowedInXml(text, i))
+            continue;
+        if (!replaced)
+            replaced = text.toString();
+        (*replaced)[i] = QChar::ReplacementCharacter;
+    }
+    return replaced;
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A spreadsheet reads "_xHHHH_" in a cell as the character HHHH, so a note
+// holding that text literally would change; its "_" goes in as "_x005F_".
+std::optional<QString> escapingLiteralEscapes(QStringView text)
+{
+    if (!text.contains(QLatin1StringView("_x")))
+        return std::nullopt;
+    QString escaped;
+    escaped.reserve(text.size() + 14);
+    bool changed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_' &&
+            isHexDigit(text[i + 2]) && isHexDigit(text[i + 3]) && isHexDigit(text[i + 4]) && isHexDigit(text[i + 5])) {
+            escaped += QLatin1StringView("_x005F");
+            changed = true;
+        }
+        escaped += text[i];
+    }
+    return changed ? std::optional<QString>(std::move(escaped)) : std::nullopt;
+}
+
 // The width of the longest line, in characters.
 qsizetype longestLine(QStringView text)
 {
@@ -291,9 +348,13 @@ XlsxWriter::Cell XlsxWriter::textCell(QStringView text, lxw_format *format)
         if (text.back().isHighSurrogate())
             text.chop(1);
     }
+    const std::optional<QString> replaced = replacingDisallowed(text);
+    if (replaced)
+        text = *replaced;
+    const std::optional<QString> escaped = escapingLiteralEscapes(text);
     Cell cell;
     cell.kind = Cell::Kind::Text;
-    cell.utf8 = text.toUtf8();
+    cell.utf8 = escaped ? escaped->toUtf8() : text.toUtf8();
     cell.format = format;
     cell.width = longestLine(text);
     return cell;

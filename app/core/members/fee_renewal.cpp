@@ -39,15 +39,22 @@ QString FeeRenewal::resetExpiry() const
 
 QString FeeRenewal::newExpiry() const
 {
+    return expiryFrom(member.expiresOn);
+}
+
+QString FeeRenewal::expiryFrom(const QString &currentExpiry) const
+{
     switch (mode) {
     case RenewalMode::Reset:
         return resetExpiry();
     case RenewalMode::Custom:
-        return customExpiry.value_or(resumeExpiry());
+        if (customExpiry)
+            return *customExpiry;
+        break;
     case RenewalMode::Resume:
         break;
     }
-    return resumeExpiry();
+    return DateHelper::addMonths(currentExpiry, planMonths);
 }
 
 QDate FeeRenewal::customPickerStart() const
@@ -94,8 +101,15 @@ CollectedFee FeeRenewal::collect() const
     // nothing: both land or neither does.
     return DatabaseHelper::instance().transaction([&] {
         CollectedFee collected;
+        // The insert comes first: it takes the write lock, so the expiry read
+        // after it is the stored one and no other window can renew this
+        // member before the commit. The expiry the sheet was opened with may
+        // be out of date by now.
         collected.payment = PaymentRepository().addPayment(paymentFor(*value));
-        collected.newExpiry = newExpiry();
+        const std::optional<Member> current = MemberRepository().getMemberById(*member.id);
+        if (!current)
+            throw DatabaseError(QStringLiteral("This member is no longer in the database, so no fee was collected."));
+        collected.newExpiry = expiryFrom(current->expiresOn);
         MemberRepository().updateMemberExpiry(*member.id, collected.newExpiry);
         return collected;
     });

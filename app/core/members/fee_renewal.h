@@ -47,8 +47,10 @@ struct FeeRenewal
 
     QString resumeExpiry() const;
     QString resetExpiry() const;
-    // The expiry the current mode gives.
+    // The expiry the current mode gives, from the member as loaded.
     QString newExpiry() const;
+    // The same rule applied to another current expiry (Resume counts from it).
+    QString expiryFrom(const QString &currentExpiry) const;
     // Where the custom date picker starts: the custom date, else the resume
     // date, else today.
     QDate customPickerStart() const;
@@ -62,8 +64,11 @@ struct FeeRenewal
     Payment paymentFor(double amount) const;
 
     // Stores the payment and renews the member (active, new expiry, both
-    // marks cleared) in one transaction: both land or neither does. Throws
-    // DatabaseError, also for an amount parseAmount refuses.
+    // marks cleared) in one transaction: both land or neither does. The new
+    // expiry follows the mode from the expiry stored at that moment, not the
+    // one in `member`, so a renewal made meanwhile elsewhere is not lost.
+    // Throws DatabaseError, also for an amount parseAmount refuses or a
+    // member no longer stored.
     CollectedFee collect() const;
 
     // Composes the receipt from the receipt template and the gym name (absent:

@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +34,7 @@
 #include "members/member_repository.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
+#include "database/database_helper.h"
 
 namespace {
 
@@ -97,7 +100,13 @@ AttendanceScreen::AttendanceScreen(QWidget *parent)
     reload();
 }
 
-AttendanceScreen::~AttendanceScreen() = default;
+AttendanceScreen::~AttendanceScreen()
+{
+    // A wait for the lock ends at once; rows being written are finished.
+    m_markAllStop = true;
+    if (m_markAllThread)
+        m_markAllThread->wait();
+}
 
 void AttendanceScreen::buildContent()
 {
@@ -118,6 +127,7 @@ void AttendanceScreen::buildContent()
 
     m_counts = new AttendanceCounts(columnBox);
     column->addWidget(m_counts);
+    column->addWidget(buildMarkAllProgress(columnBox));
 
     auto *fields = new QHBoxLayout;
     fields->setSpacing(AppMetrics::kSpaceM);
@@ -372,12 +382,79 @@ void AttendanceScreen::markAllPresent()
         refresh();
         return;
     }
+    if (m_markAllThread)
+        return;
     const QList<qint64> ids = m_memberModel->memberIds();
-    const bool marked = Guard::guarded(
-        kMarkAllError, [&] { AttendanceRepository().markAllPresent(ids, DateHelper::nowIso()); },
-        [this](const QString &error) { MessageBar::showError(this, kMarkAllError + error); });
+    // The clock and the path are read here, on the GUI thread.
+    const QString path = DatabaseHelper::getDbPath();
+    const QString date = DateHelper::nowIso();
+    AttendanceRepository::MarkAllRun run;
+    run.time = DateHelper::currentTime();
+    run.stop = &m_markAllStop;
+    run.progress = [this](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { showMarkAllProgress(done, total); }, Qt::QueuedConnection);
+    };
+
+    m_markAllStop = false;
+    m_markAll->setEnabled(false);
+    m_markAllBar->setValue(std::nullopt);
+    m_markAllLabel->setText(QStringLiteral("Marking everyone present…"));
+    m_markAllBox->show();
+    m_markAllThread.reset(QThread::create([this, path, ids, date, run] {
+        QString error;
+        const bool marked = Guard::guarded(
+            kMarkAllError, [&] { AttendanceRepository::markAllPresentInFile(path, ids, date, run); },
+            [&error](const QString &message) { error = message; });
+        QMetaObject::invokeMethod(
+            this, [this, marked, error] { markAllEnded(marked, error); }, Qt::QueuedConnection);
+    }));
+    m_markAllThread->setObjectName(QStringLiteral("travik_mark_all"));
+    m_markAllThread->start();
+}
+
+QWidget *AttendanceScreen::buildMarkAllProgress(QWidget *parent)
+{
+    m_markAllBox = new QWidget(parent);
+    m_markAllBox->setObjectName(QStringLiteral("markAllProgress"));
+    auto *layout = new QHBoxLayout(m_markAllBox);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(AppMetrics::kSpaceM);
+    m_markAllBar = new LinearProgress(m_markAllBox);
+    m_markAllBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(m_markAllBar, 1);
+    m_markAllLabel = new QLabel(m_markAllBox);
+    m_markAllLabel->setObjectName(QStringLiteral("markAllProgressText"));
+    AppTheme::applyTextStyle(m_markAllLabel, TextStyle::BodySmall);
+    layout->addWidget(m_markAllLabel);
+    m_markAllBox->hide();
+    return m_markAllBox;
+}
+
+void AttendanceScreen::showMarkAllProgress(qint64 done, qint64 total)
+{
+    m_markAllBox->show();
+    if (done == 0 && total == 0) {
+        m_markAllBar->setValue(std::nullopt);
+        m_markAllLabel->setText(QStringLiteral("Waiting for another window to finish with the database…"));
+        return;
+    }
+    m_markAllBar->setValue(double(done) / double(std::max<qint64>(total, 1)));
+    m_markAllLabel->setText(QStringLiteral("Marking present… %1 of %2").arg(done).arg(total));
+}
+
+void AttendanceScreen::markAllEnded(bool marked, const QString &error)
+{
+    if (m_markAllThread) {
+        m_markAllThread->wait();
+        m_markAllThread.reset();
+    }
+    m_markAllBox->hide();
+    m_markAll->setEnabled(true);
     if (marked)
         reload();
+    else
+        MessageBar::showError(this, kMarkAllError + error);
 }
 
 void AttendanceScreen::pickDate()

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QHash>
 
+#include <atomic>
+#include <memory>
+
 #include "attendance/attendance.h"
 #include "attendance/attendance_counts.h"
 #include "shell/screen_scaffold.h"
@@ -10,10 +13,13 @@
 class AttendanceDateBar;
 class AttendanceLogModel;
 class EmptyState;
+class LinearProgress;
 class MemberAttendanceModel;
+class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QTabBar;
+class QThread;
 class QTimer;
 class QToolButton;
 class RollNumberField;
@@ -26,7 +32,7 @@ struct Member;
 // number typed or scanned into the roll field) checks it in, then out, then
 // removes the day's record. The Log tab lists the day's sessions. Days from
 // 1 January 2024 to today can be shown; "Mark All Present" checks in every
-// active member, today only.
+// active member, today only, on a worker with its progress shown.
 class AttendanceScreen final : public ScreenScaffold
 {
     Q_OBJECT
@@ -46,6 +52,8 @@ public:
     // Shows another day, kept within 1 January 2024 and today; reloads.
     void setSelectedDay(const QDate &day);
     bool isLoading() const { return m_loading; }
+    // A "Mark All Present" is being written (the screen reloads after it).
+    bool isMarkingAll() const { return m_markAllThread != nullptr; }
     AttendanceCounts::Counts counts() const;
 
     AttendanceDateBar *dateBar() const { return m_dateBar; }
@@ -54,6 +62,8 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QTabBar *tabBar() const { return m_tabs; }
     QToolButton *markAllButton() const { return m_markAll; }
+    QWidget *markAllProgress() const { return m_markAllBox; }
+    QLabel *markAllLabel() const { return m_markAllLabel; }
     TileListView *memberList() const { return m_memberList; }
     TileListView *logList() const { return m_logList; }
     MemberAttendanceModel *memberModel() const { return m_memberModel; }
@@ -86,6 +96,9 @@ private:
     // Moves a screen left on today to the new today; true when it moved.
     bool followToday();
     void showTapMessage(const QString &text, bool error);
+    QWidget *buildMarkAllProgress(QWidget *parent);
+    void showMarkAllProgress(qint64 done, qint64 total);
+    void markAllEnded(bool marked, const QString &error);
 
     QDate m_selectedDay;
     // What today was at the last refresh: a screen left on today follows the
@@ -110,4 +123,12 @@ private:
     EmptyState *m_failed = nullptr;
     MemberAttendanceModel *m_memberModel = nullptr;
     AttendanceLogModel *m_logModel = nullptr;
+
+    // Mark All Present runs on its own thread and connection: another
+    // window holding the database must not freeze this one.
+    std::unique_ptr<QThread> m_markAllThread;
+    std::atomic_bool m_markAllStop = false;
+    QWidget *m_markAllBox = nullptr;
+    LinearProgress *m_markAllBar = nullptr;
+    QLabel *m_markAllLabel = nullptr;
 };

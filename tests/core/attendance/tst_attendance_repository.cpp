@@ -2,13 +2,16 @@
 #include <memory>
 
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "utils/clock.h"
 #include "attendance/attendance_repository.h"
 #include "members/member_repository.h"
+#include "database/scoped_connection.h"
 #include "support/test_env.h"
 
 using OptText = std::optional<QString>;
@@ -37,6 +40,9 @@ private slots:
     void markAllPresent_writesNothingWhenAllPresent();
     void markAllPresent_fallsBackOnDuplicateIds();
     void markAllPresent_fallbackErrorPropagates();
+    void markAllPresent_waitsForAnotherConnectionsLock();
+    void markAllPresent_lockNeverFreedWritesNothing_data();
+    void markAllPresent_lockNeverFreedWritesNothing();
 
     void attendanceCount_countsEveryDay();
     void attendancePercent_ofDaysSinceJoining_data();
@@ -74,6 +80,67 @@ QList<qint64> addMembers(int count)
         ids.append(addMember(QStringLiteral("Member %1").arg(i + 1)));
     return ids;
 }
+
+// Another window: holds the write lock on a connection of its own, with a
+// check-in of its own written, until released (or for at most 10 s).
+class LockHolder final
+{
+public:
+    LockHolder(const QString &path, qint64 memberId)
+        : m_thread(QThread::create([this, path, memberId] { hold(path, memberId); }))
+    {
+        m_thread->start();
+        m_holding.acquire();
+    }
+    ~LockHolder()
+    {
+        release();
+        m_thread->wait();
+    }
+    Q_DISABLE_COPY_MOVE(LockHolder)
+
+    void release() { m_release.release(); }
+    void wait() { m_thread->wait(); }
+    const QString &error() const { return m_error; }
+
+private:
+    void hold(const QString &path, qint64 memberId)
+    {
+        try {
+            const ScopedConnection window(path, ScopedConnection::Mode::ReadWrite);
+            window.exec(QStringLiteral("BEGIN IMMEDIATE")).finish();
+            window
+                .exec(QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, '08:00')"),
+                      {memberId, QStringLiteral("2025-03-05")})
+                .finish();
+            m_holding.release();
+            m_release.tryAcquire(1, 10000);
+            window.exec(QStringLiteral("COMMIT")).finish();
+        } catch (const DatabaseError &error) {
+            m_error = error.message();
+            m_holding.release();
+        }
+    }
+
+    QSemaphore m_holding;
+    QSemaphore m_release;
+    QString m_error;
+    std::unique_ptr<QThread> m_thread;
+};
+
+struct Reports
+{
+    QList<QPair<qint64, qint64>> seen;
+    AttendanceRepository::MarkAllRun run(const QString &time)
+    {
+        AttendanceRepository::MarkAllRun run;
+        run.time = time;
+        run.progress = [this](qint64 done, qint64 total) {
+            seen.append({done, total});
+        };
+        return run;
+    }
+};
 
 void setTime(int hour, int minute)
 {
@@ -285,8 +352,11 @@ void TstAttendanceRepository::markAllPresent_fallsBackOnDuplicateIds()
     // The second insert of the same member breaks the batch; the member-by-
     // member retry still checks everyone in once.
     const QList<qint64> ids = addMembers(3);
+    const quint32 before = fileChangeCounter();
     m_repo.markAllPresent({ids[0], ids[1], ids[0], ids[2]}, kToday);
     QCOMPARE(rowCount(kToday), 3);
+    // The retry is one transaction too.
+    QCOMPARE(fileChangeCounter(), before + 1);
     QList<qint64> present = m_repo.getCheckedInMemberIds(kToday);
     std::sort(present.begin(), present.end());
     QCOMPARE(present, ids);
@@ -297,6 +367,69 @@ void TstAttendanceRepository::markAllPresent_fallbackErrorPropagates()
     const QList<qint64> ids = addMembers(2);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_repo.markAllPresent({ids[0], 999, ids[1]}, kToday));
     QCOMPARE(m_repo.getRecord(999, kToday), std::nullopt);
+    // Nobody is left half marked.
+    QCOMPARE(rowCount(kToday), 0);
+}
+
+void TstAttendanceRepository::markAllPresent_waitsForAnotherConnectionsLock()
+{
+    // Another window holds the database well past a single busy wait and
+    // checks one of the members in meanwhile: the run waits, then writes the
+    // others in one transaction and leaves that check-in alone.
+    const QList<qint64> ids = addMembers(300);
+    const quint32 before = fileChangeCounter();
+    Reports reports;
+    AttendanceRepository::MarkAllRun run = reports.run(QStringLiteral("10:00"));
+    {
+        LockHolder window(DatabaseHelper::getDbPath(), ids[0]);
+        QVERIFY2(window.error().isEmpty(), qPrintable(window.error()));
+        // Lets go once the run has reported that it waits.
+        run.progress = [&](qint64 done, qint64 total) {
+            if (reports.seen.isEmpty())
+                window.release();
+            reports.seen.append({done, total});
+        };
+        AttendanceRepository::markAllPresentInFile(DatabaseHelper::getDbPath(), ids, kToday, run);
+        window.wait();
+        QVERIFY2(window.error().isEmpty(), qPrintable(window.error()));
+    }
+    QCOMPARE(rowCount(kToday), 300);
+    QCOMPARE(m_repo.getRecord(ids[0], kToday)->value(QStringLiteral("checked_in_at")).toString(),
+             QStringLiteral("08:00"));
+    QCOMPARE(m_repo.getRecord(ids[299], kToday)->value(QStringLiteral("checked_in_at")).toString(),
+             QStringLiteral("10:00"));
+    // The other window's commit and this one.
+    QCOMPARE(fileChangeCounter(), before + 2);
+    QVERIFY(reports.seen.size() >= 2);
+    QCOMPARE(reports.seen.first(), (QPair<qint64, qint64>(0, 0)));
+    QCOMPARE(reports.seen.last(), (QPair<qint64, qint64>(299, 299)));
+}
+
+void TstAttendanceRepository::markAllPresent_lockNeverFreedWritesNothing_data()
+{
+    QTest::addColumn<bool>("stopped"); // else the wait runs out
+    QTest::newRow("held past the wait") << false;
+    QTest::newRow("stopped while waiting") << true;
+}
+
+void TstAttendanceRepository::markAllPresent_lockNeverFreedWritesNothing()
+{
+    QFETCH(bool, stopped);
+    const QList<qint64> ids = addMembers(3);
+    Reports reports;
+    AttendanceRepository::MarkAllRun run = reports.run(QStringLiteral("10:00"));
+    const std::atomic_bool stop = stopped;
+    run.stop = &stop;
+    run.lockWait = std::chrono::milliseconds(stopped ? 60000 : 600);
+    {
+        LockHolder window(DatabaseHelper::getDbPath(), ids[0]);
+        const QString error =
+            errorOf([&] { AttendanceRepository::markAllPresentInFile(DatabaseHelper::getDbPath(), ids, kToday, run); });
+        QVERIFY2(error.startsWith(QStringLiteral("The database stayed busy")), qPrintable(error));
+    }
+    // Only the other window's check-in.
+    QCOMPARE(rowCount(kToday), 1);
+    QCOMPARE(reports.seen, (QList<QPair<qint64, qint64>>{{0, 0}}));
 }
 
 void TstAttendanceRepository::attendanceCount_countsEveryDay()

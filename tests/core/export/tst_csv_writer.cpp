@@ -137,6 +137,9 @@ void TestCsvWriter::fieldQuoting_data()
     QTest::newRow("urdu with comma") << QStringLiteral("علی، رضا, لاہور")
                                      << ("\"" + QStringLiteral("علی، رضا, لاہور").toUtf8() + "\"");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("\xEF\xBF\xBD");
+    // Unlike a spreadsheet cell, the CSV keeps the text as stored.
+    QTest::newRow("NUL and controls kept")
+        << QStringLiteral("Ali") + QChar(u'\0') + QStringLiteral("Khan\x01") << QByteArray("Ali\0Khan\x01", 9);
 }
 
 // Every way of handing text over writes the same bytes.

@@ -56,6 +56,8 @@ private slots:
     void fullSheetsGoOnInTheNext_data();
     void fullSheetsGoOnInTheNext();
     void overlongTextIsCutToWhatACellHolds();
+    void charactersACellCannotHoldBecomeReplacements_data();
+    void charactersACellCannotHoldBecomeReplacements();
     void withoutCloseNothingIsWritten();
 
 private:
@@ -256,6 +258,74 @@ void TestXlsxWriter::overlongTextIsCutToWhatACellHolds()
     QVERIFY2(workbook.isValid(), qPrintable(workbook.error()));
     QCOMPARE(workbook.sheets().first().cells.value(QStringLiteral("A2")).text,
              note.first(XlsxWriter::kMaxTextLength - 1));
+}
+
+void TestXlsxWriter::charactersACellCannotHoldBecomeReplacements_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    const QChar nul(u'\0');
+    const QChar bad(QChar::ReplacementCharacter);
+    QTest::newRow("NUL in a note") << QStringLiteral("Ali") + nul + QStringLiteral("Khan")
+                                   << QStringLiteral("Ali") + bad + QStringLiteral("Khan");
+    QTest::newRow("NUL first") << nul + QStringLiteral("x") << bad + QStringLiteral("x");
+    QString controls;
+    QString replaced;
+    for (const char16_t c : {u'\x01', u'\x08', u'\x0B', u'\x0C', u'\x1B', u'\x1F'}) {
+        controls += QStringLiteral("a") + QChar(c);
+        replaced += QStringLiteral("a") + bad;
+    }
+    QTest::newRow("other C0 controls") << controls << replaced;
+    QTest::newRow("tab, line feed and return kept") << QStringLiteral("a\tb\nc\r\nd") << QStringLiteral("a\tb\nc\r\nd");
+    QTest::newRow("DEL and C1 are allowed") << QStringLiteral("a\x7F\u0085b") << QStringLiteral("a\x7F\u0085b");
+    QTest::newRow("noncharacters") << QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("b")
+                                   << QStringLiteral("a") + bad + bad + QStringLiteral("b");
+    QTest::newRow("lone surrogates") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00)
+                                     << QStringLiteral("a") + bad + QStringLiteral("b") + bad;
+    QTest::newRow("a pair stays") << QStringLiteral("💪\0💪") << QStringLiteral("💪") + bad + QStringLiteral("💪");
+    // A spreadsheet would read these as escapes ("A", a line feed).
+    QTest::newRow("escape-like text kept") << QStringLiteral("_x0041_ _x000a_ _X0041_ _x41_ __x0041__")
+                                           << QStringLiteral("_x0041_ _x000a_ _X0041_ _x41_ __x0041__");
+    QTest::newRow("escape-like text after a control")
+        << QStringLiteral("a\x01_x0041_") << QStringLiteral("a") + bad + QStringLiteral("_x0041_");
+    QTest::newRow("only controls") << QStringLiteral("\x01\x02") << QString(2, bad);
+}
+
+// The text after such a character stays in the cell, and the sheet stays
+// XML that a spreadsheet opens.
+void TestXlsxWriter::charactersACellCannotHoldBecomeReplacements()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+
+    const QString path = tempPath(QStringLiteral("controls.xlsx"));
+    {
+        XlsxWriter::Options options;
+        options.sheetName = QStringLiteral("Members");
+        options.workFolder = m_env->tempFolder();
+        XlsxWriter writer(path, options);
+        writer.begin({{QStringLiteral("Notes"), ColumnType::Text}, {QStringLiteral("Phone"), ColumnType::Code}});
+        writer.addCell(stored);
+        writer.addCell(QVariant(stored));
+        writer.endRow();
+        writer.close();
+    }
+    const XlsxReader workbook(path);
+    QVERIFY2(workbook.isValid(), qPrintable(workbook.error()));
+    const XlsxReader::Sheet sheet = workbook.sheets().first();
+    QCOMPARE(sheet.cells.value(QStringLiteral("A2")).text, shown);
+    QCOMPARE(sheet.cells.value(QStringLiteral("B2")).text, shown);
+    QCOMPARE(sheet.cells.value(QStringLiteral("B2")).numberFormat, QStringLiteral("@"));
+    for (const QString &name : workbook.files()) {
+        if (!name.startsWith(QStringLiteral("xl/worksheets/")))
+            continue;
+        for (const char byte : workbook.file(name)) {
+            const auto code = static_cast<unsigned char>(byte);
+            QVERIFY2(code >= 0x20 || code == '\t' || code == '\n' || code == '\r',
+                     qPrintable(QStringLiteral("byte %1 in %2").arg(code).arg(name)));
+        }
+    }
 }
 
 void TestXlsxWriter::withoutCloseNothingIsWritten()

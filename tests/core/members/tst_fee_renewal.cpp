@@ -1,7 +1,9 @@
 #include <memory>
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
 
 #include "utils/database_error.h"
@@ -11,6 +13,7 @@
 #include "members/fee_renewal.h"
 #include "members/member_repository.h"
 #include "packages/plan_repository.h"
+#include "database/scoped_connection.h"
 #include "support/test_env.h"
 
 Q_DECLARE_METATYPE(RenewalMode)
@@ -40,6 +43,10 @@ private slots:
     void collect_textsStoredAsTyped();
     void collect_failedRenewalLeavesNoPayment();
     void collect_failedPaymentLeavesMemberUnchanged();
+    void collect_renewsFromTheStoredExpiry_data();
+    void collect_renewsFromTheStoredExpiry();
+    void collect_waitsForAnotherWindowsRenewal();
+    void collect_memberGoneWritesNothing();
 
     void customPickerStart_data();
     void customPickerStart();
@@ -328,6 +335,106 @@ void TstFeeRenewal::collect_failedPaymentLeavesMemberUnchanged()
                                    "BEGIN SELECT RAISE(ABORT, 'payments are read-only'); END"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, renewalFor(member).collect());
     QCOMPARE(*MemberRepository().getMemberById(*member.id), member);
+}
+
+void TstFeeRenewal::collect_renewsFromTheStoredExpiry_data()
+{
+    QTest::addColumn<bool>("otherConnection"); // else a second sheet on this one
+    QTest::addColumn<RenewalMode>("mode");
+    QTest::addColumn<QString>("custom"); // empty: none chosen
+    QTest::addColumn<QString>("newExpiry");
+
+    // The sheet opened at 2025-03-10; meanwhile another renewal made it 2025-04-10.
+    for (const bool other : {true, false}) {
+        const char *where = other ? "another window: " : "a second sheet: ";
+        QTest::addRow("%sresume counts from the renewed expiry", where) << other << RenewalMode::Resume << ""
+                                                                        << "2025-05-10";
+        QTest::addRow("%scustom without a date counts from it too", where) << other << RenewalMode::Custom << ""
+                                                                           << "2025-05-10";
+        QTest::addRow("%sreset counts from today", where) << other << RenewalMode::Reset << ""
+                                                          << "2025-04-05";
+        QTest::addRow("%sa chosen date is that date", where) << other << RenewalMode::Custom << "2025-06-01"
+                                                             << "2025-06-01";
+    }
+}
+
+void TstFeeRenewal::collect_renewsFromTheStoredExpiry()
+{
+    QFETCH(bool, otherConnection);
+    QFETCH(RenewalMode, mode);
+    QFETCH(QString, custom);
+    QFETCH(QString, newExpiry);
+
+    const Member member = addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-10"));
+    FeeRenewal stale = renewalFor(member);
+    stale.mode = mode;
+    if (!custom.isEmpty())
+        stale.customExpiry = custom;
+
+    if (otherConnection) {
+        // What a second window's collection writes, through a connection of its own.
+        const ScopedConnection window(m_env->dbPath(), ScopedConnection::Mode::ReadWrite);
+        window.exec(QStringLiteral("BEGIN IMMEDIATE")).finish();
+        window
+            .exec(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+                                 "payment_date, months_paid, created_at) "
+                                 "VALUES (?, 2500, 'monthly', 'cash', '2025-03-05', 1, '2025-03-05 10:00:00')"),
+                  {*member.id})
+            .finish();
+        window.exec(QStringLiteral("UPDATE members SET expiry_date = '2025-04-10' WHERE id = ?"), {*member.id})
+            .finish();
+        window.exec(QStringLiteral("COMMIT")).finish();
+    } else {
+        QCOMPARE(renewalFor(member).collect().newExpiry, QStringLiteral("2025-04-10"));
+    }
+
+    const CollectedFee collected = stale.collect();
+    QCOMPARE(collected.newExpiry, newExpiry);
+    QCOMPARE(MemberRepository().getMemberById(*member.id)->expiresOn, newExpiry);
+    QCOMPARE(paymentsOf(*member.id).size(), 2);
+}
+
+void TstFeeRenewal::collect_waitsForAnotherWindowsRenewal()
+{
+    // Another window is in the middle of renewing the same member when this
+    // one confirms: this collection waits for it and renews from its result.
+    const Member member = addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-10"));
+    const FeeRenewal stale = renewalFor(member);
+    const QString path = m_env->dbPath();
+    const qint64 id = *member.id;
+    QSemaphore holding;
+    QString otherError;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            const ScopedConnection window(path, ScopedConnection::Mode::ReadWrite);
+            window.exec(QStringLiteral("BEGIN IMMEDIATE")).finish();
+            window.exec(QStringLiteral("UPDATE members SET expiry_date = '2025-04-10' WHERE id = ?"), {id}).finish();
+            holding.release();
+            // Long enough for the collection below to be waiting on the lock.
+            QThread::msleep(300);
+            window.exec(QStringLiteral("COMMIT")).finish();
+        } catch (const DatabaseError &error) {
+            otherError = error.message();
+            holding.release();
+        }
+    }));
+    other->start();
+    holding.acquire();
+
+    const CollectedFee collected = stale.collect();
+    other->wait();
+    QCOMPARE(otherError, QString());
+    QCOMPARE(collected.newExpiry, QStringLiteral("2025-05-10"));
+    QCOMPARE(MemberRepository().getMemberById(id)->expiresOn, QStringLiteral("2025-05-10"));
+}
+
+void TstFeeRenewal::collect_memberGoneWritesNothing()
+{
+    const Member member = addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-10"));
+    const FeeRenewal renewal = renewalFor(member);
+    db().rawExecute(QStringLiteral("DELETE FROM members WHERE id = ?"), {*member.id});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, renewal.collect());
+    QCOMPARE(paymentsOf(*member.id).size(), 0);
 }
 
 void TstFeeRenewal::customPickerStart_data()

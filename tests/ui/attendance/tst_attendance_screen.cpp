@@ -3,10 +3,13 @@
 // keys, empty and failed states. Today is 2025-03-05 10:00 (TestEnv).
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -31,6 +34,8 @@
 #include "attendance/roll_number_field.h"
 #include "members/member_repository.h"
 #include "shell/main_nav.h"
+#include "utils/database_error.h"
+#include "database/scoped_connection.h"
 #include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
 
@@ -127,6 +132,7 @@ private slots:
     void counts_memberExpiredAfterCheckingIn();
     void markAll_withASearchTypedChecksInEveryActiveMember();
     void markAll_onlyForToday();
+    void markAll_waitsForAnotherWindowWithoutFreezing();
 
     void roll_knownNumberTapsThatMember_data();
     void roll_knownNumberTapsThatMember();
@@ -303,6 +309,7 @@ void TstAttendanceScreen::markAll_withASearchTypedChecksInEveryActiveMember()
     QVERIFY(m_screen->markAllButton()->isVisible());
     QCOMPARE(m_screen->markAllButton()->toolTip(), QStringLiteral("Mark All Present"));
     QTest::mouseClick(m_screen->markAllButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_screen->isMarkingAll());
 
     QCOMPARE(visitOf(in), QStringLiteral("08:00"));
     QCOMPARE(visitOf(out), QStringLiteral("07:00-08:30"));
@@ -324,6 +331,58 @@ void TstAttendanceScreen::markAll_onlyForToday()
     QCOMPARE(visitCount(), 0);
     m_screen->setSelectedDay(QDate(2025, 3, 5));
     QVERIFY(m_screen->markAllButton()->isVisible());
+}
+
+void TstAttendanceScreen::markAll_waitsForAnotherWindowWithoutFreezing()
+{
+    const qint64 ali = addMember(1, QStringLiteral("Ali"));
+    const qint64 sara = addMember(2, QStringLiteral("Sara"));
+    QVERIFY(openScreen());
+
+    // Another window holds the database until told to let go.
+    QSemaphore holding;
+    QSemaphore release;
+    QString otherError;
+    const QString path = DatabaseHelper::getDbPath();
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            const ScopedConnection window(path, ScopedConnection::Mode::ReadWrite);
+            window.exec(QStringLiteral("BEGIN IMMEDIATE")).finish();
+            window.exec(QStringLiteral("UPDATE settings SET value = value WHERE key = 'gym_name'")).finish();
+            holding.release();
+            release.tryAcquire(1, 10000);
+            window.exec(QStringLiteral("COMMIT")).finish();
+        } catch (const DatabaseError &error) {
+            otherError = error.message();
+            holding.release();
+        }
+    }));
+    other->start();
+    holding.acquire();
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+
+    // The click returns while the lock is still held: the window is free.
+    m_screen->markAllPresent();
+    QVERIFY(m_screen->isMarkingAll());
+    QVERIFY(m_screen->markAllProgress()->isVisible());
+    QVERIFY(!m_screen->markAllButton()->isEnabled());
+    QTRY_COMPARE(m_screen->markAllLabel()->text(),
+                 QStringLiteral("Waiting for another window to finish with the database…"));
+    // A second click meanwhile starts nothing more.
+    m_screen->markAllPresent();
+    QCOMPARE(visitCount(), 0);
+
+    release.release();
+    QTRY_VERIFY(!m_screen->isMarkingAll());
+    other->wait();
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QCOMPARE(visitOf(ali), QStringLiteral("10:00"));
+    QCOMPARE(visitOf(sara), QStringLiteral("10:00"));
+    QCOMPARE(visitCount(), 2);
+    QVERIFY(!m_screen->markAllProgress()->isVisible());
+    QVERIFY(m_screen->markAllButton()->isEnabled());
+    QCOMPARE(m_screen->counts(), (Counts{2, 0, 0, 2}));
+    QCOMPARE(barText(m_screen), QString());
 }
 
 void TstAttendanceScreen::roll_knownNumberTapsThatMember_data()
@@ -640,7 +699,9 @@ void TstAttendanceScreen::failures_keepTheListsAndShowARedBar()
     enterRoll(QStringLiteral("2"));
     QVERIFY(barText(m_screen).startsWith(QStringLiteral("Could not record attendance: ")));
     m_screen->markAllPresent();
-    QVERIFY(lastBarText(m_screen).startsWith(QStringLiteral("Could not mark all present: ")));
+    QTRY_VERIFY(lastBarText(m_screen).startsWith(QStringLiteral("Could not mark all present: ")));
+    QVERIFY(!m_screen->isMarkingAll());
+    QVERIFY(m_screen->markAllButton()->isEnabled());
     QCOMPARE(m_screen->memberModel()->rowCount(), 2);
 }
 
