@@ -4,6 +4,7 @@
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
 #include "core/services/auto_backup_service.h"
+#include "core/services/database_restore.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
 #include "core/utils/log.h"
@@ -11,6 +12,7 @@
 #include "main/module_entry.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
@@ -77,6 +79,10 @@ QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const T
 
     HostedPlatform::install(platform);
     setUpWindow(window);
+    // What a restore killed half-way left beside the database.
+    Guard::guarded(QStringLiteral("Start-up clean-up failed: "), [] {
+        DatabaseRestore::removeStaleLeftovers(QFileInfo(DatabaseHelper::getDbPath()).absolutePath());
+    });
 
     // Once, at the scale the window opens with: a change of scale later
     // restyles every widget built by then.
