@@ -33,6 +33,10 @@ namespace {
 
 constexpr auto kNotValidBackup = "The selected file is not a valid SQLite database backup.";
 const QString kAttached = QStringLiteral("travik_restore");
+// Pages kept in memory (in KiB when negative) by the restore's connections:
+// the full checks and the building of indexes look rows up all over the
+// file, and SQLite's default 2 MB makes each lookup a read.
+constexpr int kCacheSize = -64 * 1024;
 
 // The steps of a restore as the user sees them, in order.
 enum Stage { Copying, Checking, Upgrading, KeepingCurrent, CopyingRows, CheckingResult, StageCount };
@@ -60,6 +64,7 @@ QString stageText(Stage stage)
 // Reports a stage and how far into it, as a share of the whole restore.
 void report(const Progress &progress, Stage stage, qint64 done = 0, qint64 total = 1)
 {
+
     if (!progress)
         return;
     constexpr qint64 kPerStage = 1000;
@@ -278,6 +283,7 @@ void checkAndUpgrade(const QString &stagedPath, const Progress &progress)
     std::optional<ScopedConnection> staged;
     try {
         staged.emplace(stagedPath, ScopedConnection::Mode::ReadWrite);
+        staged->exec(QStringLiteral("PRAGMA cache_size = %1").arg(kCacheSize));
         refuseForeignKinds(*staged);
         if (!passesIntegrityCheck(staged->db(), QStringLiteral("main")))
             throw TravikError(QString::fromLatin1(kNotValidBackup));
@@ -485,6 +491,7 @@ QString swapIn(const QSqlDatabase &live, const PreparedRestore &prepared, const 
     };
 
     run(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    run(QStringLiteral("PRAGMA cache_size = %1").arg(kCacheSize));
     QString safetyCopy;
     try {
         QSqlQuery attach(live);
