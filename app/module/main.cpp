@@ -10,8 +10,10 @@
 #include "hosted_platform.h"
 #include "navigation/main_screens.h"
 #include "module_entry.h"
+#include "backup/database_restore.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
@@ -78,6 +80,10 @@ QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const T
 
     HostedPlatform::install(platform);
     setUpWindow(window);
+    // What a restore killed half-way left beside the database.
+    Guard::guarded(QStringLiteral("Start-up clean-up failed: "), [] {
+        DatabaseRestore::removeStaleLeftovers(QFileInfo(DatabaseHelper::getDbPath()).absolutePath());
+    });
 
     // Once, at the scale the window opens with: a change of scale later
     // restyles every widget built by then.

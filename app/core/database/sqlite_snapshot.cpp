@@ -129,6 +129,13 @@ void copyPages(const QString &source, const QString &part, const Progress &progr
         progress(sqlite3_backup_pagecount(backup.get()), sqlite3_backup_pagecount(backup.get()));
 }
 
+// File times come from the file system's clock, not from the program's,
+// so they are measured against the wall clock.
+bool isStale(const QFileInfo &entry)
+{
+    return entry.lastModified().toUTC() < QDateTime::currentDateTimeUtc().addSecs(-kStalePartSecs);
+}
+
 void removeQuietly(const QString &path)
 {
     if (QFileInfo::exists(path))
@@ -183,20 +190,25 @@ void write(const QString &source, const QString &target, const Progress &progres
 
 void removeStaleParts(const QString &folder, const QRegularExpression &finalName)
 {
-    static const QRegularExpression partSuffix(QStringLiteral("\\.[0-9a-f]{12}\\.part$"));
-    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStalePartSecs);
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo &entry : entries) {
+    // SQLite writes a part in rollback mode: a run killed mid-way also
+    // leaves the part's "-journal".
+    static const QRegularExpression partSuffix(QStringLiteral("\\.[0-9a-f]{12}\\.part(-journal|-wal|-shm)?$"));
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
         QString name = entry.fileName();
         const QRegularExpressionMatch suffix = partSuffix.match(name);
         if (!suffix.hasMatch())
             continue;
         name.truncate(suffix.capturedStart());
-        if (!finalName.match(name).hasMatch())
-            continue;
-        if (entry.lastModified().toUTC() >= staleBefore)
-            continue;
-        QFile::remove(entry.absoluteFilePath());
+        if (finalName.match(name).hasMatch() && isStale(entry))
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+void removeStaleFiles(const QString &folder, const QRegularExpression &name)
+{
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (name.match(entry.fileName()).hasMatch() && isStale(entry))
+            QFile::remove(entry.absoluteFilePath());
     }
 }
 

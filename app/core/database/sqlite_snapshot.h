@@ -27,11 +27,16 @@ bool passesQuickCheck(const QString &path);
 // The working file for target: target + "." + 12 hex digits + ".part".
 QString partPathFor(const QString &target);
 
-// Deletes the ".part" files that runs killed half-way left in folder: those
-// named as partPathFor names them for a file name matching finalName (a
-// whole-name pattern), and untouched for ten minutes, so that a copy another
-// process is still writing is left alone.
+// Deletes the ".part" files that runs killed half-way left in folder, with
+// the journals SQLite kept beside them: those named as partPathFor names them
+// for a file name matching finalName (a whole-name pattern), and untouched
+// for ten minutes, so that a copy another process is still writing is left
+// alone.
 void removeStaleParts(const QString &folder, const QRegularExpression &finalName);
+
+// Deletes the files in folder whose whole name matches name and that are
+// untouched for ten minutes.
+void removeStaleFiles(const QString &folder, const QRegularExpression &name);
 
 // Renames from over to in one step, replacing to. Throws TravikError.
 void replaceFile(const QString &from, const QString &to);

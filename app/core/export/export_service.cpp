@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -126,6 +127,10 @@ QString ExportService::writeDatabaseBackup(const std::function<void(qint64, qint
         return {};
     const QString target =
         tempFilePath(QStringLiteral("travik_db_backup_") + DateHelper::nowIso() + QStringLiteral(".sqlite"));
+    // What earlier backups and restores killed half-way left behind.
+    static const QRegularExpression backupName(QStringLiteral("^travik_db_backup_.+\\.sqlite$"));
+    SqliteSnapshot::removeStaleParts(QFileInfo(target).absolutePath(), backupName);
+    DatabaseRestore::removeStaleLeftovers(QFileInfo(*live).absolutePath());
     // A snapshot through SQLite: only committed data, whatever another
     // program is writing at this moment.
     SqliteSnapshot::write(*live, target, progress);

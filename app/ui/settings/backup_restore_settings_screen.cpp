@@ -328,6 +328,16 @@ void BackupRestoreSettingsScreen::startRestore(const QString &chosen)
     showLoading(true);
     const QPointer<BackupRestoreSettingsScreen> self(this);
     const QPointer<MainNav> shell(shellOf(this));
+    const QPointer<BusyOverlay> overlay(m_overlay);
+    // The overlay says which step it is at: the full checks take a while.
+    const DatabaseRestore::Progress progress = [overlay](const QString &stage, qint64 done, qint64 total) {
+        WorkerCall::toGuiThread([overlay, stage, done, total] {
+            if (overlay) {
+                overlay->setText(stage);
+                overlay->setProgress(done, total);
+            }
+        });
+    };
     struct Swapped
     {
         std::shared_ptr<DatabaseRestore::PreparedRestore> prepared;
@@ -337,10 +347,11 @@ void BackupRestoreSettingsScreen::startRestore(const QString &chosen)
     // thread behind the busy overlay; then the live connection reopens here.
     WorkerCall::run<Swapped>(
         withColon(kRestorePrefix),
-        [chosen, live] {
-            Swapped swapped{std::shared_ptr<DatabaseRestore::PreparedRestore>(DatabaseRestore::prepare(chosen, live)),
-                            {}};
-            swapped.safetyCopy = DatabaseRestore::swap(*swapped.prepared);
+        [chosen, live, progress] {
+            Swapped swapped{
+                std::shared_ptr<DatabaseRestore::PreparedRestore>(DatabaseRestore::prepare(chosen, live, progress)),
+                {}};
+            swapped.safetyCopy = DatabaseRestore::swap(*swapped.prepared, progress);
             return swapped;
         },
         [self, shell](WorkerCall::Outcome<Swapped> outcome) {

@@ -14,6 +14,7 @@
 
 BusyOverlay::BusyOverlay(const QString &text, QWidget *covered)
     : QWidget(covered)
+    , m_idleText(text)
 {
     setObjectName(QStringLiteral("busyOverlay"));
     setFocusPolicy(Qt::StrongFocus);
@@ -40,6 +41,7 @@ BusyOverlay::BusyOverlay(const QString &text, QWidget *covered)
 void BusyOverlay::start()
 {
     m_busy = true;
+    m_text->setText(m_idleText);
     m_focusBefore = QApplication::focusWidget();
     m_bar->setValue(std::nullopt);
     m_bar->hide();
@@ -69,6 +71,12 @@ void BusyOverlay::setProgress(qint64 done, qint64 total)
         return;
     m_bar->setValue(std::clamp(double(done) / double(total), 0.0, 1.0));
     m_bar->show();
+}
+
+void BusyOverlay::setText(const QString &text)
+{
+    if (m_busy)
+        m_text->setText(text);
 }
 
 std::optional<double> BusyOverlay::progress() const

@@ -24,6 +24,8 @@ public:
     void stop();
     bool isBusy() const { return m_busy; }
     QString text() const;
+    // Says which step the work is at, until it stops.
+    void setText(const QString &text);
     // done of total; the bar appears with the first report.
     void setProgress(qint64 done, qint64 total);
     // 0 to 1, or absent while no progress was reported.
@@ -38,6 +40,7 @@ protected:
 private:
     Spinner *m_spinner = nullptr;
     QLabel *m_text = nullptr;
+    QString m_idleText;
     LinearProgress *m_bar = nullptr;
     QPointer<QWidget> m_focusBefore;
     bool m_busy = false;

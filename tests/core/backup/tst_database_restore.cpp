@@ -16,6 +16,7 @@
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
 #include "export/export_service.h"
+#include "database/sqlite_snapshot.h"
 #include "support/test_env.h"
 
 // Restoring a backup over the live data: what is refused leaves the live
@@ -104,6 +105,11 @@ private slots:
     void chosenFileWithTheWorkingNameIsKept();
     void writerInAnotherProcessMakesItWaitThenRefuse();
     void newestThreeSafetyCopiesAreKept();
+    void restoreSaysWhichStepItIsAt();
+    void failedSwapKeepsTheLiveDataAndTheNewestThreeCopies();
+    void killedRunsLeftoversGoAtStart_data();
+    void killedRunsLeftoversGoAtStart();
+    void restoreAndBackupClearLeftoversFirst();
 
 private:
     QString path(const QString &name) const { return QDir(m_env->root()).filePath(name); }
@@ -143,6 +149,7 @@ void TestDatabaseRestore::init()
 
 void TestDatabaseRestore::cleanup()
 {
+    DatabaseRestore::setFreeSpace({});
     m_env.reset();
 }
 
@@ -200,6 +207,26 @@ void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched_data()
                                                            "attendance table.");
     QTest::newRow("made by a newer version")
         << "version 9" << QStringLiteral("This database was made by a newer version of Travik (version 9).");
+    // quick_check passes it; only the full check compares rows with indexes.
+    QTest::newRow("an index that disagrees with its table") << "index mismatch" << invalid;
+    const QString incomplete = QStringLiteral("The selected file is not a complete Travik database: %1. Nothing "
+                                              "was restored.");
+    QTest::newRow("members without phone") << "no phone" << incomplete.arg("the members table has no phone column");
+    QTest::newRow("several columns missing")
+        << "several missing"
+        << incomplete.arg("the members table has no full_name, expiry_date, created_at columns; the payments table "
+                          "has no amount column");
+    QTest::newRow("version 1 members without created_at")
+        << "version 1 no created_at" << incomplete.arg("the members table has no created_at column");
+    const QString foreign = QStringLiteral("This backup contains tables Travik does not use (%1), so nothing was "
+                                           "restored. Choose a backup made by Travik.");
+    QTest::newRow("full-text search table") << "fts5" << foreign.arg("ftsx");
+    QTest::newRow("r-tree table") << "rtree" << foreign.arg("places");
+    QTest::newRow("generated column") << "generated" << foreign.arg("members with the computed column name_upper");
+    QTest::newRow("drive too full for the restore")
+        << "full disk"
+        << QStringLiteral("There is not enough free space on the drive to restore; 1 MB are needed. Free some space "
+                          "and try again; nothing was changed.");
 }
 
 void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched()
@@ -251,6 +278,45 @@ void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched()
     } else if (kind == QLatin1String("version 9")) {
         QVERIFY(QFile::copy(m_env->dbPath(), chosen));
         makeDatabaseFile(chosen, {QStringLiteral("PRAGMA user_version = 9")});
+    } else if (kind == QLatin1String("index mismatch")) {
+        // The index's entries stay those of status; its definition now says phone.
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        makeDatabaseFile(chosen, {QStringLiteral("PRAGMA writable_schema = ON"),
+                                  QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX idx_members_status ON "
+                                                 "members(phone)' WHERE name = 'idx_members_status'")});
+        QVERIFY(SqliteSnapshot::passesQuickCheck(chosen));
+    } else if (kind == QLatin1String("no phone")) {
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        makeDatabaseFile(chosen, {QStringLiteral("ALTER TABLE members DROP COLUMN phone")});
+    } else if (kind == QLatin1String("several missing")) {
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        makeDatabaseFile(chosen, {QStringLiteral("ALTER TABLE members DROP COLUMN full_name"),
+                                  QStringLiteral("ALTER TABLE members DROP COLUMN expiry_date"),
+                                  QStringLiteral("ALTER TABLE members DROP COLUMN created_at"),
+                                  QStringLiteral("ALTER TABLE payments DROP COLUMN amount")});
+    } else if (kind == QLatin1String("version 1 no created_at")) {
+        QStringList statements(std::begin(kVersion1Schema), std::end(kVersion1Schema));
+        statements.first().replace(QStringLiteral("created_at TEXT NOT NULL, "), QString());
+        statements << QStringLiteral("INSERT INTO members (uuid, full_name, phone, plan, monthly_fee, join_date, "
+                                     "expiry_date, updated_at) VALUES ('u1', 'Old Timer', '0300', 'Basic', 2000, "
+                                     "'2024-01-01', '2024-02-01', '2024-01-01 08:00:00')")
+                   << QStringLiteral("PRAGMA user_version = 1");
+        makeDatabaseFile(chosen, statements);
+    } else if (kind == QLatin1String("fts5")) {
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        makeDatabaseFile(chosen, {QStringLiteral("CREATE VIRTUAL TABLE ftsx USING fts5(body)"),
+                                  QStringLiteral("INSERT INTO ftsx (body) VALUES ('searchable note')")});
+    } else if (kind == QLatin1String("rtree")) {
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        makeDatabaseFile(chosen, {QStringLiteral("CREATE VIRTUAL TABLE places USING rtree(id, minx, maxx)"),
+                                  QStringLiteral("INSERT INTO places VALUES (1, 0, 10)")});
+    } else if (kind == QLatin1String("generated")) {
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        makeDatabaseFile(chosen, {QStringLiteral("ALTER TABLE members ADD COLUMN name_upper TEXT GENERATED ALWAYS "
+                                                 "AS (upper(full_name)) VIRTUAL")});
+    } else if (kind == QLatin1String("full disk")) {
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        DatabaseRestore::setFreeSpace([](const QString &) { return qint64(64 * 1024); });
     }
     markConnection();
     const QByteArray chosenBefore = QFileInfo::exists(chosen) ? readFile(chosen) : QByteArray();
@@ -283,6 +349,7 @@ void TestDatabaseRestore::goodFileReplacesEverythingAndKeepsTheOld()
     QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA foreign_keys")).first().first().toInt(), 1);
     QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA user_version")).first().first().toInt(), 2);
     QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA journal_mode")).first().first().toString(), QStringLiteral("delete"));
+    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
     // New rows continue after the restored ids, as in the backup.
     addMember(9, QStringLiteral("Added After Restore"));
     QCOMPARE(memberNames().size(), 2);
@@ -408,6 +475,137 @@ void TestDatabaseRestore::newestThreeSafetyCopiesAreKept()
                          stamp + QStringLiteral("_4.db"), QStringLiteral("travik_before_restore_ keep.db")};
     expected.sort();
     QCOMPARE(names, expected);
+}
+
+void TestDatabaseRestore::restoreSaysWhichStepItIsAt()
+{
+    const QString chosen = makeBackup(QStringLiteral("good.db"), QStringLiteral("Restored Member"));
+    QStringList stages;
+    qint64 last = -1;
+    qint64 whole = 0;
+    bool forward = true;
+    const DatabaseRestore::Progress progress = [&](const QString &stage, qint64 done, qint64 total) {
+        if (stages.isEmpty() || stages.last() != stage)
+            stages.append(stage);
+        forward = forward && done >= last && done <= total;
+        last = done;
+        whole = total;
+    };
+
+    const auto prepared = DatabaseRestore::prepare(chosen, m_env->dbPath(), progress);
+    DatabaseRestore::finish(*prepared, DatabaseRestore::swap(*prepared, progress));
+
+    QCOMPARE(stages, (QStringList{"Copying the backup…", "Checking the backup for damage…",
+                                  "Bringing the backup up to date…", "Keeping a copy of the current data…",
+                                  "Restoring the data…", "Checking the restored data…"}));
+    QVERIFY(forward);
+    QCOMPARE(last, whole);
+    QCOMPARE(memberNames(), QStringList{QStringLiteral("Restored Member")});
+}
+
+void TestDatabaseRestore::failedSwapKeepsTheLiveDataAndTheNewestThreeCopies()
+{
+    const QString chosen = makeBackup(QStringLiteral("good.db"), QStringLiteral("Restored Member"));
+    for (const char *name :
+         {"travik_before_restore_2025-01-01T08-00-00.db", "travik_before_restore_2025-01-02T08-00-00.db",
+          "travik_before_restore_2025-01-03T08-00-00.db"})
+        QVERIFY(writeFile(dataFile(QString::fromLatin1(name)), "old"));
+    const auto prepared = DatabaseRestore::prepare(chosen, m_env->dbPath());
+    // Rows that break the checked copy's own rules once it is swapped in.
+    makeDatabaseFile(prepared->stagedPath(),
+                     {QStringLiteral("PRAGMA writable_schema = ON"),
+                      QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'notes TEXT,', 'notes TEXT, "
+                                     "extra TEXT NOT NULL,') WHERE name = 'members'")});
+    db().closeDatabase();
+    const QByteArray live = readFile(m_env->dbPath());
+
+    QCOMPARE(errorOf([&prepared] { DatabaseRestore::swap(*prepared); }),
+             QStringLiteral("The selected backup is damaged (its rows break its own rules), so nothing was "
+                            "restored."));
+
+    QCOMPARE(readFile(m_env->dbPath()), live);
+    QCOMPARE(memberNames(), QStringList{QStringLiteral("Current Member")});
+    const QString newest = DatabaseRestore::safetyCopyName(TestEnv::defaultNow());
+    QCOMPARE(safetyCopies(), (QStringList{QStringLiteral("travik_before_restore_2025-01-02T08-00-00.db"),
+                                          QStringLiteral("travik_before_restore_2025-01-03T08-00-00.db"), newest}));
+    QCOMPARE(membersIn(dataFile(newest)), QStringList{QStringLiteral("Current Member")});
+}
+
+void TestDatabaseRestore::killedRunsLeftoversGoAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("removed");
+
+    const QString staging = QStringLiteral("travik_import_staging_0123456789abcdef0123456789abcdef.db");
+    const QString part = QStringLiteral("travik_before_restore_2025-03-05T09-00-00.db.0123456789ab.part");
+    QTest::newRow("working copy") << staging << true << true;
+    QTest::newRow("working copy's journal") << staging + "-journal" << true << true;
+    QTest::newRow("working copy's WAL") << staging + "-wal" << true << true;
+    QTest::newRow("working copy of a restore running now") << staging << false << false;
+    QTest::newRow("half-written safety copy") << part << true << true;
+    QTest::newRow("its journal") << part + "-journal" << true << true;
+    QTest::newRow("safety copy being written now") << part + "-journal" << false << false;
+    QTest::newRow("the user's file of a like name") << QStringLiteral("travik_import_staging.db") << true << false;
+    QTest::newRow("another program's part") << QStringLiteral("notes.db.0123456789ab.part") << true << false;
+    // A hot journal of the live file holds what a crash must roll back.
+    QTest::newRow("the database's own journal") << QStringLiteral("travik.db-journal") << true << false;
+}
+
+void TestDatabaseRestore::killedRunsLeftoversGoAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, old);
+    QFETCH(bool, removed);
+
+    db().closeDatabase();
+    QFile file(dataFile(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("left by a killed run");
+    file.close();
+    if (old) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-11 * 60), QFileDevice::FileModificationTime));
+        file.close();
+    }
+
+    // What the window's start runs.
+    DatabaseRestore::removeStaleLeftovers(m_env->dataFolder());
+
+    QCOMPARE(QFileInfo::exists(dataFile(name)), !removed);
+    QVERIFY(QFileInfo::exists(m_env->dbPath()));
+}
+
+void TestDatabaseRestore::restoreAndBackupClearLeftoversFirst()
+{
+    const QString chosen = makeBackup(QStringLiteral("good.db"), QStringLiteral("Restored Member"));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto leave = [&old](const QString &path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left by a killed run");
+        QVERIFY(file.flush()); // else the write lands after the time is set
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    const QString staging = dataFile(QStringLiteral("travik_import_staging_fedcba9876543210fedcba9876543210.db"));
+    leave(staging);
+    for (int day = 1; day <= 4; ++day)
+        leave(dataFile(QStringLiteral("travik_before_restore_2025-01-0%1T08-00-00.db").arg(day)));
+
+    QVERIFY(restore(chosen));
+    QVERIFY(!QFileInfo::exists(staging));
+    QCOMPARE(safetyCopies().size(), DatabaseRestore::kKeptSafetyCopies);
+    QVERIFY(safetyCopies().contains(DatabaseRestore::safetyCopyName(TestEnv::defaultNow())));
+
+    // A killed raw backup leaves its part's journal in the temporary folder.
+    leave(staging);
+    const QString journal =
+        QDir(m_env->tempFolder())
+            .filePath(QStringLiteral("travik_db_backup_2025-03-04.sqlite.0123456789ab.part-journal"));
+    leave(journal);
+    QVERIFY(!ExportService::writeDatabaseBackup().isEmpty());
+    QVERIFY(!QFileInfo::exists(journal));
+    QVERIFY(!QFileInfo::exists(staging));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseRestore)

@@ -484,6 +484,11 @@ void TestBackupRestoreScreen::restore_data()
         << failed + "The selected file is not a Travik database: it has no members, payments, attendance, plans, "
                     "settings tables."
         << "Before Restore";
+    QTest::newRow("a backup with a search table")
+        << "fts" << true << true
+        << failed + "This backup contains tables Travik does not use (notes_search), so nothing was restored. "
+                    "Choose a backup made by Travik."
+        << "Before Restore";
     QTest::newRow("a version-1 file is upgraded") << "v1" << true << true << ok << "Brightmoor Fitness";
     QTest::newRow("a good backup") << "good" << true << true << ok << "Restored Gym";
 }
@@ -497,8 +502,17 @@ void TestBackupRestoreScreen::restore()
     QFETCH(QString, gymAfter);
 
     QString chosen;
-    if (kind == "good")
+    if (kind == "good" || kind == "fts")
         chosen = makeBackup(QStringLiteral("travik_db_backup_2025-03-01.sqlite"), QStringLiteral("Restored Gym"));
+    if (kind == "fts") {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fts"));
+        file.setDatabaseName(chosen);
+        QVERIFY(file.open());
+        QVERIFY(QSqlQuery(file).exec(QStringLiteral("CREATE VIRTUAL TABLE notes_search USING fts5(body)")));
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("fts"));
+    }
     SettingsTestData::addExpense(QStringLiteral("Live only"), 100, QStringLiteral("2025-03-02"),
                                  QStringLiteral("Other"));
     if (kind == "missing") {
