@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/guard.h"
 #include "core/widgets/emoji_label.h"
+#include "core/widgets/message_bar.h"
 #include "core/widgets/progress.h"
 #include "navigation/main_nav.h"
 
@@ -25,6 +26,8 @@ constexpr int kBrandSize = 36;
 constexpr int kErrorTitleSize = 22;
 constexpr int kErrorTextSize = 11;
 constexpr int kFailedColumnWidth = 500;
+// Long enough to read a folder path.
+constexpr int kAttentionMs = 12'000;
 
 EmojiLabel *emojiLabel(const QString &emoji, QWidget *parent)
 {
@@ -116,6 +119,12 @@ void AppStartup::attemptOpening()
     m_mainNav = new MainNav(this);
     m_views->addWidget(m_mainNav);
     showState();
+    // Every start until a good backup is made again.
+    std::optional<QString> attention;
+    Guard::guarded(QStringLiteral("Backup state unreadable: "),
+                   [&attention] { attention = AutoBackupService::attentionText(); });
+    if (attention)
+        MessageBar::showError(this, *attention, kAttentionMs);
 }
 
 void AppStartup::failed(const QString &error)
