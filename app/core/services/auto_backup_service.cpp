@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -69,9 +71,9 @@ void AutoBackupService::start()
     QCoreApplication *const app = QCoreApplication::instance();
     if (app == nullptr)
         return; // no event loop to run timers on
-    QTimer::singleShot(m_firstCheck, app, [] { instance().checkAndRunBackup(); });
+    QTimer::singleShot(m_firstCheck, app, [] { instance().checkInBackground(); });
     m_timer = new QTimer(app);
-    QObject::connect(m_timer, &QTimer::timeout, app, [] { instance().checkAndRunBackup(); });
+    QObject::connect(m_timer, &QTimer::timeout, app, [] { instance().checkInBackground(); });
     m_timer->start(m_period);
 }
 
@@ -134,6 +136,35 @@ AutoBackupService::Outcome AutoBackupService::checkAndRunBackup()
             outcome.error = error;
         });
     return outcome;
+}
+
+void AutoBackupService::checkInBackground()
+{
+    if (m_copying)
+        return;
+    const QString logPrefix = QStringLiteral("Auto-backup check failed: ");
+    std::optional<QString> folder;
+    Guard::guarded(logPrefix, [this, &folder] { folder = dueFolder(); });
+    if (!folder) {
+        ++m_checksRun;
+        return;
+    }
+    m_copying = true;
+    QThreadPool::globalInstance()->start([logPrefix, folder = *folder] {
+        std::optional<WrittenBackup> written;
+        Guard::guarded(logPrefix, [&written, &folder] { written = writeBackupFile(folder); });
+        // Settings and old copies belong to the GUI thread's connection.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [logPrefix, written] {
+                AutoBackupService &self = instance();
+                if (written)
+                    Guard::guarded(logPrefix, [&self, &written] { self.recordBackup(*written); });
+                self.m_copying = false;
+                ++self.m_checksRun;
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::optional<QString> AutoBackupService::dueFolder() const

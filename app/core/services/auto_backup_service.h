@@ -24,7 +24,9 @@ public:
     static AutoBackupService &instance();
 
     // Cancels a running periodic timer, schedules one check after the first
-    // delay and a periodic check every period. Returns at once.
+    // delay and a periodic check every period. Returns at once. A timer's
+    // check makes its copy on a worker thread (the check of a large file
+    // takes seconds) and records it on the GUI thread.
     void start();
     // Cancels the periodic timer. A pending first check still runs.
     void stop();
@@ -104,6 +106,8 @@ public:
 private:
     AutoBackupService() = default;
     [[noreturn]] static void recordDamaged(const WrittenBackup &backup);
+    // A timer's check; counted once its copy is recorded.
+    void checkInBackground();
     Q_DISABLE_COPY_MOVE(AutoBackupService)
 
     std::chrono::milliseconds m_firstCheck = kFirstCheckDelay;
@@ -111,4 +115,6 @@ private:
     // Owned by the application object, so it goes with the event loop it needs.
     QPointer<QTimer> m_timer;
     int m_checksRun = 0;
+    // A timer's copy is being made: the checks meanwhile are skipped.
+    bool m_copying = false;
 };

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -64,6 +65,7 @@ private slots:
     void timersRunChecksUntilStopped();
     void pendingFirstCheckSurvivesStop();
     void restartReplacesPeriodicTimer();
+    void timerCopiesOffTheGuiThread();
     void damagedDatabaseIsKeptApartUntilAGoodCopy();
     void damagedCopiesNeverPushGoodOnesOut_data();
     void damagedCopiesNeverPushGoodOnesOut();
@@ -135,6 +137,32 @@ void TestAutoBackupService::putSetting(const QString &key, const QString &value)
         DatabaseHelper::instance().remove("settings", "key = ?", {key});
     else
         DatabaseHelper::instance().setSetting(key, value);
+}
+
+void TestAutoBackupService::timerCopiesOffTheGuiThread()
+{
+    // The check of a large copy takes seconds: a timer's copy is made on a
+    // worker thread, seen by the thread its log line comes from.
+    enable();
+    static QThread *copiedOn = nullptr;
+    static QtMessageHandler previous = nullptr;
+    copiedOn = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.startsWith(QLatin1String("Auto-backup completed successfully")))
+            copiedOn = QThread::currentThread();
+        previous(type, context, text);
+    });
+    service().setIntervals(0ms, 1h);
+    const int before = service().checksRun();
+    service().start();
+    QTRY_COMPARE(service().checksRun(), before + 1);
+    qInstallMessageHandler(previous);
+
+    QVERIFY(copiedOn != nullptr);
+    QVERIFY(copiedOn != QThread::currentThread());
+    // Recorded once made, on the GUI thread's connection.
+    QCOMPARE(backups(), QStringList{"travik_autobackup_2025-03-05T10-00-00.sqlite"});
+    QCOMPARE(lastRun(), std::optional<QString>("2025-03-05T10:00:00.000"));
 }
 
 void TestAutoBackupService::damageLiveDatabase()
