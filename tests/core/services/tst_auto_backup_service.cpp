@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -144,7 +145,7 @@ void TestAutoBackupService::timerCopiesOffTheGuiThread()
     // The check of a large copy takes seconds: a timer's copy is made on a
     // worker thread, seen by the thread its log line comes from.
     enable();
-    static QThread *copiedOn = nullptr;
+    static std::atomic<QThread *> copiedOn = nullptr;
     static QtMessageHandler previous = nullptr;
     copiedOn = nullptr;
     previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
