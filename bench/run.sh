@@ -119,8 +119,9 @@ targets = {"dashboard_screen": ("dashboard screen", 2.0), "dashboard_load": ("da
 limits = {"history_search": ("history search", 16.0)}
 # Where a piece's target holds against one floor only: the export's own
 # statements leave the member's columns to the program, so only the single
-# query writes the same file.
-target_floor = {"export_attendance": "sqlite3_single_query"}
+# query writes the same file; the backup checks its copy with integrity_check,
+# as the checked floor does.
+target_floor = {"export_attendance": "sqlite3_single_query", "backup": "sqlite3_checked"}
 # Ways to the same piece: the service alone, and the screen's path (a worker
 # thread and an event loop that keeps turning).
 ways = {"travik": "", "travik_screen": " (screen)"}

@@ -1,9 +1,10 @@
 // bench_backup: one automatic backup of a database of about 100 MB (a demo
 // gym with 1,150,000 attendance rows) — the consistent snapshot through
-// SQLite's online backup, synced, checked with quick_check and renamed into
-// place, the time recorded and old copies sorted out — beside
-// `sqlite3 FILE ".backup OUT"` (the same consistent snapshot by SQLite's own
-// tool, unchecked) and `cp FILE OUT` (a byte copy, neither consistent nor
+// SQLite's online backup, synced, checked with integrity_check and renamed
+// into place, the time recorded and old copies sorted out — beside
+// `sqlite3 FILE ".backup OUT" ".open OUT" "PRAGMA integrity_check"` (the same
+// snapshot and check by SQLite's own tool), `sqlite3 FILE ".backup OUT"` (the
+// snapshot unchecked) and `cp FILE OUT` (a byte copy, neither consistent nor
 // checked) on the same file.
 //
 // Usage: bench_backup [--db=FILE] [Google Benchmark flags]; without --db a
@@ -65,6 +66,16 @@ void floorBackup(benchmark::State &state)
     }
 }
 
+void floorCheckedBackup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(
+                state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut),
+                        QStringLiteral(".open '%1'").arg(bench->floorOut), QStringLiteral("PRAGMA integrity_check")}))
+            return;
+    }
+}
+
 void floorCopy(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -100,6 +111,9 @@ int main(int argc, char *argv[])
         bench = &state;
 
         benchmark::RegisterBenchmark("backup/travik", travikBackup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("backup/sqlite3_checked", floorCheckedBackup)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("backup/sqlite3", floorBackup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("backup/sqlite3_cp", floorCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,8 +1,9 @@
 // bench_backup_page: "Run Now" on the backup page, as the owner presses it,
 // on a database of about 100 MB — the snapshot on a worker thread under the
 // busy overlay, then the time recorded and old copies sorted out on the GUI
-// thread — until the overlay is gone, beside `sqlite3 FILE ".backup OUT"` on
-// the same file. The counter max_gui_stall_ms is the longest the window's
+// thread — until the overlay is gone, beside `sqlite3 FILE ".backup OUT"
+// ".open OUT" "PRAGMA integrity_check"` (the same snapshot and check) and the
+// snapshot alone on the same file. The counter max_gui_stall_ms is the longest the window's
 // event loop went without a turn meanwhile (a 1 ms timer's longest gap): what
 // the owner would feel as a freeze. Likewise the restore of a copy of the same
 // file, beside `sqlite3 LIVE ".restore BACKUP"`.
@@ -141,6 +142,16 @@ void floorBackup(benchmark::State &state)
     }
 }
 
+void floorCheckedBackup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BenchSupport::runFloor(
+                state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut),
+                        QStringLiteral(".open '%1'").arg(bench->floorOut), QStringLiteral("PRAGMA integrity_check")}))
+            return;
+    }
+}
+
 void sqlite3Startup(benchmark::State &state)
 {
     BenchSupport::runStartupFloor(state, {sqlite3Program(), bench->live, QStringLiteral("SELECT 1")});
@@ -182,6 +193,9 @@ int main(int argc, char *argv[])
 
         benchmark::RegisterBenchmark("backup_page/travik", pageRunNow)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("backup_page/sqlite3", floorBackup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("backup_page/sqlite3_checked", floorCheckedBackup)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("restore_page/travik", pageRestore)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("restore_page/sqlite3", floorRestore)
             ->UseRealTime()

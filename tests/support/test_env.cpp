@@ -6,6 +6,7 @@
 #include "members/notification_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
+#include "database/scoped_connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,4 +115,19 @@ QString errorOf(const std::function<void()> &action)
         return error.message();
     }
     return QStringLiteral("<no error>");
+}
+
+void damageAnIndex(const QString &path)
+{
+    const ScopedConnection db(path, ScopedConnection::Mode::ReadWrite);
+    db.exec(QStringLiteral("CREATE TABLE damaged_probe (a INTEGER, b INTEGER)"));
+    db.exec(QStringLiteral("CREATE INDEX damaged_probe_index ON damaged_probe (a)"));
+    for (int i = 1; i <= 50; ++i)
+        db.exec(QStringLiteral("INSERT INTO damaged_probe (a, b) VALUES (?, ?)"), {i, -i});
+    // The index's pages stay those of column a while the schema says b.
+    db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+    db.exec(QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE name = ?"),
+            {QStringLiteral("CREATE INDEX damaged_probe_index ON damaged_probe (b)"),
+             QStringLiteral("damaged_probe_index")});
+    db.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
 }

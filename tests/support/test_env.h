@@ -52,3 +52,7 @@ QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 // The message of the TravikError that action throws, or "<no error>".
 QString errorOf(const std::function<void()> &action);
+// Damages the database at path as a bad sector or a torn write can: a table
+// whose index holds other values than its rows. quick_check still passes,
+// integrity_check does not. The file must not be open elsewhere.
+void damageAnIndex(const QString &path);

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include "utils/database_error.h"
 #include "database/database_helper.h"
@@ -22,6 +24,7 @@ namespace {
 
 const QString kPrefix = QStringLiteral("travik_autobackup_");
 const QString kSuffix = QStringLiteral(".sqlite");
+const QString kDamagedSuffix = QStringLiteral(".damaged.sqlite");
 constexpr qint64 kMsecsPerHour = 3'600'000;
 
 void log(const QString &line)
@@ -32,6 +35,13 @@ void log(const QString &line)
 QString joined(const QString &folder, const QString &name)
 {
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
+}
+
+QString lastGoodSentence(const QString &lastGood)
+{
+    if (lastGood.isEmpty())
+        return QStringLiteral("No good backup has been made yet.");
+    return QStringLiteral("The last good backup is %1.").arg(QDir::toNativeSeparators(lastGood));
 }
 
 const QRegularExpression &backupNamePattern()
@@ -61,9 +71,9 @@ void AutoBackupService::start()
     QCoreApplication *const app = QCoreApplication::instance();
     if (app == nullptr)
         return; // no event loop to run timers on
-    QTimer::singleShot(m_firstCheck, app, [] { instance().checkAndRunBackup(); });
+    QTimer::singleShot(m_firstCheck, app, [] { instance().checkInBackground(); });
     m_timer = new QTimer(app);
-    QObject::connect(m_timer, &QTimer::timeout, app, [] { instance().checkAndRunBackup(); });
+    QObject::connect(m_timer, &QTimer::timeout, app, [] { instance().checkInBackground(); });
     m_timer->start(m_period);
 }
 
@@ -84,6 +94,13 @@ bool AutoBackupService::isRunning() const
 QString AutoBackupService::backupFileName(const QDateTime &moment)
 {
     return kPrefix + moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")) + kSuffix;
+}
+
+QString AutoBackupService::damagedFileName(const QDateTime &moment)
+{
+    QString name = backupFileName(moment);
+    name.chop(kSuffix.size());
+    return name + kDamagedSuffix;
 }
 
 QString AutoBackupService::lastRunText(const QDateTime &moment)
@@ -121,6 +138,35 @@ AutoBackupService::Outcome AutoBackupService::checkAndRunBackup()
     return outcome;
 }
 
+void AutoBackupService::checkInBackground()
+{
+    if (m_copying)
+        return;
+    const QString logPrefix = QStringLiteral("Auto-backup check failed: ");
+    std::optional<QString> folder;
+    Guard::guarded(logPrefix, [this, &folder] { folder = dueFolder(); });
+    if (!folder) {
+        ++m_checksRun;
+        return;
+    }
+    m_copying = true;
+    QThreadPool::globalInstance()->start([logPrefix, folder = *folder] {
+        std::optional<WrittenBackup> written;
+        Guard::guarded(logPrefix, [&written, &folder] { written = writeBackupFile(folder); });
+        // Settings and old copies belong to the GUI thread's connection.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [logPrefix, written] {
+                AutoBackupService &self = instance();
+                if (written)
+                    Guard::guarded(logPrefix, [&self, &written] { self.recordBackup(*written); });
+                self.m_copying = false;
+                ++self.m_checksRun;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 std::optional<QString> AutoBackupService::dueFolder() const
 {
     if (!Settings::autoBackupEnabled.read())
@@ -129,11 +175,15 @@ std::optional<QString> AutoBackupService::dueFolder() const
     if (folder.isEmpty())
         return std::nullopt;
     const int hours = Settings::autoBackupIntervalHours.read();
-    if (const std::optional<QString> lastRun = Settings::autoBackupLastRun.stored()) {
-        if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*lastRun)) {
-            // Truncated toward zero: a last run in the future waits until the clock passes it.
-            if (last->msecsTo(Clock::now()) / kMsecsPerHour < hours)
-                return std::nullopt;
+    // A damaged copy keeps the interval too: a copy every check would fill
+    // the drive with copies of the same damage.
+    for (const Settings::Text &setting : {Settings::autoBackupLastRun, Settings::autoBackupDamagedAt}) {
+        if (const std::optional<QString> lastRun = setting.stored()) {
+            if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*lastRun)) {
+                // Truncated toward zero: a last run in the future waits until the clock passes it.
+                if (last->msecsTo(Clock::now()) / kMsecsPerHour < hours)
+                    return std::nullopt;
+            }
         }
     }
     return folder;
@@ -155,23 +205,67 @@ AutoBackupService::writeBackupFile(const QString &folder, const std::function<vo
     WrittenBackup backup{folder, {}, {}, Clock::now()};
     backup.name = backupFileName(backup.moment);
     backup.path = joined(folder, backup.name);
-    SqliteSnapshot::write(source, backup.path, progress);
+    const QString damagedName = damagedFileName(backup.moment);
+    if (!SqliteSnapshot::writeVerified(source, backup.path, joined(folder, damagedName), progress)) {
+        backup.name = damagedName;
+        backup.path = joined(folder, damagedName);
+        backup.damaged = true;
+        log(QStringLiteral("Auto-backup copy failed its integrity check, kept as ") + backup.path);
+        return backup;
+    }
     log(QStringLiteral("Auto-backup completed successfully to ") + backup.path);
     return backup;
 }
 
 void AutoBackupService::recordBackup(const WrittenBackup &backup)
 {
+    if (backup.damaged)
+        recordDamaged(backup);
     // The copy is made: the old ones are sorted out even when the time of
     // this one cannot be recorded, and that failure is still reported.
     std::optional<QString> lastRunError;
     Guard::guarded(
         QStringLiteral("Auto-backup could not record its time: "),
-        [&backup] { Settings::autoBackupLastRun.write(lastRunText(backup.moment)); },
+        [&backup] {
+            Settings::autoBackupLastRun.write(lastRunText(backup.moment));
+            Settings::autoBackupLastGoodCopy.write(backup.path);
+            if (!Settings::autoBackupDamagedAt.read().isEmpty())
+                Settings::autoBackupDamagedAt.write({});
+        },
         [&lastRunError](const QString &error) { lastRunError = error; });
     cleanupOldBackups(backup.folder, backup.name);
     if (lastRunError)
         throw TravikError(*lastRunError);
+}
+
+void AutoBackupService::recordDamaged(const WrittenBackup &backup)
+{
+    // Recorded where the database may be damaged: a failure here is logged,
+    // and the copy's failure is reported all the same.
+    QString lastGood;
+    Guard::guarded(QStringLiteral("Auto-backup could not record a damaged copy: "), [&backup, &lastGood] {
+        Settings::autoBackupDamagedAt.write(lastRunText(backup.moment));
+        lastGood = Settings::autoBackupLastGoodCopy.read();
+        if (lastGood.isEmpty() || !QFileInfo::exists(lastGood)) {
+            // Copies made before good ones were recorded: the newest by its stamp.
+            QStringList names = QDir(backup.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            names.removeIf([](const QString &name) { return !isBackupFileName(name); });
+            lastGood = names.isEmpty() ? QString() : joined(backup.folder, names.last());
+            Settings::autoBackupLastGoodCopy.write(lastGood);
+        }
+    });
+    throw TravikError(QStringLiteral("The new backup failed its integrity check, so the database itself may be "
+                                     "damaged. The copy is kept as %1. %2")
+                          .arg(backup.path, lastGoodSentence(lastGood)));
+}
+
+std::optional<QString> AutoBackupService::attentionText()
+{
+    if (Settings::autoBackupDamagedAt.read().trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("\u26A0\uFE0F The database needs attention: its latest automatic backup failed the "
+                          "integrity check. %1")
+        .arg(lastGoodSentence(Settings::autoBackupLastGoodCopy.read()));
 }
 
 std::optional<QString> AutoBackupService::runBackupToPath(const QString &folder)

@@ -11,7 +11,9 @@
 
 // Copies the live database into the user's backup folder on a schedule, as
 // consistent snapshots taken through SQLite, and keeps the newest
-// kKeptBackups copies there.
+// kKeptBackups copies there. Only a copy that passes integrity_check counts;
+// one that fails is kept under damagedFileName, never deleted here, and the
+// database is marked as needing attention until a good copy is made.
 class AutoBackupService final
 {
 public:
@@ -22,7 +24,9 @@ public:
     static AutoBackupService &instance();
 
     // Cancels a running periodic timer, schedules one check after the first
-    // delay and a periodic check every period. Returns at once.
+    // delay and a periodic check every period. Returns at once. A timer's
+    // check makes its copy on a worker thread (the check of a large file
+    // takes seconds) and records it on the GUI thread.
     void start();
     // Cancels the periodic timer. A pending first check still runs.
     void stop();
@@ -61,13 +65,21 @@ public:
         QString name;
         QString path;
         QDateTime moment;
+        // Failed its check: name and path are the damaged copy's.
+        bool damaged = false;
     };
-    // Missing folder or database file: logged, no file.
+    // Missing folder or database file: logged, no file. A copy that fails its
+    // check is still a written backup, marked damaged.
     static std::optional<WrittenBackup> writeBackupFile(const QString &folder,
                                                         const std::function<void(qint64, qint64)> &progress = {});
     // Records the time and sorts out the old copies; throws when the time
-    // cannot be recorded (after the sorting).
+    // cannot be recorded (after the sorting). A damaged copy is recorded as
+    // such, sorts nothing out and throws TravikError saying what happened.
     void recordBackup(const WrittenBackup &backup);
+
+    // What a window start tells the user while the last copy failed its
+    // check (where the last good copy is), or nullopt; throws DatabaseError.
+    static std::optional<QString> attentionText();
 
     // Removes all but the newest kKeptBackups automatic backups of folder,
     // never the one named keep; touches only files named exactly as
@@ -85,11 +97,17 @@ public:
     static QString backupFileName(const QDateTime &moment);
     // True for exactly the names backupFileName makes.
     static bool isBackupFileName(const QString &name);
+    // backupFileName with ".damaged.sqlite" for ".sqlite": a name retention
+    // never matches.
+    static QString damagedFileName(const QDateTime &moment);
     // ISO-8601 local time with "T" and milliseconds, no zone.
     static QString lastRunText(const QDateTime &moment);
 
 private:
     AutoBackupService() = default;
+    [[noreturn]] static void recordDamaged(const WrittenBackup &backup);
+    // A timer's check; counted once its copy is recorded.
+    void checkInBackground();
     Q_DISABLE_COPY_MOVE(AutoBackupService)
 
     std::chrono::milliseconds m_firstCheck = kFirstCheckDelay;
@@ -97,4 +115,6 @@ private:
     // Owned by the application object, so it goes with the event loop it needs.
     QPointer<QTimer> m_timer;
     int m_checksRun = 0;
+    // A timer's copy is being made: the checks meanwhile are skipped.
+    bool m_copying = false;
 };

@@ -96,6 +96,11 @@ inline constexpr Text autoBackupPath{"auto_backup_path", ""};
 inline constexpr Number autoBackupIntervalHours{"auto_backup_interval_hours", 3};
 // ISO-8601 local time of the last good copy; absent until the first.
 inline constexpr Text autoBackupLastRun{"auto_backup_last_run", ""};
+// The newest copy that passed its check; absent until the first.
+inline constexpr Text autoBackupLastGoodCopy{"auto_backup_last_good_copy", ""};
+// ISO-8601 local time of a copy that failed its check since the last good
+// one: the database needs attention. Empty once a good copy is made.
+inline constexpr Text autoBackupDamagedAt{"auto_backup_damaged_at", ""};
 
 // Alert markers of the status sweep.
 inline constexpr Marker notifiedExpiry{"notified_expiry_"};

@@ -142,6 +142,43 @@ void removeQuietly(const QString &path)
         QFile::remove(path);
 }
 
+bool passesCheck(const QString &path, const QString &pragma)
+{
+    try {
+        const ScopedConnection connection(path, ScopedConnection::Mode::ReadOnly);
+        // integrity_check looks every row up in each index: a page cache that
+        // holds the indexes makes it about a third faster.
+        connection.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        QSqlQuery query = connection.exec(pragma);
+        if (!query.next())
+            return false;
+        return query.value(0).toString() == QLatin1String("ok") && !query.next();
+    } catch (const DatabaseError &) {
+        return false;
+    }
+}
+
+// A copy that fails check goes to damagedTarget, or is removed and reported
+// when there is none. Returns whether it passed.
+bool writeChecked(const QString &source, const QString &target, const QString &damagedTarget, const Progress &progress,
+                  bool (*check)(const QString &))
+{
+    const QString part = partPathFor(target);
+    try {
+        copyPages(source, part, progress);
+        syncToDisk(part);
+        const bool passed = check(part);
+        if (!passed && damagedTarget.isEmpty())
+            throw TravikError(QStringLiteral("The copy at %1 did not pass its check.").arg(part));
+        replaceFile(part, passed ? target : damagedTarget);
+        syncFolder(QFileInfo(target).absolutePath());
+        return passed;
+    } catch (const TravikError &error) {
+        removeQuietly(part);
+        throw TravikError(QStringLiteral("Cannot copy the database %1 to %2: %3").arg(source, target, error.message()));
+    }
+}
+
 } // namespace
 
 QString partPathFor(const QString &target)
@@ -153,15 +190,12 @@ QString partPathFor(const QString &target)
 
 bool passesQuickCheck(const QString &path)
 {
-    try {
-        const ScopedConnection connection(path, ScopedConnection::Mode::ReadOnly);
-        QSqlQuery query = connection.exec(QStringLiteral("PRAGMA quick_check"));
-        if (!query.next())
-            return false;
-        return query.value(0).toString() == QLatin1String("ok") && !query.next();
-    } catch (const DatabaseError &) {
-        return false;
-    }
+    return passesCheck(path, QStringLiteral("PRAGMA quick_check"));
+}
+
+bool passesIntegrityCheck(const QString &path)
+{
+    return passesCheck(path, QStringLiteral("PRAGMA integrity_check"));
 }
 
 void replaceFile(const QString &from, const QString &to)
@@ -174,18 +208,12 @@ void replaceFile(const QString &from, const QString &to)
 
 void write(const QString &source, const QString &target, const Progress &progress)
 {
-    const QString part = partPathFor(target);
-    try {
-        copyPages(source, part, progress);
-        syncToDisk(part);
-        if (!passesQuickCheck(part))
-            throw TravikError(QStringLiteral("The copy at %1 did not pass its check.").arg(part));
-        replaceFile(part, target);
-        syncFolder(QFileInfo(target).absolutePath());
-    } catch (const TravikError &error) {
-        removeQuietly(part);
-        throw TravikError(QStringLiteral("Cannot copy the database %1 to %2: %3").arg(source, target, error.message()));
-    }
+    writeChecked(source, target, {}, progress, passesQuickCheck);
+}
+
+bool writeVerified(const QString &source, const QString &target, const QString &damagedTarget, const Progress &progress)
+{
+    return writeChecked(source, target, damagedTarget, progress, passesIntegrityCheck);
 }
 
 void removeStaleParts(const QString &folder, const QRegularExpression &finalName)

@@ -21,8 +21,17 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // connections of its own, so it may run on any thread.
 void write(const QString &source, const QString &target, const Progress &progress = {});
 
+// As write, but the copy must pass PRAGMA integrity_check, which also holds
+// every index against its table (quick_check does not). A copy that fails is
+// not deleted: it is renamed to damagedTarget for the user to examine and
+// false is returned; target is left as it was. Other failures throw as write.
+bool writeVerified(const QString &source, const QString &target, const QString &damagedTarget,
+                   const Progress &progress = {});
+
 // True when PRAGMA quick_check on a connection of its own answers "ok".
 bool passesQuickCheck(const QString &path);
+// The same for PRAGMA integrity_check.
+bool passesIntegrityCheck(const QString &path);
 
 // The working file for target: target + "." + 12 hex digits + ".part".
 QString partPathFor(const QString &target);

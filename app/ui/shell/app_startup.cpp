@@ -9,6 +9,7 @@
 #include "kit/emoji_label.h"
 #include "kit/progress.h"
 #include "shell/main_nav.h"
+#include "kit/message_bar.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -25,6 +26,8 @@ constexpr int kBrandSize = 36;
 constexpr int kErrorTitleSize = 22;
 constexpr int kErrorTextSize = 11;
 constexpr int kFailedColumnWidth = 500;
+// Long enough to read a folder path.
+constexpr int kAttentionMs = 12'000;
 
 EmojiLabel *emojiLabel(const QString &emoji, QWidget *parent)
 {
@@ -117,6 +120,12 @@ void AppStartup::attemptOpening()
     m_mainNav = new MainNav(m_screens, this);
     m_views->addWidget(m_mainNav);
     showState();
+    // Every start until a good backup is made again.
+    std::optional<QString> attention;
+    Guard::guarded(QStringLiteral("Backup state unreadable: "),
+                   [&attention] { attention = AutoBackupService::attentionText(); });
+    if (attention)
+        MessageBar::showError(this, *attention, kAttentionMs);
 }
 
 void AppStartup::failed(const QString &error)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -8,12 +9,14 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
 #include "backup/auto_backup_service.h"
 #include "utils/clock.h"
+#include "database/sqlite_snapshot.h"
 #include "support/test_env.h"
 
 using namespace std::chrono_literals;
@@ -63,6 +66,10 @@ private slots:
     void timersRunChecksUntilStopped();
     void pendingFirstCheckSurvivesStop();
     void restartReplacesPeriodicTimer();
+    void timerCopiesOffTheGuiThread();
+    void damagedDatabaseIsKeptApartUntilAGoodCopy();
+    void damagedCopiesNeverPushGoodOnesOut_data();
+    void damagedCopiesNeverPushGoodOnesOut();
 
 private:
     void enable(); // on, into m_folder, no last run
@@ -71,6 +78,8 @@ private:
     void touch(const QString &name, const QDateTime &modified = {}) const;
     std::optional<QString> lastRun();
     void putSetting(const QString &key, const QString &value); // kAbsent removes it
+    void damageLiveDatabase();
+    QStringList damagedCopies() const;
 
     std::unique_ptr<TestEnv> m_env;
     QString m_folder;
@@ -129,6 +138,47 @@ void TestAutoBackupService::putSetting(const QString &key, const QString &value)
         DatabaseHelper::instance().remove("settings", "key = ?", {key});
     else
         DatabaseHelper::instance().setSetting(key, value);
+}
+
+void TestAutoBackupService::timerCopiesOffTheGuiThread()
+{
+    // The check of a large copy takes seconds: a timer's copy is made on a
+    // worker thread, seen by the thread its log line comes from.
+    enable();
+    static std::atomic<QThread *> copiedOn = nullptr;
+    static QtMessageHandler previous = nullptr;
+    copiedOn = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.startsWith(QLatin1String("Auto-backup completed successfully")))
+            copiedOn = QThread::currentThread();
+        previous(type, context, text);
+    });
+    service().setIntervals(0ms, 1h);
+    const int before = service().checksRun();
+    service().start();
+    QTRY_COMPARE(service().checksRun(), before + 1);
+    qInstallMessageHandler(previous);
+
+    QVERIFY(copiedOn != nullptr);
+    QVERIFY(copiedOn != QThread::currentThread());
+    // Recorded once made, on the GUI thread's connection.
+    QCOMPARE(backups(), QStringList{"travik_autobackup_2025-03-05T10-00-00.sqlite"});
+    QCOMPARE(lastRun(), std::optional<QString>("2025-03-05T10:00:00.000"));
+}
+
+void TestAutoBackupService::damageLiveDatabase()
+{
+    DatabaseHelper::instance().closeDatabase();
+    damageAnIndex(m_env->dbPath());
+    // The fixture holds: only the full check sees the damage.
+    QVERIFY(SqliteSnapshot::passesQuickCheck(m_env->dbPath()));
+    QVERIFY(!SqliteSnapshot::passesIntegrityCheck(m_env->dbPath()));
+    DatabaseHelper::instance().database();
+}
+
+QStringList TestAutoBackupService::damagedCopies() const
+{
+    return QDir(m_folder).entryList({"travik_autobackup_*.damaged.sqlite"}, QDir::Files, QDir::Name);
 }
 
 void TestAutoBackupService::checkFollowsSettings_data()
@@ -550,6 +600,111 @@ void TestAutoBackupService::restartReplacesPeriodicTimer()
     const int stopped = service().checksRun();
     QTest::qWait(150);
     QCOMPARE(service().checksRun(), stopped);
+}
+
+void TestAutoBackupService::damagedDatabaseIsKeptApartUntilAGoodCopy()
+{
+    enable();
+    damageLiveDatabase();
+    const QString damaged = "travik_autobackup_2025-03-05T10-00-00.damaged.sqlite";
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Auto-backup check failed: .*integrity check"));
+    AutoBackupService::Outcome outcome = service().checkAndRunBackup();
+    QCOMPARE(int(outcome.kind), int(AutoBackupService::Outcome::Kind::Failed));
+    QVERIFY2(outcome.error.contains(inFolder(damaged)), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.contains("No good backup has been made yet."), qPrintable(outcome.error));
+    // Kept as it was made, for the user to examine; it does not count.
+    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{damaged});
+    QVERIFY(!AutoBackupService::isBackupFileName(damaged));
+    QCOMPARE(readFile(inFolder(damaged)).left(16), kSqliteHeader);
+    QVERIFY(!SqliteSnapshot::passesIntegrityCheck(inFolder(damaged)));
+    QCOMPARE(lastRun(), std::nullopt);
+    const std::optional<QString> attention = AutoBackupService::attentionText();
+    QVERIFY(attention.has_value());
+    QVERIFY2(attention->contains("needs attention"), qPrintable(*attention));
+
+    // The interval holds after a damaged copy too: no copy every check.
+    Clock::advance(3 * kHour - 1000);
+    QCOMPARE(int(service().checkAndRunBackup().kind), int(AutoBackupService::Outcome::Kind::NotDue));
+    QCOMPARE(damagedCopies().size(), 1);
+
+    // Mended: the next copy is good, the damaged one stays, the attention goes.
+    DatabaseHelper::instance().rawExecute("DROP TABLE damaged_probe");
+    Clock::advance(1000);
+    outcome = service().checkAndRunBackup();
+    QCOMPARE(int(outcome.kind), int(AutoBackupService::Outcome::Kind::Made));
+    QCOMPARE(outcome.path, inFolder("travik_autobackup_2025-03-05T13-00-00.sqlite"));
+    QCOMPARE(damagedCopies(), QStringList{damaged});
+    QCOMPARE(AutoBackupService::attentionText(), std::nullopt);
+    QCOMPARE(lastRun(), std::optional<QString>("2025-03-05T13:00:00.000"));
+
+    // Damaged again: the message names the good copy just made.
+    damageLiveDatabase();
+    Clock::advance(3 * kHour);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Auto-backup check failed: .*integrity check"));
+    outcome = service().checkAndRunBackup();
+    QCOMPARE(int(outcome.kind), int(AutoBackupService::Outcome::Kind::Failed));
+    QVERIFY(AutoBackupService::attentionText().has_value());
+    QVERIFY2(AutoBackupService::attentionText()->contains("The last good backup is " +
+                                                          inFolder("travik_autobackup_2025-03-05T13-00-00.sqlite")),
+             qPrintable(*AutoBackupService::attentionText()));
+    QCOMPARE(damagedCopies().size(), 2);
+}
+
+void TestAutoBackupService::damagedCopiesNeverPushGoodOnesOut_data()
+{
+    QTest::addColumn<int>("good");        // copies there before, one an hour from 2025-03-01 00:00
+    QTest::addColumn<int>("damagedRuns"); // backups of the damaged database, three hours apart
+    QTest::addColumn<bool>("thenGood");   // the database mended and copied once more
+
+    QTest::newRow("none good, damaged twice") << 0 << 2 << false;
+    QTest::newRow("none good, damaged twice, then good") << 0 << 2 << true;
+    QTest::newRow("one good, damaged once, then good") << 1 << 1 << true;
+    QTest::newRow("fifteen good, damaged sixteen times") << 15 << 16 << false;
+    QTest::newRow("fifteen good, damaged three times, then good") << 15 << 3 << true;
+}
+
+void TestAutoBackupService::damagedCopiesNeverPushGoodOnesOut()
+{
+    QFETCH(int, good);
+    QFETCH(int, damagedRuns);
+    QFETCH(bool, thenGood);
+
+    QStringList goodCopies;
+    for (int hour = 0; hour < good; ++hour) {
+        goodCopies.append(
+            QStringLiteral("travik_autobackup_2025-03-01T%1-00-00.sqlite").arg(hour, 2, 10, QLatin1Char('0')));
+        touch(goodCopies.last());
+    }
+    enable();
+    damageLiveDatabase();
+    for (int run = 0; run < damagedRuns; ++run) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Auto-backup check failed: .*integrity check"));
+        QCOMPARE(int(service().checkAndRunBackup().kind), int(AutoBackupService::Outcome::Kind::Failed));
+        Clock::advance(3 * kHour);
+    }
+    QCOMPARE(backups().size() - damagedCopies().size(), good);
+    for (const QString &name : goodCopies)
+        QVERIFY2(QFileInfo::exists(inFolder(name)), qPrintable(name));
+    QCOMPARE(damagedCopies().size(), damagedRuns);
+    // The message points at the newest good copy, found by its stamp when none was recorded.
+    const QString lastGood = goodCopies.isEmpty() ? "No good backup has been made yet."
+                                                  : "The last good backup is " + inFolder(goodCopies.last());
+    QVERIFY2(AutoBackupService::attentionText().value_or("").contains(lastGood),
+             qPrintable(AutoBackupService::attentionText().value_or("<none>")));
+    if (!thenGood)
+        return;
+
+    DatabaseHelper::instance().rawExecute("DROP TABLE damaged_probe");
+    const qsizetype surplus = std::max<qsizetype>(0, goodCopies.size() + 1 - AutoBackupService::kKeptBackups);
+    for (qsizetype i = 0; i < surplus; ++i)
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("Deleted old auto-backup: " + inFolder(goodCopies.at(i))));
+    const AutoBackupService::Outcome outcome = service().checkAndRunBackup();
+    QCOMPARE(int(outcome.kind), int(AutoBackupService::Outcome::Kind::Made));
+    QVERIFY(QFileInfo::exists(outcome.path));
+    QCOMPARE(backups().size() - damagedCopies().size(), std::min<qsizetype>(good + 1, AutoBackupService::kKeptBackups));
+    QCOMPARE(damagedCopies().size(), damagedRuns);
+    QCOMPARE(AutoBackupService::attentionText(), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestAutoBackupService)

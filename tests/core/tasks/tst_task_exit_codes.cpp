@@ -89,6 +89,7 @@ void TestTaskExitCodes::exitCodes_data()
     QTest::newRow("database locked by another process") << "locked" << backup << 1 << "database is locked";
     QTest::newRow("backup folder gone") << "gone" << backup << 1 << "Background task error: No backup was made";
     QTest::newRow("backup folder unwritable") << "unwritable" << backup << 1 << "Background task error: ";
+    QTest::newRow("database damaged") << "damaged" << backup << 1 << "failed its integrity check";
     QTest::newRow("sweep, backup made") << "due" << sweep << 0 << "Background task completed: Expiry check.";
     QTest::newRow("sweep, backup failing") << "unwritable" << sweep << 1 << "Background task error: ";
     QTest::newRow("sweep, database garbage") << "garbage" << sweep << 1 << "Background task error: ";
@@ -123,6 +124,8 @@ void TestTaskExitCodes::exitCodes()
         QVERIFY(QFile::remove(m_env->dbPath()));
         QVERIFY(QDir().mkpath(m_env->dbPath()));
     }
+    if (situation == QLatin1String("damaged"))
+        damageAnIndex(m_env->dbPath());
     if (situation == QLatin1String("garbage")) {
         QFile file(m_env->dbPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -144,8 +147,13 @@ void TestTaskExitCodes::exitCodes()
     }
     QVERIFY2(run.errors.contains(logged), qPrintable(run.errors));
     QCOMPARE(run.exitCode, exitCode);
-    const QStringList made = QDir(m_backups).entryList({QStringLiteral("travik_autobackup_*.sqlite")}, QDir::Files);
+    QStringList made = QDir(m_backups).entryList({QStringLiteral("travik_autobackup_*.sqlite")}, QDir::Files);
+    const QStringList damaged = made.filter(QStringLiteral(".damaged."));
+    for (const QString &name : damaged)
+        made.removeOne(name);
     QCOMPARE(made.size(), situation == QLatin1String("due") ? 1 : 0);
+    // The copy of a damaged database is kept, under a name that says so.
+    QCOMPARE(damaged.size(), situation == QLatin1String("damaged") ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestTaskExitCodes)

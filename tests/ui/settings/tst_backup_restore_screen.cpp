@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -80,6 +81,7 @@ private slots:
     void folderChoice();
     void runNow();
     void runNowIntoAVanishedFolderSaysSo();
+    void runNowOfADamagedDatabaseSaysSo();
     void errorBarRules_data();
     void errorBarRules();
     void manualBackupsShareTheirFile_data();
@@ -383,6 +385,30 @@ void TestBackupRestoreScreen::runNowIntoAVanishedFolderSaysSo()
                          " does not exist. Choose another folder with Browse."});
     QCOMPARE(Settings::autoBackupLastRun.stored(), std::nullopt);
     QCOMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("Never"));
+}
+
+void TestBackupRestoreScreen::runNowOfADamagedDatabaseSaysSo()
+{
+    const QString backups = folder("backups");
+    Settings::autoBackupEnabled.write(true);
+    Settings::autoBackupPath.write(backups);
+    DatabaseHelper::instance().closeDatabase();
+    damageAnIndex(m_ui->env().dbPath());
+    BackupRestoreSettingsScreen *page = openPage();
+    QVERIFY(page != nullptr);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Failed to run backup: .*integrity check"));
+    page->runNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
+
+    const QString kept =
+        QDir::toNativeSeparators(QDir(backups).filePath("travik_autobackup_2025-03-05T10-00-00.damaged.sqlite"));
+    QCOMPARE(messageTexts(page),
+             QStringList{"error: Failed to run backup: The new backup failed its integrity check, so the database "
+                         "itself may be damaged. The copy is kept as " +
+                         kept + ". No good backup has been made yet."});
+    QCOMPARE(QDir(backups).entryList(QDir::Files), QStringList{QFileInfo(kept).fileName()});
+    QCOMPARE(Settings::autoBackupLastRun.stored(), std::nullopt);
+    QVERIFY(AutoBackupService::attentionText().has_value());
 }
 
 void TestBackupRestoreScreen::errorBarRules_data()

@@ -11,6 +11,8 @@
 #include "shell/main_nav.h"
 #include "shell/screen_scaffold.h"
 #include "shell/screen_title_bar.h"
+#include "database/settings.h"
+#include "kit/message_bar.h"
 #include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
 
@@ -42,6 +44,8 @@ private slots:
     void textScaleFollowsTheWindowWidth();
     void moduleSetsUpTheHostWindow();
     void moduleBuildsAtTheWindowsTextScale();
+    void startSaysWhenTheDatabaseNeedsAttention_data();
+    void startSaysWhenTheDatabaseNeedsAttention();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
@@ -228,6 +232,54 @@ void TestAppStartup::moduleBuildsAtTheWindowsTextScale()
     QTRY_COMPARE(AppTheme::current().textScale(), 1.0);
     QCOMPARE(explanation->font().pixelSize(), 14);
     TravikMain::tearDown();
+}
+
+void TestAppStartup::startSaysWhenTheDatabaseNeedsAttention_data()
+{
+    QTest::addColumn<QString>("damagedAt"); // "<absent>": never damaged
+    QTest::addColumn<QString>("lastGood");
+    QTest::addColumn<QString>("shown"); // empty: no message
+
+    const QString good =
+        QDir::toNativeSeparators(QStringLiteral("/backups/travik_autobackup_2025-03-04T10-00-00.sqlite"));
+    QTest::newRow("damaged, a good copy before")
+        << "2025-03-05T07:00:00.000" << good
+        << QStringLiteral("\u26A0\uFE0F The database needs attention: its latest automatic backup failed the integrity "
+                          "check. The last good backup is %1.")
+               .arg(good);
+    QTest::newRow("damaged, no good copy") << "2025-03-05T07:00:00.000"
+                                           << ""
+                                           << "\u26A0\uFE0F The database needs attention: its latest automatic "
+                                              "backup failed the integrity check. No good backup has been made yet.";
+    QTest::newRow("a good copy since") << "" << good << "";
+    QTest::newRow("never damaged") << "<absent>" << good << "";
+}
+
+void TestAppStartup::startSaysWhenTheDatabaseNeedsAttention()
+{
+    QFETCH(QString, damagedAt);
+    QFETCH(QString, lastGood);
+    QFETCH(QString, shown);
+
+    if (damagedAt != QLatin1String("<absent>"))
+        Settings::autoBackupDamagedAt.write(damagedAt);
+    Settings::autoBackupLastGoodCopy.write(lastGood);
+    TravikApp app(&createMainScreen);
+    app.resize(1280, 800);
+    app.show();
+    QTRY_COMPARE(app.startup()->state(), AppStartup::State::Ready);
+
+    const MessageBar *bar = MessageBar::forWindow(&app);
+    QStringList texts = bar != nullptr ? bar->pendingTexts() : QStringList();
+    if (bar != nullptr && bar->isShowing())
+        texts.prepend(bar->currentText());
+    if (shown.isEmpty()) {
+        QVERIFY2(texts.filter(QStringLiteral("needs attention")).isEmpty(), qPrintable(texts.join(u'|')));
+        return;
+    }
+    QVERIFY(bar != nullptr);
+    QCOMPARE(bar->currentText(), shown);
+    QCOMPARE(bar->currentKind(), MessageBar::Kind::Error);
 }
 
 QTEST_MAIN(TestAppStartup)
