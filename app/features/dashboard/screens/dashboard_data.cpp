@@ -1,28 +1,13 @@
 #include "features/dashboard/screens/dashboard_data.h"
 
-#include <optional>
-
-#include "core/database/database_error.h"
 #include "core/database/settings.h"
 #include "core/utils/formatters.h"
 #include "features/fees/repositories/payment_repository.h"
 
-namespace {
-
-void runSweep(const MemberRepository &members)
-{
-    // Both callbacks fire before updateStatuses returns.
-    std::optional<QString> failure;
-    members.updateStatuses({}, [&failure](const QString &error) { failure = error; });
-    if (failure)
-        throw DatabaseError(*failure);
-}
-
-} // namespace
-
 DashboardData DashboardData::load(const MemberRepository &members, const PaymentRepository &payments)
 {
-    runSweep(members);
+    // Without callbacks a failed sweep is logged; the reading goes on.
+    members.updateStatuses();
     DashboardData data;
     data.stats = members.getMemberStats();
     data.todayRevenue = payments.getTodayRevenue();
