@@ -18,6 +18,7 @@
 #include "core/utils/clock.h"
 #include "core/widgets/badge.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/empty_state.h"
 #include "core/widgets/stat_card.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/tone_menu.h"
@@ -572,10 +573,13 @@ void TstMemberProfileScreen::failedLoad_keepsWhatIsShown()
     QVERIFY(!profile->isLoading());
     QCOMPARE(m_stack->depth(), 1);
 
-    // A first load that fails keeps the progress indicator.
+    // A first load that fails shows why, with "Try Again", and no member.
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading member profile: ")));
     MemberProfileScreen *second = openProfile(*member.id);
-    QVERIFY(second->isLoading());
+    QVERIFY(!second->isLoading());
+    auto *failed = qobject_cast<EmptyState *>(second->shownPage());
+    QVERIFY(failed != nullptr);
+    QCOMPARE(failed->title(), QStringLiteral("The member could not be loaded"));
     QVERIFY(!second->member());
     QVERIFY(!second->menuButton()->isEnabled());
     QCOMPARE(m_stack->depth(), 2);
