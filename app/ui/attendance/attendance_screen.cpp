@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +34,7 @@
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
 #include "database/database_helper.h"
+#include "kit/load_pages.h"
 
 namespace {
 
@@ -168,13 +168,8 @@ void AttendanceScreen::buildContent()
 
 QWidget *AttendanceScreen::buildLists(QWidget *parent)
 {
-    m_pages = new QStackedWidget(parent);
-
-    auto *loading = new QWidget(m_pages);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    m_spinner = new Spinner(32, loading);
-    loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_pages->addWidget(loading);
+    m_pages = new LoadPages(QStringLiteral("Attendance could not be loaded"), parent);
+    connect(m_pages, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
 
     // A click checks in without taking the keyboard from the roll field;
     // Tab reaches the list, where Enter on a tile is the same click.
@@ -206,16 +201,17 @@ QWidget *AttendanceScreen::buildLists(QWidget *parent)
     m_logEmpty->setTitle(QStringLiteral("No sessions recorded today"));
     m_pages->addWidget(m_logEmpty);
 
-    m_failed = EmptyState::forFailedLoad(QStringLiteral("Attendance could not be loaded"), m_pages);
-    connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
-    m_pages->addWidget(m_failed);
-
     return m_pages;
 }
 
 QWidget *AttendanceScreen::shownPage() const
 {
     return m_pages->currentWidget();
+}
+
+bool AttendanceScreen::isLoading() const
+{
+    return m_pages->isLoading();
 }
 
 AttendanceCounts::Counts AttendanceScreen::counts() const
@@ -251,7 +247,7 @@ void AttendanceScreen::moveDay(int days)
 
 void AttendanceScreen::load()
 {
-    m_loading = true;
+    m_pages->startLoading();
     QString failure;
     const bool loaded = Guard::guarded(
         kLoadError,
@@ -267,16 +263,12 @@ void AttendanceScreen::load()
                                     MemberAttendanceModel::MemberIdRole);
             m_logList->keepPlace([&] { m_logModel->setLogs(logs); }, MemberAttendanceModel::MemberIdRole);
         },
-        [this, &failure](const QString &error) {
-            failure = error;
-            // Whatever was shown stays; the bar tells why it did not change.
-            MessageBar::showError(this, kLoadError + error);
-        });
+        [&failure](const QString &error) { failure = error; });
+    // Whatever was shown stays on a later failure; the bar tells why it did not change.
     if (loaded)
-        m_loaded = true;
-    else if (!m_loaded)
-        m_failed->setMessage(failure);
-    m_loading = false;
+        m_pages->showLoaded(tabPage());
+    else
+        m_pages->showFailed(failure, kLoadError + failure);
     refresh();
 }
 
@@ -302,21 +294,20 @@ void AttendanceScreen::refresh()
     m_markAll->setVisible(today);
     m_counts->setCounts(counts());
 
-    QWidget *page = m_spinner->parentWidget();
-    if (!m_loading || m_loaded) {
-        if (!m_loaded) {
-            page = m_failed;
-        } else if (m_tabs->currentIndex() == LogTab) {
-            page = m_logModel->rowCount() > 0 ? static_cast<QWidget *>(m_logList) : m_logEmpty;
-        } else if (m_memberModel->rowCount() > 0) {
-            page = m_memberList;
-        } else {
-            m_memberEmpty->setTitle(m_search->text().isEmpty() ? QStringLiteral("No active members")
-                                                               : QStringLiteral("No members match your search"));
-            page = m_memberEmpty;
-        }
-    }
-    m_pages->setCurrentWidget(page);
+    // Before a load has succeeded the spinner or the failed view stays.
+    if (m_pages->hasLoaded())
+        m_pages->setCurrentWidget(tabPage());
+}
+
+QWidget *AttendanceScreen::tabPage()
+{
+    if (m_tabs->currentIndex() == LogTab)
+        return m_logModel->rowCount() > 0 ? static_cast<QWidget *>(m_logList) : m_logEmpty;
+    if (m_memberModel->rowCount() > 0)
+        return m_memberList;
+    m_memberEmpty->setTitle(m_search->text().isEmpty() ? QStringLiteral("No active members")
+                                                       : QStringLiteral("No members match your search"));
+    return m_memberEmpty;
 }
 
 void AttendanceScreen::filterMembers()

@@ -14,16 +14,15 @@ class AttendanceDateBar;
 class AttendanceLogModel;
 class EmptyState;
 class LinearProgress;
+class LoadPages;
 class MemberAttendanceModel;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTabBar;
 class QThread;
 class QTimer;
 class QToolButton;
 class RollNumberField;
-class Spinner;
 class TileListView;
 struct Member;
 
@@ -51,7 +50,7 @@ public:
     QDate selectedDay() const { return m_selectedDay; }
     // Shows another day, kept within 1 January 2024 and today; reloads.
     void setSelectedDay(const QDate &day);
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     // A "Mark All Present" is being written (the screen reloads after it).
     bool isMarkingAll() const { return m_markAllThread != nullptr; }
     AttendanceCounts::Counts counts() const;
@@ -93,6 +92,8 @@ private:
     void moveDay(int days);
     void focusRollField();
     void refresh();
+    // The list or empty state of the tab on show, once a load has succeeded.
+    QWidget *tabPage();
     // Moves a screen left on today to the new today; true when it moved.
     bool followToday();
     void showTapMessage(const QString &text, bool error);
@@ -104,8 +105,6 @@ private:
     // What today was at the last refresh: a screen left on today follows the
     // clock past midnight.
     QDate m_shownToday;
-    bool m_loading = true;
-    bool m_loaded = false;
 
     AttendanceDateBar *m_dateBar = nullptr;
     AttendanceCounts *m_counts = nullptr;
@@ -114,13 +113,11 @@ private:
     QTabBar *m_tabs = nullptr;
     QToolButton *m_markAll = nullptr;
     QTimer *m_midnight = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    Spinner *m_spinner = nullptr;
+    LoadPages *m_pages = nullptr;
     TileListView *m_memberList = nullptr;
     TileListView *m_logList = nullptr;
     EmptyState *m_memberEmpty = nullptr;
     EmptyState *m_logEmpty = nullptr;
-    EmptyState *m_failed = nullptr;
     MemberAttendanceModel *m_memberModel = nullptr;
     AttendanceLogModel *m_logModel = nullptr;
 

@@ -7,22 +7,10 @@
 #include "utils/formatters.h"
 #include "fees/payment_repository.h"
 
-namespace {
-
-void runSweep(const MemberRepository &members)
-{
-    // Both callbacks fire before updateStatuses returns.
-    std::optional<QString> failure;
-    members.updateStatuses({}, [&failure](const QString &error) { failure = error; });
-    if (failure)
-        throw DatabaseError(*failure);
-}
-
-} // namespace
-
 DashboardData DashboardData::load(const MemberRepository &members, const PaymentRepository &payments)
 {
-    runSweep(members);
+    // Without callbacks a failed sweep is logged; the reading goes on.
+    members.updateStatuses();
     DashboardData data;
     data.stats = members.getMemberStats();
     data.todayRevenue = payments.getTodayRevenue();

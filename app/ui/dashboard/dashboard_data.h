@@ -23,8 +23,9 @@ struct DashboardData
 
     // Runs the status sweep first, so the numbers see today's statuses, then
     // reads the rest. Returns as soon as the statuses are written: the sweep's
-    // paced alert hooks follow on the event loop. Throws DatabaseError, the
-    // sweep's own failure included.
+    // paced alert hooks follow on the event loop. A sweep that fails (it
+    // writes; the data folder may be read-only) is logged and the numbers are
+    // read as stored. Throws DatabaseError when a read fails.
     static DashboardData load(const MemberRepository &members, const PaymentRepository &payments);
     // The active members with a visit today, checked out or not, in
     // roll-number order; expired and inactive visitors are left out.

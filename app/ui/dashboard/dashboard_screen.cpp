@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
@@ -18,10 +17,7 @@
 #include "dashboard/today_checkins.h"
 #include "shell/main_nav.h"
 #include "shell/screen_title_bar.h"
-
-namespace {
-constexpr int kSpinnerSize = 36;
-} // namespace
+#include "kit/load_pages.h"
 
 DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     : ScreenScaffold(DashboardData().gymName, Options{}, parent)
@@ -34,16 +30,11 @@ DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     setTabOrder(titleBar()->refreshButton(), m_bell);
     connect(m_bell, &QToolButton::clicked, this, &DashboardScreen::showNotificationCenter);
 
-    auto *pages = new QWidget(body());
-    m_pages = new QStackedLayout(pages);
-    bodyLayout()->addWidget(pages, 1);
+    m_pages = new LoadPages(tr("The dashboard could not be loaded"), body());
+    connect(m_pages, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
+    bodyLayout()->addWidget(m_pages, 1);
 
-    auto *spinnerPage = new QWidget(pages);
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new Spinner(kSpinnerSize, spinnerPage), 0, Qt::AlignCenter);
-    m_pages->addWidget(spinnerPage);
-
-    m_scroll = new QScrollArea(pages);
+    m_scroll = new QScrollArea(m_pages);
     m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -84,7 +75,6 @@ DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     addMember->setContext(Qt::WindowShortcut);
     connect(addMember, &QShortcut::activated, this, &DashboardScreen::openAddMember);
 
-    setLoading(true);
     updateGrids();
     reload();
 }
@@ -102,13 +92,27 @@ void DashboardScreen::setSelectedIndex(int index)
         reload();
 }
 
+bool DashboardScreen::isLoading() const
+{
+    return m_pages->isLoading();
+}
+
+QWidget *DashboardScreen::shownPage() const
+{
+    return m_pages->currentWidget();
+}
+
 void DashboardScreen::load()
 {
-    const bool loaded = Guard::guarded(QStringLiteral("Error loading dashboard: "),
-                                       [this] { showData(DashboardData::load(m_members, m_payments)); });
-    // A failed load keeps what the last one showed (zeros at first).
+    m_pages->startLoading();
+    QString failure;
+    const bool loaded = Guard::guarded(
+        QStringLiteral("Error loading dashboard: "), [this] { showData(DashboardData::load(m_members, m_payments)); },
+        [&failure](const QString &error) { failure = error; });
+    // Zeros would say the gym is empty: a first failure shows why instead,
+    // a later one keeps what the last load showed.
     if (!loaded)
-        setLoading(false);
+        m_pages->showFailed(failure, tr("Could not load the dashboard: %1").arg(failure));
 }
 
 void DashboardScreen::showData(const DashboardData &data)
@@ -118,13 +122,7 @@ void DashboardScreen::showData(const DashboardData &data)
     m_stats->setValues(data.stats, data.todayRevenue);
     m_bell->setCount(data.attentionCount());
     m_checkins->setMembers(data.todayCheckins);
-    setLoading(false);
-}
-
-void DashboardScreen::setLoading(bool loading)
-{
-    m_loading = loading;
-    m_pages->setCurrentIndex(loading ? 0 : 1);
+    m_pages->showLoaded(m_scroll);
 }
 
 void DashboardScreen::showNotificationCenter()

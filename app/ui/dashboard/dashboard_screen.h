@@ -7,10 +7,10 @@
 #include "members/member_repository.h"
 #include "shell/screen_scaffold.h"
 
+class LoadPages;
 class NotificationBell;
 class NotificationCenterDialog;
 class QScrollArea;
-class QStackedLayout;
 class QuickActions;
 class StatsRow;
 class TodayCheckins;
@@ -20,7 +20,8 @@ class TodayCheckins;
 // check-ins and, in the title bar, the bell with the count of memberships
 // that need attention. It reloads whenever the shell's selection comes back
 // to it, after the pages it opened close and after every change made in the
-// notification center. A failed load is logged and keeps the numbers shown.
+// notification center. A first load that fails shows why with "Try Again";
+// a later one keeps the numbers shown and says so in a red bar.
 class DashboardScreen final : public ScreenScaffold
 {
     Q_OBJECT
@@ -36,7 +37,9 @@ public:
     // The shell's selection; a return to 0 from another index reloads.
     void setSelectedIndex(int index) override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
+    // The spinner, the failed view or the numbers.
+    QWidget *shownPage() const;
     const DashboardData &data() const { return m_data; }
 
     NotificationBell *bell() const { return m_bell; }
@@ -60,7 +63,6 @@ protected:
 
 private:
     void showData(const DashboardData &data);
-    void setLoading(bool loading);
     void updateGrids();
     // Reloads this screen if it still exists when called.
     std::function<void()> reloadAction();
@@ -68,11 +70,10 @@ private:
     MemberRepository m_members;
     PaymentRepository m_payments;
     DashboardData m_data;
-    bool m_loading = true;
     int m_selectedIndex = 0;
 
     NotificationBell *m_bell = nullptr;
-    QStackedLayout *m_pages = nullptr;
+    LoadPages *m_pages = nullptr;
     QScrollArea *m_scroll = nullptr;
     StatsRow *m_stats = nullptr;
     QuickActions *m_actions = nullptr;

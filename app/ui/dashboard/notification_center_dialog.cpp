@@ -27,10 +27,9 @@
 #include "dashboard/alert_tile_delegate.h"
 #include "members/member_pages.h"
 #include "shell/screen_title_bar.h"
+#include "kit/load_pages.h"
 
 namespace {
-
-constexpr int kSpinnerSize = 32;
 
 QList<Member> firstOf(const QList<Member> &members, bool all)
 {
@@ -130,16 +129,13 @@ QWidget *NotificationCenterDialog::buildHeader()
 
 QWidget *NotificationCenterDialog::buildContent()
 {
-    auto *content = new QWidget;
+    m_pages = new LoadPages(tr("Notifications could not be loaded"), nullptr);
+    connect(m_pages, &LoadPages::retryRequested, this, &NotificationCenterDialog::load);
+    auto *content = new QWidget(m_pages);
+    m_lists = content;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppMetrics::kSpaceXs);
-
-    m_spinnerBox = new QWidget(content);
-    m_spinnerBox->setFixedHeight(kSpinnerBoxHeight);
-    auto *spinnerLayout = new QVBoxLayout(m_spinnerBox);
-    spinnerLayout->addWidget(new Spinner(kSpinnerSize, m_spinnerBox), 0, Qt::AlignCenter);
-    column->addWidget(m_spinnerBox);
 
     m_empty = new EmptyState(content);
     m_empty->setObjectName(QStringLiteral("notificationsEmpty"));
@@ -176,7 +172,8 @@ QWidget *NotificationCenterDialog::buildContent()
     connect(m_viewAll, &QPushButton::clicked, this, &NotificationCenterDialog::viewAll);
     column->addSpacing(AppMetrics::kSpaceS);
     column->addWidget(m_viewAll, 0, Qt::AlignHCenter);
-    return content;
+    m_pages->addWidget(content);
+    return m_pages;
 }
 
 TileListView *NotificationCenterDialog::buildList(AlertListModel *model)
@@ -231,24 +228,53 @@ void NotificationCenterDialog::focusFirstTile()
     m_close->setFocus(Qt::OtherFocusReason);
 }
 
+bool NotificationCenterDialog::isLoading() const
+{
+    return m_pages->isLoading();
+}
+
+QWidget *NotificationCenterDialog::spinnerBox() const
+{
+    return m_pages->spinnerPage();
+}
+
+QWidget *NotificationCenterDialog::shownPage() const
+{
+    return m_pages->currentWidget();
+}
+
 void NotificationCenterDialog::load()
 {
-    Guard::guarded(QStringLiteral("Error loading notifications: "), [this] {
-        QList<Member> due = m_repository.getDueMembers(m_showDismissed);
-        QList<Member> expiring = m_repository.getExpiringMembers(m_showDismissed);
-        m_due = std::move(due);
-        m_expiring = std::move(expiring);
-        m_loading = false;
-        refresh();
-    });
+    m_pages->startLoading();
+    QString failure;
+    const bool loaded = Guard::guarded(
+        QStringLiteral("Error loading notifications: "),
+        [this] {
+            QList<Member> due = m_repository.getDueMembers(m_showDismissed);
+            QList<Member> expiring = m_repository.getExpiringMembers(m_showDismissed);
+            m_due = std::move(due);
+            m_expiring = std::move(expiring);
+        },
+        [&failure](const QString &error) { failure = error; });
+    if (loaded) {
+        m_pages->showLoaded(m_lists);
+    } else {
+        m_pages->showFailed(failure, tr("Could not load the notifications: %1").arg(failure));
+        // The lists shown stay as they are; a first failure needs its header to close.
+        if (m_pages->hasLoaded())
+            return;
+    }
+    refresh();
 }
 
 void NotificationCenterDialog::refresh()
 {
-    const bool ready = !m_loading;
+    // The header (with its close button) once a load has ended; the lists
+    // once one has succeeded.
+    const bool ended = !m_pages->isLoading();
+    const bool ready = m_pages->hasLoaded();
     const bool empty = m_due.isEmpty() && m_expiring.isEmpty();
-    m_spinnerBox->setVisible(!ready);
-    m_header->setVisible(ready);
+    m_header->setVisible(ended);
     m_empty->setVisible(ready && empty);
 
     m_toggleDismissed->setText(m_showDismissed ? tr("Hide Dismissed") : tr("Show Dismissed"));

@@ -13,6 +13,7 @@ class AlertListModel;
 class AlertSectionHeader;
 class DialogFrame;
 class EmptyState;
+class LoadPages;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -41,14 +42,13 @@ public:
     // At this window width or less the dialog keeps 16 pixels from each side.
     static constexpr int kNarrowWindow = 700;
     static constexpr int kNarrowMargin = 16;
-    static constexpr int kSpinnerBoxHeight = 200;
 
     // opener: the widget whose window the dialog covers and whose page stack
     // gets the profile. reloadDashboard runs after every change.
     NotificationCenterDialog(QWidget *opener, const MemberRepository &repository, const QString &gymName,
                              std::function<void()> reloadDashboard);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     bool showsDismissed() const { return m_showDismissed; }
     // The whole lists of the last load; the tiles show the first 8 of each
     // unless dismissed members are shown.
@@ -66,14 +66,17 @@ public:
     AlertListModel *dueModel() const { return m_dueModel; }
     AlertListModel *expiringModel() const { return m_expiringModel; }
     EmptyState *emptyState() const { return m_empty; }
-    QWidget *spinnerBox() const { return m_spinnerBox; }
+    QWidget *spinnerBox() const;
+    // The spinner, the failed view or the lists.
+    QWidget *shownPage() const;
     // The "Dismiss All" question while it is open, else nullptr.
     DialogFrame *dismissAllConfirmation() const;
     // The current tile is outlined (after Tab, an arrow key or another key on a tile).
     bool isFocusVisible() const { return m_focusVisible; }
 
 public slots:
-    // Reads both lists again; on failure the spinner or the old lists stay.
+    // Reads both lists again; on failure the old lists stay, and a first
+    // load that fails shows why with "Try Again".
     void load();
     void toggleShowDismissed();
     // Shows every member, dismissed ones included.
@@ -113,7 +116,6 @@ private:
     QString m_gymName;
     std::function<void()> m_reloadDashboard;
 
-    bool m_loading = true;
     bool m_showDismissed = false;
     bool m_focusVisible = false;
     QList<Member> m_due;
@@ -123,7 +125,8 @@ private:
     QPushButton *m_toggleDismissed = nullptr;
     QPushButton *m_dismissAll = nullptr;
     QToolButton *m_close = nullptr;
-    QWidget *m_spinnerBox = nullptr;
+    LoadPages *m_pages = nullptr;
+    QWidget *m_lists = nullptr;
     EmptyState *m_empty = nullptr;
     AlertSectionHeader *m_dueHeader = nullptr;
     AlertSectionHeader *m_expiringHeader = nullptr;

@@ -24,6 +24,7 @@
 #include "expenses/expense_list_model.h"
 #include "expenses/pnl_card.h"
 #include "expenses/runrate_card.h"
+#include "kit/load_pages.h"
 
 namespace {
 constexpr int kAddButtonSize = 56;
@@ -45,9 +46,12 @@ ExpenseManagerScreen::ExpenseManagerScreen(bool embedded, QWidget *parent)
 
 void ExpenseManagerScreen::buildContent()
 {
-    m_spinner = new Spinner(32, body());
-    bodyLayout()->insertWidget(0, m_spinner, 1, Qt::AlignCenter);
-    scrollArea()->hide();
+    // The page's scrolling column becomes the loaded page.
+    m_pages = new LoadPages(QStringLiteral("Expenses could not be loaded"), body());
+    connect(m_pages, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
+    bodyLayout()->removeWidget(scrollArea());
+    m_pages->addWidget(scrollArea());
+    bodyLayout()->insertWidget(0, m_pages, 1);
 
     QWidget *box = column()->parentWidget();
     m_pnl = new PnlCard(box);
@@ -103,8 +107,19 @@ QString ExpenseManagerScreen::countText() const
     return m_count->text();
 }
 
+bool ExpenseManagerScreen::isLoading() const
+{
+    return !m_pages->hasLoaded();
+}
+
+QWidget *ExpenseManagerScreen::shownPage() const
+{
+    return m_pages->currentWidget();
+}
+
 void ExpenseManagerScreen::load()
 {
+    m_pages->startLoading();
     Guard::guarded(
         QStringLiteral("Error loading expenses: "),
         [this] {
@@ -116,13 +131,13 @@ void ExpenseManagerScreen::load()
             m_breakdown->setSummary(m_summary);
             m_count->setText(QString::number(overview.expenses.size()) + QStringLiteral(" logs"));
             fitListHeight();
-            m_loading = false;
-            m_spinner->hide();
-            scrollArea()->show();
+            m_pages->showLoaded(scrollArea());
             m_add->show();
             placeAddButton();
         },
-        [this](const QString &error) { showLoadError(QStringLiteral("Failed to load expenses: ") + error); });
+        [this](const QString &error) {
+            m_pages->showFailed(error, QStringLiteral("Failed to load expenses: ") + error);
+        });
 }
 
 void ExpenseManagerScreen::fitListHeight()
@@ -155,7 +170,7 @@ bool ExpenseManagerScreen::eventFilter(QObject *watched, QEvent *event)
 
 void ExpenseManagerScreen::showAddExpenseDialog()
 {
-    if (m_dialog || m_loading)
+    if (m_dialog || isLoading())
         return;
     auto *dialog = new AddExpenseDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -10,11 +10,11 @@
 
 class CategoryBreakdownCard;
 class ExpenseListModel;
+class LoadPages;
 class PnlCard;
 class QLabel;
 class QPushButton;
 class RunrateCard;
-class Spinner;
 class TileListView;
 
 // The gym's running costs against its fee income: the lifetime P&L, this
@@ -28,7 +28,10 @@ class ExpenseManagerScreen final : public SettingsPage
 public:
     explicit ExpenseManagerScreen(bool embedded = false, QWidget *parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
+    // True until a load has succeeded.
+    bool isLoading() const;
+    // The spinner, the failed view or the page.
+    QWidget *shownPage() const;
     const FinancialSummary &summary() const { return m_summary; }
     PnlCard *pnlCard() const { return m_pnl; }
     RunrateCard *runrateCard() const { return m_runrate; }
@@ -57,8 +60,7 @@ private:
     void placeAddButton();
     void fitListHeight();
 
-    Spinner *m_spinner = nullptr;
-    QWidget *m_content = nullptr;
+    LoadPages *m_pages = nullptr;
     PnlCard *m_pnl = nullptr;
     RunrateCard *m_runrate = nullptr;
     CategoryBreakdownCard *m_breakdown = nullptr;
@@ -69,5 +71,4 @@ private:
     QPointer<AddExpenseDialog> m_dialog;
     QPointer<ConfirmDialog> m_confirm;
     FinancialSummary m_summary;
-    bool m_loading = true;
 };

@@ -33,6 +33,7 @@
 #include "members/member_profile_screen.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
+#include "kit/load_pages.h"
 
 namespace {
 
@@ -63,15 +64,9 @@ FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
         setSearchQuery(QString());
     });
 
-    m_body = new QStackedWidget(body());
+    m_body = new LoadPages(QStringLiteral("Fees could not be loaded"), body());
+    connect(m_body, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
     bodyLayout()->addWidget(m_body, 1);
-    m_spinnerPage = new QWidget(m_body);
-    auto *spinnerLayout = new QVBoxLayout(m_spinnerPage);
-    spinnerLayout->addWidget(new Spinner(32, m_spinnerPage), 0, Qt::AlignCenter);
-    m_body->addWidget(m_spinnerPage);
-    m_failed = EmptyState::forFailedLoad(QStringLiteral("Fees could not be loaded"), m_body);
-    connect(m_failed, &EmptyState::actionTriggered, this, &ScreenScaffold::reload);
-    m_body->addWidget(m_failed);
     m_content = buildContent(m_body);
     m_body->addWidget(m_content);
 
@@ -211,6 +206,11 @@ double FeeCollectionScreen::todayTotal() const
     return RevenueHeader::todayTotal(m_todayByType);
 }
 
+bool FeeCollectionScreen::isLoading() const
+{
+    return m_body->isLoading();
+}
+
 QWidget *FeeCollectionScreen::shownBody() const
 {
     return m_body->currentWidget();
@@ -228,8 +228,9 @@ QWidget *FeeCollectionScreen::shownHistoryPage() const
 
 void FeeCollectionScreen::load()
 {
-    m_loading = true;
+    m_body->startLoading();
     refresh();
+    QString failure;
     const bool loaded = Guard::guarded(
         kLoadError,
         [this] {
@@ -243,13 +244,11 @@ void FeeCollectionScreen::load()
             m_historyList->keepPlace([&] { m_historyModel->setPayments(history); });
             m_revenue->setTotals(m_todayByType);
         },
-        [this](const QString &error) {
-            if (!m_loaded)
-                m_failed->setMessage(error);
-            MessageBar::showError(this, kLoadError + error);
-        });
-    m_loaded = m_loaded || loaded;
-    m_loading = false;
+        [&failure](const QString &error) { failure = error; });
+    if (loaded)
+        m_body->showLoaded(m_content);
+    else
+        m_body->showFailed(failure, kLoadError + failure);
     refresh();
 }
 
@@ -261,11 +260,6 @@ void FeeCollectionScreen::refresh()
                                      : QStringLiteral("Search history by name, roll no, phone..."));
     m_search->setToolTip(m_search->placeholderText() + QStringLiteral(" (Ctrl+F)"));
     m_clearSearch->setVisible(!m_filter.search.isEmpty());
-
-    if (!m_loaded)
-        m_body->setCurrentWidget(m_loading ? m_spinnerPage : static_cast<QWidget *>(m_failed));
-    else
-        m_body->setCurrentWidget(m_content);
 
     if (m_dueModel->totalCount() == 0)
         m_duePages->setCurrentWidget(m_allClear);

@@ -12,6 +12,7 @@
 class DueListModel;
 class EmptyState;
 class HistoryFilterBar;
+class LoadPages;
 class PaymentHistoryModel;
 class QAction;
 class QLineEdit;
@@ -35,7 +36,7 @@ public:
     explicit FeeCollectionScreen(QWidget *parent = nullptr);
     ~FeeCollectionScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const QList<Member> &dueMembers() const { return m_dueMembers; }
     QList<Member> filteredDueMembers() const;
     QList<PaymentHistoryRow> filteredPayments() const;
@@ -84,13 +85,9 @@ private:
     QList<Member> m_dueMembers;
     QMap<QString, double> m_todayByType;
     PaymentFilter m_filter;
-    bool m_loading = true;
-    bool m_loaded = false;
 
     QTabBar *m_tabs = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_spinnerPage = nullptr;
-    EmptyState *m_failed = nullptr;
+    LoadPages *m_body = nullptr;
     QWidget *m_content = nullptr;
     RevenueHeader *m_revenue = nullptr;
     QLineEdit *m_search = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <QString>
 
@@ -9,7 +10,8 @@ class EmptyState;
 // ends, the failed view (with "Try Again") when that first load failed, then
 // the screen's own pages, added with addWidget. A later failure keeps what
 // is shown and goes to a red message bar, held back until the pages are
-// shown when they are not yet.
+// shown when they are not yet. Once a load has succeeded the spinner and the
+// failed view take no room, so the stack is as big as the screen's pages.
 class LoadPages final : public QStackedWidget
 {
     Q_OBJECT
@@ -18,7 +20,8 @@ class LoadPages final : public QStackedWidget
 public:
     LoadPages(const QString &failedTitle, QWidget *parent);
 
-    void startLoading() { m_loading = true; }
+    // A load begins; until one has succeeded the spinner shows meanwhile.
+    void startLoading();
     bool isLoading() const { return m_loading; }
     bool hasLoaded() const { return m_loaded; }
 
@@ -26,6 +29,10 @@ public:
     void showLoaded(QWidget *page);
     // The load failed with error; barText is the red bar's message.
     void showFailed(const QString &error, const QString &barText);
+
+    QWidget *spinnerPage() const { return m_spinner; }
+    // The failed view until a load has succeeded, then nullptr.
+    EmptyState *failedView() const;
 
 signals:
     // "Try Again" on the failed view.
@@ -36,7 +43,7 @@ protected:
 
 private:
     QWidget *m_spinner = nullptr;
-    EmptyState *m_failed = nullptr;
+    QPointer<EmptyState> m_failed;
     bool m_loading = true;
     bool m_loaded = false;
     QString m_unshownError;

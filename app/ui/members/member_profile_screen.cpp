@@ -32,6 +32,7 @@
 #include "members/profile_rules.h"
 #include "members/reminder_dialog.h"
 #include "shell/screen_title_bar.h"
+#include "kit/load_pages.h"
 
 namespace {
 
@@ -61,13 +62,11 @@ MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
     setObjectName(QStringLiteral("memberProfileScreen"));
     buildMenu();
 
-    // Only until the first load has finished.
-    m_loadingView = new QWidget(body());
-    auto *centred = new QVBoxLayout(m_loadingView);
-    centred->addWidget(new Spinner(32, m_loadingView), 0, Qt::AlignCenter);
-    bodyLayout()->addWidget(m_loadingView, 1);
+    m_pages = new LoadPages(tr("The member could not be loaded"), body());
+    connect(m_pages, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
+    bodyLayout()->addWidget(m_pages, 1);
 
-    m_scroll = new QScrollArea(body());
+    m_scroll = new QScrollArea(m_pages);
     m_scroll->setObjectName(QStringLiteral("profileScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -76,8 +75,7 @@ MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
     // (and scrolls to each).
     m_scroll->setFocusPolicy(Qt::ClickFocus);
     m_scroll->setWidget(buildContent());
-    m_scroll->hide();
-    bodyLayout()->addWidget(m_scroll, 1);
+    m_pages->addWidget(m_scroll);
     setTabOrder(m_menuButton, m_contact->findChild<QToolButton *>(QStringLiteral("whatsAppButton")));
 
     reload();
@@ -179,26 +177,42 @@ QWidget *MemberProfileScreen::buildContent()
     return page;
 }
 
+bool MemberProfileScreen::isLoading() const
+{
+    return m_pages->isLoading();
+}
+
+QWidget *MemberProfileScreen::shownPage() const
+{
+    return m_pages->currentWidget();
+}
+
 void MemberProfileScreen::load()
 {
-    // Not caught beyond the log: the page keeps what it shows.
-    Guard::guarded(QStringLiteral("Error loading member profile: "), [this] {
-        std::optional<Member> member = MemberRepository().getMemberById(m_memberId);
-        if (!member) {
-            closePage();
-            return;
-        }
-        const PaymentRepository payments;
-        const double total = payments.getTotalPaidByMember(m_memberId);
-        std::optional<Payment> last = payments.getLastPaymentForMember(m_memberId);
-        const double attendance = AttendanceRepository().getMemberAttendancePercent(m_memberId, member->joinDate);
-        m_member = std::move(member);
-        m_totalPaid = total;
-        m_lastPayment = std::move(last);
-        m_attendancePercent = attendance;
-        m_loading = false;
-        showMember();
-    });
+    m_pages->startLoading();
+    QString failure;
+    const bool loaded = Guard::guarded(
+        QStringLiteral("Error loading member profile: "),
+        [this] {
+            std::optional<Member> member = MemberRepository().getMemberById(m_memberId);
+            if (!member) {
+                closePage();
+                return;
+            }
+            const PaymentRepository payments;
+            const double total = payments.getTotalPaidByMember(m_memberId);
+            std::optional<Payment> last = payments.getLastPaymentForMember(m_memberId);
+            const double attendance = AttendanceRepository().getMemberAttendancePercent(m_memberId, member->joinDate);
+            m_member = std::move(member);
+            m_totalPaid = total;
+            m_lastPayment = std::move(last);
+            m_attendancePercent = attendance;
+            showMember();
+        },
+        [&failure](const QString &error) { failure = error; });
+    // A later failure keeps what the page shows.
+    if (!loaded)
+        m_pages->showFailed(failure, tr("Could not load the member: %1").arg(failure));
 }
 
 void MemberProfileScreen::showMember()
@@ -236,8 +250,7 @@ void MemberProfileScreen::showMember()
     m_notes->setVisible(hasText(member.notes));
 
     m_menuButton->setEnabled(true);
-    m_loadingView->hide();
-    m_scroll->show();
+    m_pages->showLoaded(m_scroll);
 }
 
 void MemberProfileScreen::closePage()

@@ -7,6 +7,7 @@
 #include "shell/screen_scaffold.h"
 
 class InfoCard;
+class LoadPages;
 class ProfileHeaderCard;
 class QAction;
 class QPushButton;
@@ -37,7 +38,10 @@ public:
     qint64 memberId() const { return m_memberId; }
     // As last loaded; nullopt before the first load has finished.
     const std::optional<Member> &member() const { return m_member; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
+    // The spinner, the failed view or the member's page.
+    QWidget *shownPage() const;
+    QScrollArea *content() const { return m_scroll; }
     double totalPaid() const { return m_totalPaid; }
     double attendancePercent() const { return m_attendancePercent; }
     const std::optional<Payment> &lastPayment() const { return m_lastPayment; }
@@ -79,9 +83,8 @@ private:
     double m_totalPaid = 0.0;
     double m_attendancePercent = 0.0;
     std::optional<Payment> m_lastPayment;
-    bool m_loading = true;
 
-    QWidget *m_loadingView = nullptr;
+    LoadPages *m_pages = nullptr;
     QScrollArea *m_scroll = nullptr;
     ProfileHeaderCard *m_header = nullptr;
     StatCard *m_daysTile = nullptr;

@@ -23,10 +23,12 @@
 #include "members/member_repository.h"
 #include "members/add_member_screen.h"
 #include "members/member_profile_screen.h"
+#include "kit/load_pages.h"
 
 namespace {
 
 const QString kLoadError = QStringLiteral("Error loading members: ");
+const QString kSweepError = QStringLiteral("Status sweep failed: ");
 
 using Filter = MemberListModel::Filter;
 
@@ -80,11 +82,11 @@ Chip *MembersScreen::chip(MemberListModel::Filter filter) const
 
 void MembersScreen::buildContent()
 {
-    m_spinner = new Spinner(32, body());
-    bodyLayout()->addWidget(m_spinner, 1, Qt::AlignCenter);
+    m_pages = new LoadPages(QStringLiteral("Members could not be loaded"), body());
+    connect(m_pages, &LoadPages::retryRequested, this, &ScreenScaffold::reload);
+    bodyLayout()->addWidget(m_pages, 1);
 
-    m_content = new QWidget(body());
-    m_content->hide();
+    m_content = new QWidget(m_pages);
     auto *outer = new QHBoxLayout(m_content);
     outer->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, AppMetrics::kSpaceL);
     auto *column = new QVBoxLayout;
@@ -94,7 +96,7 @@ void MembersScreen::buildContent()
     columnBox->setLayout(column);
     column->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(columnBox, 1);
-    bodyLayout()->addWidget(m_content, 1);
+    m_pages->addWidget(m_content);
 
     m_search = new QLineEdit(columnBox);
     m_search->setObjectName(QStringLiteral("memberSearch"));
@@ -176,29 +178,37 @@ void MembersScreen::buildContent()
     setTabOrder(m_list, m_add);
 }
 
+bool MembersScreen::isLoading() const
+{
+    return m_pages->isLoading();
+}
+
+QWidget *MembersScreen::shownPage() const
+{
+    return m_pages->currentWidget();
+}
+
 void MembersScreen::load()
 {
+    m_pages->startLoading();
     const QPointer<MembersScreen> self(this);
-    const auto fetch = [self] {
-        if (!self)
-            return;
-        Guard::guarded(kLoadError, [self] {
-            const QList<Member> members = MemberRepository().getAllMembers();
-            if (!self)
-                return;
-            self->m_list->keepPlace([&] { self->m_model->setMembers(members); }, MemberListModel::MemberIdRole);
-            if (self->m_loading) {
-                self->m_loading = false;
-                self->m_spinner->hide();
-                self->m_content->show();
-            }
-        });
-    };
-    Guard::guarded(kLoadError, [&] {
-        // The statuses first, so every badge and count is current.
-        MemberRepository().updateStatuses(
-            fetch, [](const QString &error) { qCDebug(lcTravik).noquote() << kLoadError + error; });
-    });
+    // The statuses first, so every badge and count is current. A sweep that
+    // cannot write (a read-only data folder, say) is logged, and the members
+    // are still read and shown as they are stored.
+    Guard::guarded(kSweepError, [] { MemberRepository().updateStatuses(); });
+    if (!self)
+        return;
+    QList<Member> members;
+    QString failure;
+    const bool read = Guard::guarded(
+        kLoadError, [&members] { members = MemberRepository().getAllMembers(); },
+        [&failure](const QString &error) { failure = error; });
+    if (!read) {
+        m_pages->showFailed(failure, tr("Could not load the members: %1").arg(failure));
+        return;
+    }
+    m_list->keepPlace([&] { m_model->setMembers(members); }, MemberListModel::MemberIdRole);
+    m_pages->showLoaded(m_content);
 }
 
 void MembersScreen::updateChips()

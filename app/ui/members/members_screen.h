@@ -6,10 +6,10 @@
 #include "shell/screen_scaffold.h"
 
 class Chip;
+class LoadPages;
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
-class Spinner;
 class TileListView;
 
 // Main screen of the shell: every member as a tile, narrowed by the search
@@ -30,8 +30,11 @@ public:
     TileListView *listView() const { return m_list; }
     Chip *chip(MemberListModel::Filter filter) const;
     QPushButton *addButton() const { return m_add; }
-    // True until the first load has finished.
-    bool isLoading() const { return m_loading; }
+    // True while a load runs (the first one included).
+    bool isLoading() const;
+    // The spinner, the failed view or the members.
+    QWidget *shownPage() const;
+    QWidget *content() const { return m_content; }
 
 public slots:
     // Opens the registration form; the list reloads when it closes.
@@ -52,12 +55,11 @@ private:
     std::optional<qint64> currentMemberId() const;
 
     MemberListModel *m_model = nullptr;
-    Spinner *m_spinner = nullptr;
+    LoadPages *m_pages = nullptr;
     QWidget *m_content = nullptr;
     QLineEdit *m_search = nullptr;
     QButtonGroup *m_chipGroup = nullptr;
     std::array<Chip *, MemberListModel::kFilterCount> m_chips{};
     TileListView *m_list = nullptr;
     QPushButton *m_add = nullptr;
-    bool m_loading = true;
 };

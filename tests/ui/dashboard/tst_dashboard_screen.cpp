@@ -23,6 +23,7 @@
 #include "members/add_member_screen.h"
 #include "shell/main_nav.h"
 #include "shell/screen_title_bar.h"
+#include "kit/message_bar.h"
 #include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
 
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,6 +76,8 @@ private slots:
     void numbersShowWhileTheSweepsHooksArePending();
     void failedLoadKeepsTheNumbersAndIsLogged_data();
     void failedLoadKeepsTheNumbersAndIsLogged();
+    void failedSweepStillShowsTheNumbers_data();
+    void failedSweepStillShowsTheNumbers();
     void gridsAndRefreshFollowTheWindowWidth_data();
     void gridsAndRefreshFollowTheWindowWidth();
     void quickActionsSwitchTheShellsTab_data();
@@ -259,6 +263,43 @@ void TestDashboardScreen::failedLoadKeepsTheNumbersAndIsLogged()
     QVERIFY(!screen->isLoading());
     QCOMPARE(cards(*screen), shown);
     QCOMPARE(screen->bell()->count(), firstLoadFails ? 0 : 1);
+}
+
+void TestDashboardScreen::failedSweepStillShowsTheNumbers_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("mend");
+
+    QTest::newRow("read-only database") << "PRAGMA query_only = 1"
+                                        << "PRAGMA query_only = 0";
+    QTest::newRow("status writes refused") << "CREATE TRIGGER no_status BEFORE UPDATE OF status ON members BEGIN "
+                                              "SELECT RAISE(ABORT, 'disk I/O error'); END"
+                                           << "DROP TRIGGER no_status";
+}
+
+void TestDashboardScreen::failedSweepStillShowsTheNumbers()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, mend);
+
+    addMember(QStringLiteral("Fine"), 30);
+    addMember(QStringLiteral("Lapsed"), -3); // the sweep would expire her
+    DatabaseHelper::instance().rawExecute(fault);
+    // The sweep is a write: it fails, is logged, and the reading goes on.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Status sweep failed: .+")));
+    DashboardScreen *screen = openDashboard();
+    QVERIFY(screen != nullptr);
+    QVERIFY(!screen->isLoading());
+    QCOMPARE(screen->shownPage(), screen->scrollArea());
+    const QStringList unswept = cards(*screen);
+    QCOMPARE(unswept.first(), QStringLiteral("2"));
+    QCOMPARE(MessageBar::forWindow(screen), nullptr);
+
+    DatabaseHelper::instance().rawExecute(mend);
+    screen->reload();
+    QCOMPARE(cards(*screen).first(), QStringLiteral("2"));
+    // Swept now: one active fewer than as stored.
+    QCOMPARE(cards(*screen).at(1).toInt(), unswept.at(1).toInt() - 1);
 }
 
 void TestDashboardScreen::gridsAndRefreshFollowTheWindowWidth_data()

@@ -90,6 +90,8 @@ private slots:
 
     void sectionsShowEightEachUntilViewAll_data();
     void sectionsShowEightEachUntilViewAll();
+    void failedFirstLoadThenTryAgainFitsTheLists_data();
+    void failedFirstLoadThenTryAgainFitsTheLists();
     void viewAllShowsEveryMemberAndTheDismissed();
     void tilesDescribeTheMembership_data();
     void tilesDescribeTheMembership();
@@ -153,6 +155,48 @@ NotificationCenterDialog *TestNotificationCenter::openCenter(QWidget *opener)
     if (!QTest::qWaitFor([center] { return QApplication::activeWindow() == center; }))
         return nullptr;
     return center;
+}
+
+void TestNotificationCenter::failedFirstLoadThenTryAgainFitsTheLists_data()
+{
+    QTest::addColumn<int>("due");
+
+    QTest::newRow("one due: shorter than the failed view") << 1;
+    QTest::newRow("nothing due") << 0;
+}
+
+void TestNotificationCenter::failedFirstLoadThenTryAgainFitsTheLists()
+{
+    QFETCH(int, due);
+
+    addDue(due);
+    QWidget *host = openHost();
+    QVERIFY(host != nullptr);
+    // The height a dialog that loaded at once has for the same lists.
+    NotificationCenterDialog *fresh = openCenter(host);
+    QVERIFY(fresh != nullptr);
+    const int fitted = fresh->panel()->height();
+    fresh->close();
+    QTRY_VERIFY(m_center.isNull());
+
+    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE members RENAME TO members_away"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading notifications: ")));
+    NotificationCenterDialog *center = openCenter(host);
+    QVERIFY(center != nullptr);
+    auto *failed = qobject_cast<EmptyState *>(center->shownPage());
+    QVERIFY(failed != nullptr);
+    QCOMPARE(failed->title(), QStringLiteral("Notifications could not be loaded"));
+    QVERIFY(failed->message().contains(QStringLiteral("no such table: members")));
+    // Closable while it has nothing to show.
+    QVERIFY(center->closeButton()->isVisible());
+    QVERIFY(!center->dismissAllButton()->isVisible());
+
+    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE members_away RENAME TO members"));
+    QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
+    QCOMPARE(center->dueMembers().size(), due);
+    QVERIFY(qobject_cast<EmptyState *>(center->shownPage()) != failed);
+    // The failed view leaves no gap under the lists.
+    QTRY_COMPARE(center->panel()->height(), fitted);
 }
 
 void TestNotificationCenter::sectionsShowEightEachUntilViewAll_data()

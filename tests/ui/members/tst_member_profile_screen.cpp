@@ -33,6 +33,7 @@
 #include "members/reminder_dialog.h"
 #include "members/reminder_option_card.h"
 #include "shell/screen_title_bar.h"
+#include "kit/empty_state.h"
 #include "support/widget_fixture.h"
 
 using ProfileRules::Reminder;
@@ -572,10 +573,13 @@ void TstMemberProfileScreen::failedLoad_keepsWhatIsShown()
     QVERIFY(!profile->isLoading());
     QCOMPARE(m_stack->depth(), 1);
 
-    // A first load that fails keeps the progress indicator.
+    // A first load that fails shows why, with "Try Again", and no member.
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading member profile: ")));
     MemberProfileScreen *second = openProfile(*member.id);
-    QVERIFY(second->isLoading());
+    QVERIFY(!second->isLoading());
+    auto *failed = qobject_cast<EmptyState *>(second->shownPage());
+    QVERIFY(failed != nullptr);
+    QCOMPARE(failed->title(), QStringLiteral("The member could not be loaded"));
     QVERIFY(!second->member());
     QVERIFY(!second->menuButton()->isEnabled());
     QCOMPARE(m_stack->depth(), 2);

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -75,6 +76,8 @@ private slots:
     void chips_chooseTheFilter();
     void tile_opensItsPageAndTheListComesBackInPlace();
     void failedLoad_keepsTheListShown();
+    void failedSweep_stillShowsTheMembers_data();
+    void failedSweep_stillShowsTheMembers();
     void keyboard_registerFindAndLeave();
 
 private:
@@ -251,7 +254,49 @@ void TstMembersScreen::failedLoad_keepsTheListShown()
     screen->reload();
     QCOMPARE(screen->model()->rowCount(), 1);
     QCOMPARE(screen->chip(Filter::All)->text(), QStringLiteral("All (1)"));
+    // The list kept is the last one read, and a red bar says so.
+    QCOMPARE(screen->shownPage(), screen->content());
+    const MessageBar *bar = MessageBar::forWindow(screen);
+    QVERIFY(bar != nullptr);
+    QCOMPARE(bar->currentKind(), MessageBar::Kind::Error);
+    QVERIFY(bar->currentText().startsWith(QStringLiteral("Could not load the members: ")));
+}
+
+void TstMembersScreen::failedSweep_stillShowsTheMembers_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("mend");
+
+    QTest::newRow("read-only database") << "PRAGMA query_only = 1"
+                                        << "PRAGMA query_only = 0";
+    QTest::newRow("status writes refused") << "CREATE TRIGGER no_status BEFORE UPDATE OF status ON members BEGIN "
+                                              "SELECT RAISE(ABORT, 'disk I/O error'); END"
+                                           << "DROP TRIGGER no_status";
+}
+
+void TstMembersScreen::failedSweep_stillShowsTheMembers()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, mend);
+
+    addMember(1, QStringLiteral("Fine"), QStringLiteral("active"), QStringLiteral("2025-04-01"));
+    addMember(2, QStringLiteral("Ended Yesterday"), QStringLiteral("active"), QStringLiteral("2025-03-04"));
+    DatabaseHelper::instance().rawExecute(fault);
+    // The sweep is a write: it fails, is logged, and the reading goes on.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Status sweep failed: .+")));
+    MembersScreen *screen = openScreen();
+    QVERIFY(screen);
+    QVERIFY(!screen->isLoading());
+    QCOMPARE(screen->shownPage(), screen->content());
+    QCOMPARE(screen->model()->rowCount(), 2);
+    QCOMPARE(screen->chip(Filter::All)->text(), QStringLiteral("All (2)"));
+    // As stored: the sweep did not get to expire her.
+    QCOMPARE(screen->chip(Filter::Expired)->text(), QStringLiteral("Expired (0)"));
     QCOMPARE(MessageBar::forWindow(screen), nullptr);
+
+    DatabaseHelper::instance().rawExecute(mend);
+    screen->reload();
+    QCOMPARE(screen->chip(Filter::Expired)->text(), QStringLiteral("Expired (1)"));
 }
 
 void TstMembersScreen::keyboard_registerFindAndLeave()
