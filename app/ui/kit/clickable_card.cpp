@@ -12,13 +12,6 @@ bool isEnterKey(const QKeyEvent *event)
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
-
-// The focus comes back (a popup or another window closed): it keeps the look
-// it had when it left.
-bool isReturningFocus(Qt::FocusReason reason)
-{
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
 } // namespace
 
 ClickableCard::ClickableCard(QWidget *parent)
@@ -96,18 +89,18 @@ void ClickableCard::leaveEvent(QEvent *event)
 
 void ClickableCard::focusInEvent(QFocusEvent *event)
 {
+    // Also when the window comes back (Qt::ActiveWindowFocusReason) the ring
+    // goes: a dialog that puts the keyboard on a card opens without one.
     const Qt::FocusReason reason = event->reason();
-    if (!isReturningFocus(reason))
-        m_keyboardFocus =
-            reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
     update();
 }
 
 void ClickableCard::focusOutEvent(QFocusEvent *event)
 {
-    if (!isReturningFocus(event->reason()))
-        m_keyboardFocus = false;
+    m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
     update();
 }

@@ -342,6 +342,8 @@ void TestWidgets::clickableCardRingsOnlyForTheKeyboard_data()
     QTest::newRow("shortcut") << Qt::ShortcutFocusReason << true;
     QTest::newRow("mouse") << Qt::MouseFocusReason << false;
     QTest::newRow("placed by the screen") << Qt::OtherFocusReason << false;
+    QTest::newRow("window activated") << Qt::ActiveWindowFocusReason << false;
+    QTest::newRow("popup closed") << Qt::PopupFocusReason << false;
 }
 
 void TestWidgets::clickableCardRingsOnlyForTheKeyboard()
@@ -354,14 +356,10 @@ void TestWidgets::clickableCardRingsOnlyForTheKeyboard()
     card->setFocus(reason);
     QVERIFY(card->hasFocus());
     QCOMPARE(card->showsFocusRing(), ring);
-    // A popup takes the focus and gives it back: the ring is as it was.
-    other->setFocus(Qt::PopupFocusReason);
+    // Gone with the focus; a click that brings it back brings no ring.
+    other->setFocus(Qt::TabFocusReason);
     QVERIFY(!card->showsFocusRing());
-    card->setFocus(Qt::PopupFocusReason);
-    QCOMPARE(card->showsFocusRing(), ring);
-    // Moved on for good: no ring when a popup later hands the focus over.
-    other->setFocus(Qt::MouseFocusReason);
-    card->setFocus(Qt::PopupFocusReason);
+    card->setFocus(Qt::MouseFocusReason);
     QVERIFY(!card->showsFocusRing());
 }
 
