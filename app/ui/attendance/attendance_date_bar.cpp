@@ -9,10 +9,9 @@
 #include "utils/formatters.h"
 
 AttendanceDateBar::AttendanceDateBar(QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
 {
     setObjectName(QStringLiteral("attendanceDateBar"));
-    setCursor(Qt::PointingHandCursor);
     // A click leaves the keyboard where it was (the roll field); Tab still reaches it.
     setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("Change date (Page Up: day before, Page Down: day after)"));
@@ -53,28 +52,15 @@ QSize AttendanceDateBar::sizeHint() const
     return QSize(400, AppMetrics::kButtonHeight + AppMetrics::kSpaceS);
 }
 
-void AttendanceDateBar::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void AttendanceDateBar::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void AttendanceDateBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor outline = m_hovered ? AppColors::borderStrong() : AppColors::border();
-    if (hasFocus())
-        outline = AppColors::accent();
-    painter.setPen(QPen(outline, hasFocus() ? 2 : 1));
-    painter.setBrush(m_hovered || isDown() ? AppColors::surfaceRaised() : AppColors::surface());
+    const bool hovered = underMouse();
+    const bool ring = showsFocusRing();
+    painter.setPen(ring ? QPen(Qt::NoPen) : QPen(hovered ? AppColors::borderStrong() : AppColors::border(), 1));
+    painter.setBrush(hovered || isDown() ? AppColors::surfaceRaised() : AppColors::surface());
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppMetrics::kRadiusInput, AppMetrics::kRadiusInput);
+    if (ring)
+        paintFocusRing(painter, rect(), AppMetrics::kRadiusInput, AppColors::accent());
 }

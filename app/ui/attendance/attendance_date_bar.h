@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "kit/clickable_card.h"
 
 class QLabel;
 
 // The bar above the counts: a calendar icon, the day shown ("Today — 05 Mar
 // 2025" for today) and "Change date" at the right. A click anywhere on it,
-// or Space with the keyboard, emits clicked().
-class AttendanceDateBar final : public QAbstractButton
+// or Space or Enter with the keyboard, emits clicked().
+class AttendanceDateBar final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AttendanceDateBar)
@@ -23,10 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QLabel *m_day = nullptr;
-    bool m_hovered = false;
 };

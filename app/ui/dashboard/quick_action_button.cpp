@@ -1,6 +1,5 @@
 #include "dashboard/quick_action_button.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "kit/app_theme.h"
@@ -11,13 +10,11 @@ constexpr int kLineGap = AppMetrics::kSpaceXs;
 } // namespace
 
 QuickActionButton::QuickActionButton(const QString &emoji, const QString &label, QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
     , m_emoji(emoji)
 {
     setText(label);
     setAccessibleName(label);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -48,44 +45,19 @@ QSize QuickActionButton::minimumSizeHint() const
     return QSize(2 * kPadding + label.horizontalAdvance(text()) / 2, 2 * kPadding + label.height());
 }
 
-void QuickActionButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void QuickActionButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void QuickActionButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void QuickActionButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool focused = hasFocus();
-    QColor outline = AppColors::border();
-    if (focused)
-        outline = AppColors::accent();
-    else if (m_hovered)
-        outline = AppColors::tint(AppColors::accent(), 0.5);
-    painter.setPen(QPen(outline, focused ? 2 : 1));
+    const bool ring = showsFocusRing();
+    const QColor outline = underMouse() ? AppColors::tint(AppColors::accent(), 0.5) : AppColors::border();
+    painter.setPen(ring ? QPen(Qt::NoPen) : QPen(outline, 1));
     painter.setBrush(isDown() ? AppColors::surfaceRaised() : AppColors::surface());
-    const double inset = focused ? 1.0 : 0.5;
+    const double inset = ring ? 1.0 : 0.5; // under the ring, the fill ends where the ring's line is centred
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), AppMetrics::kRadiusCard,
                             AppMetrics::kRadiusCard);
+    if (ring)
+        paintFocusRing(painter, rect(), AppMetrics::kRadiusCard, AppColors::accent());
 
     const QFont emoji = emojiFont();
     const QFont label = labelFont();

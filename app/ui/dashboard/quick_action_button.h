@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "kit/clickable_card.h"
 
 // A quick action of the dashboard: a card with an emoji over a bold label
 // (side by side when the card is too low for both lines). Space or Enter
 // presses it when it has the focus.
-class QuickActionButton final : public QAbstractButton
+class QuickActionButton final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuickActionButton)
@@ -21,14 +21,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QFont emojiFont() const;
     QFont labelFont() const;
 
     QString m_emoji;
-    bool m_hovered = false;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "kit/app_icons.h"
@@ -16,10 +14,10 @@ constexpr int kGap = 12;
 } // namespace
 
 StatCard::StatCard(QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
     , m_color(AppColors::accent())
 {
-    setFocusPolicy(Qt::NoFocus);
+    ClickableCard::setClickable(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -64,10 +62,10 @@ void StatCard::setArrangement(Arrangement arrangement)
 
 void StatCard::setClickable(bool clickable)
 {
-    m_clickable = clickable;
-    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
-    update();
+    ClickableCard::setClickable(clickable);
+    // A click leaves the keyboard where it was.
+    if (clickable)
+        setFocusPolicy(Qt::TabFocus);
 }
 
 QSize StatCard::sizeHint() const
@@ -84,48 +82,19 @@ QSize StatCard::minimumSizeHint() const
     return QSize(120, sizeHint().height());
 }
 
-void StatCard::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void StatCard::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void StatCard::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_clickable) {
-        event->ignore();
-        return;
-    }
-    QAbstractButton::mousePressEvent(event);
-}
-
-void StatCard::keyPressEvent(QKeyEvent *event)
-{
-    if (!m_clickable) {
-        event->ignore();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void StatCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = AppTheme::current();
-    const bool active = m_clickable && (m_hovered || hasFocus());
+    const bool clickable = isClickable();
+    const QColor lit = AppColors::tint(m_color, 0.5);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(active ? AppColors::tint(m_color, 0.5) : AppColors::border(), 1));
-    painter.setBrush(m_clickable && isDown() ? AppColors::surfaceRaised() : AppColors::surface());
+    painter.setPen(QPen(clickable && underMouse() ? lit : AppColors::border(), 1));
+    painter.setBrush(clickable && isDown() ? AppColors::surfaceRaised() : AppColors::surface());
     painter.drawRoundedRect(card, AppMetrics::kRadiusCard, AppMetrics::kRadiusCard);
+    if (clickable && showsFocusRing())
+        paintFocusRing(painter, rect(), AppMetrics::kRadiusCard, lit);
 
     QRectF content = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
     if (!m_iconName.isEmpty()) {

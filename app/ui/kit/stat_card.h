@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
+
+#include "kit/clickable_card.h"
 
 // A flat card with a headline number: an optional icon in a tinted square,
 // a small caption and a large value in the card's colour. Clickable when
-// setClickable(true) (then it shows a hand cursor and a hover border and
-// emits clicked()).
-class StatCard final : public QAbstractButton
+// setClickable(true) (then it shows a hand cursor and a hover border, Tab
+// reaches it, and it emits clicked()).
+class StatCard final : public ClickableCard
 {
     Q_OBJECT
 public:
@@ -28,17 +29,12 @@ public:
     QString iconName() const { return m_iconName; }
     void setArrangement(Arrangement arrangement);
     void setClickable(bool clickable);
-    bool isClickable() const { return m_clickable; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_caption;
@@ -46,6 +42,4 @@ private:
     QColor m_color;
     QString m_iconName;
     Arrangement m_arrangement = Arrangement::CaptionAbove;
-    bool m_clickable = false;
-    bool m_hovered = false;
 };

@@ -1,7 +1,5 @@
 #include "members/choice_tile.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -20,11 +18,9 @@ QColor mix(const QColor &from, const QColor &to, double t)
 } // namespace
 
 ChoiceTile::ChoiceTile(QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
 {
     setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_fade = AppMotion::tween(this, &m_highlight);
 }
@@ -99,43 +95,6 @@ void ChoiceTile::fadeTo(double target)
     m_fade->start();
 }
 
-void ChoiceTile::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void ChoiceTile::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void ChoiceTile::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
-void ChoiceTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ChoiceTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ChoiceTile::paintEvent(QPaintEvent *)
 {
     const AppTheme &theme = AppTheme::current();
@@ -143,13 +102,16 @@ void ChoiceTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
 
     const double h = m_highlight;
-    const QColor idleFill = m_hovered ? AppColors::surfaceRaised() : AppColors::sidebar();
-    const QColor idleBorder = m_hovered ? AppColors::borderStrong() : AppColors::border();
+    const bool hovered = underMouse();
+    const QColor idleFill = hovered ? AppColors::surfaceRaised() : AppColors::sidebar();
+    const QColor idleBorder = hovered ? AppColors::borderStrong() : AppColors::border();
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setBrush(mix(idleFill, AppColors::tint(AppColors::accent(), 0.12), h));
-    const bool focusRing = hasFocus() && m_keyboardFocus;
-    painter.setPen(QPen(focusRing ? AppColors::accent() : mix(idleBorder, AppColors::accent(), h), focusRing ? 2 : 1));
+    const bool ring = showsFocusRing();
+    painter.setPen(ring ? QPen(Qt::NoPen) : QPen(mix(idleBorder, AppColors::accent(), h), 1));
     painter.drawRoundedRect(box, AppMetrics::kRadiusInput, AppMetrics::kRadiusInput);
+    if (ring)
+        paintFocusRing(painter, rect(), AppMetrics::kRadiusInput, AppColors::accent());
 
     const QFont topFont = theme.font(m_topStyle);
     const QFont bottomFont = theme.font(m_bottomStyle);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
-
 #include "kit/app_theme.h"
+#include "kit/clickable_card.h"
 
 class QVariantAnimation;
 
@@ -12,7 +11,7 @@ class QVariantAnimation;
 // the row's owner unchecks the others. Tab stops at every tile (unlike an
 // exclusive button group, which Tab enters only at its checked button);
 // Space or Enter chooses the focused one.
-class ChoiceTile final : public QAbstractButton
+class ChoiceTile final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChoiceTile)
@@ -33,13 +32,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void checkStateSet() override;
     void nextCheckState() override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void fadeTo(double target);
@@ -51,6 +45,4 @@ private:
     TextStyle m_topStyle = TextStyle::TitleLarge;
     TextStyle m_bottomStyle = TextStyle::BodySmall;
     double m_highlight = 0.0;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
 };

@@ -1,7 +1,5 @@
 #include "members/photo_button.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "kit/app_icons.h"
@@ -14,11 +12,8 @@ constexpr int kIcon = 32;
 } // namespace
 
 PhotoButton::PhotoButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Choose photo"));
     setAccessibleName(QStringLiteral("Photo"));
@@ -41,11 +36,8 @@ void PhotoButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(kRing, kRing, kDiameter, kDiameter);
-    if (m_keyboardFocus) {
-        painter.setPen(QPen(AppColors::secondary(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    if (showsFocusRing())
+        paintFocusRing(painter, rect(), width() / 2.0 - 1, AppColors::secondary());
     if (Avatar::hasPhoto(m_path)) {
         Avatar::paint(painter, circle, m_path, QString(), AppColors::accent());
         return;
@@ -56,27 +48,4 @@ void PhotoButton::paintEvent(QPaintEvent *)
     const QPointF centre = circle.center();
     AppIcons::paint(painter, QRectF(centre.x() - kIcon / 2.0, centre.y() - kIcon / 2.0, kIcon, kIcon),
                     QStringLiteral("add_a_photo"), AppColors::accent());
-}
-
-void PhotoButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void PhotoButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void PhotoButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "kit/clickable_card.h"
 
 // The member form's round photo, 100 px across: the picture at the path,
 // or an add-photo icon while there is none (or it cannot be read). A click,
 // Space or Enter asks for the photo sheet.
-class PhotoButton final : public QAbstractButton
+class PhotoButton final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PhotoButton)
@@ -22,11 +22,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_path;
-    bool m_keyboardFocus = false;
 };

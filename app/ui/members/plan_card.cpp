@@ -1,14 +1,13 @@
 #include "members/plan_card.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
 #include "kit/badge.h"
+#include "utils/formatters.h"
 
 namespace {
 
@@ -38,13 +37,10 @@ QString monthlyPill(const Plan &plan)
 } // namespace
 
 PlanCard::PlanCard(const Plan &plan, QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
     , m_plan(plan)
 {
     setCheckable(true);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setText(plan.name);
     setAccessibleName(plan.name);
@@ -105,11 +101,11 @@ void PlanCard::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), AppMetrics::kRadiusCard,
                             AppMetrics::kRadiusCard);
 
-    if (m_keyboardFocus) {
-        painter.setPen(QPen(AppColors::secondary(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
-                                AppMetrics::kRadiusCard - kFocusInset, AppMetrics::kRadiusCard - kFocusInset);
+    // Inside the border, which is the accent already when chosen.
+    if (showsFocusRing()) {
+        const double ring = kFocusInset - 1;
+        paintFocusRing(painter, card.adjusted(ring, ring, -ring, -ring), AppMetrics::kRadiusCard - kFocusInset,
+                       AppColors::secondary());
     }
 
     const QRectF inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
@@ -195,29 +191,9 @@ void PlanCard::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down:
         emit stepRequested(1);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        click();
-        return;
     default:
-        QAbstractButton::keyPressEvent(event);
+        ClickableCard::keyPressEvent(event);
     }
-}
-
-void PlanCard::focusInEvent(QFocusEvent *event)
-{
-    // Only the keyboard's focus gets a ring; a click shows the choice itself.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::OtherFocusReason;
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void PlanCard::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
 }
 
 void PlanCard::animateTo(double target)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
-
+#include "kit/clickable_card.h"
 #include "packages/plan.h"
 
 class QVariantAnimation;
@@ -12,7 +11,7 @@ class QVariantAnimation;
 // name and price, eased in over 200 ms. Takes the keyboard focus: Space or
 // Enter chooses it, the arrow keys ask for the previous or next card. In
 // an exclusive group a click never takes the choice away.
-class PlanCard final : public QAbstractButton
+class PlanCard final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlanCard)
@@ -39,8 +38,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void animateTo(double target);
@@ -49,5 +46,4 @@ private:
     Plan m_plan;
     QVariantAnimation *m_animation = nullptr;
     double m_selection = 0.0;
-    bool m_keyboardFocus = false;
 };

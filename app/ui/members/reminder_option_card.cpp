@@ -1,8 +1,6 @@
 #include "members/reminder_option_card.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,11 +16,9 @@ constexpr double kIconTint = 0.12;
 } // namespace
 
 ReminderOptionCard::ReminderOptionCard(const ProfileRules::ReminderOption &option, QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
     , m_option(option)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setText(option.title);
     setAccessibleName(option.title + QStringLiteral(", ") + option.tag.text);
@@ -71,40 +67,12 @@ void ReminderOptionCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool ring = hasFocus() && m_keyboardFocus;
-    painter.setBrush(m_hovered || isDown() ? AppColors::surfaceRaised() : AppColors::sidebar());
-    painter.setPen(
-        QPen(ring ? m_option.tag.color : (m_hovered ? AppColors::tint(m_option.tag.color, 0.5) : AppColors::border()),
-             ring ? 2 : 1));
+    const bool hovered = underMouse();
+    const bool ring = showsFocusRing();
+    painter.setBrush(hovered || isDown() ? AppColors::surfaceRaised() : AppColors::sidebar());
+    painter.setPen(ring ? QPen(Qt::NoPen)
+                        : QPen(hovered ? AppColors::tint(m_option.tag.color, 0.5) : AppColors::border(), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppMetrics::kRadiusTile, AppMetrics::kRadiusTile);
-}
-
-void ReminderOptionCard::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void ReminderOptionCard::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ReminderOptionCard::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void ReminderOptionCard::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
+    if (ring)
+        paintFocusRing(painter, rect(), AppMetrics::kRadiusTile, m_option.tag.color);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
-
+#include "kit/clickable_card.h"
 #include "members/profile_rules.h"
 
 class Badge;
@@ -10,7 +9,7 @@ class QLabel;
 // One choice of the reminder dialog: the icon in the card's accent colour,
 // the title with a small tag, and a description line. Takes the keyboard
 // focus; Space or Enter chooses it, as a click does.
-class ReminderOptionCard final : public QAbstractButton
+class ReminderOptionCard final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReminderOptionCard)
@@ -22,13 +21,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     ProfileRules::ReminderOption m_option;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
 };

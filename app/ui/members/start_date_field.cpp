@@ -1,6 +1,5 @@
 #include "members/start_date_field.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "kit/app_icons.h"
@@ -13,10 +12,8 @@ constexpr int kIcon = 20;
 } // namespace
 
 StartDateField::StartDateField(QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Membership Start Date"));
     setToolTip(QStringLiteral("Change the start date"));
@@ -45,13 +42,14 @@ void StartDateField::paintEvent(QPaintEvent *)
     const AppTheme &theme = AppTheme::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool focused = hasFocus();
-    const QColor border = focused ? AppColors::accent() : m_hovered ? AppColors::borderStrong() : AppColors::border();
-    const double line = focused ? 2.0 : 1.0;
-    painter.setPen(QPen(border, line));
+    const bool ring = showsFocusRing();
+    const double line = ring ? 2.0 : 1.0; // under the ring, the fill ends where the ring's line is centred
+    painter.setPen(ring ? QPen(Qt::NoPen) : QPen(underMouse() ? AppColors::borderStrong() : AppColors::border(), 1));
     painter.setBrush(AppColors::sidebar());
     painter.drawRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), AppMetrics::kRadiusInput,
                             AppMetrics::kRadiusInput);
+    if (ring)
+        paintFocusRing(painter, rect(), AppMetrics::kRadiusInput, AppColors::accent());
 
     const int pad = AppMetrics::kSpaceL;
     AppIcons::paint(painter, QRectF(pad, (height() - kIcon) / 2.0, kIcon, kIcon), QStringLiteral("calendar_today"),
@@ -68,27 +66,4 @@ void StartDateField::paintEvent(QPaintEvent *)
     const int left = pad + kIcon + AppMetrics::kSpaceM;
     painter.drawText(QRect(left, 0, std::max(0, width() - left - changeWidth - 2 * pad), height()),
                      Qt::AlignVCenter | Qt::AlignLeft, displayText());
-}
-
-void StartDateField::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void StartDateField::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void StartDateField::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

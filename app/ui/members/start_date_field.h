@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QDate>
+
+#include "kit/clickable_card.h"
 
 // The member form's start date box: a calendar icon, the date in display
 // form ("05 Mar 2025") and "Change" at the right. A click, Space or Enter
 // emits clicked(); the form opens the date picker.
-class StartDateField final : public QAbstractButton
+class StartDateField final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StartDateField)
@@ -22,11 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QDate m_date;
-    bool m_hovered = false;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "kit/app_icons.h"
@@ -17,13 +15,13 @@ constexpr int kGap = 6;
 } // namespace
 
 InsightCard::InsightCard(const QString &iconName, const QString &title, const QColor &color, QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
     , m_iconName(iconName)
     , m_color(color)
 {
     setText(title);
     setAccessibleName(title);
-    setFocusPolicy(Qt::NoFocus);
+    setClickable(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -43,10 +41,7 @@ void InsightCard::setSubtitle(const QString &subtitle)
 
 void InsightCard::setLeadsSomewhere(bool leads)
 {
-    m_leads = leads;
-    setCursor(leads ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(leads ? Qt::StrongFocus : Qt::NoFocus);
-    update();
+    setClickable(leads);
 }
 
 QSize InsightCard::sizeHint() const
@@ -63,47 +58,19 @@ QSize InsightCard::minimumSizeHint() const
     return QSize(120, height);
 }
 
-void InsightCard::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void InsightCard::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void InsightCard::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_leads) {
-        event->ignore();
-        return;
-    }
-    QAbstractButton::mousePressEvent(event);
-}
-
-void InsightCard::keyPressEvent(QKeyEvent *event)
-{
-    if (m_leads && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void InsightCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = AppTheme::current();
-    const bool lit = m_leads && (m_hovered || hasFocus());
-    painter.setPen(QPen(lit ? AppColors::tint(m_color, 0.5) : AppColors::border(), hasFocus() ? 2 : 1));
-    painter.setBrush(m_leads && isDown() ? AppColors::surfaceRaised() : AppColors::surface());
+    const bool leads = isClickable();
+    const bool ring = leads && showsFocusRing();
+    const QColor lit = AppColors::tint(m_color, 0.5);
+    painter.setPen(ring ? QPen(Qt::NoPen) : QPen(leads && underMouse() ? lit : AppColors::border(), 1));
+    painter.setBrush(leads && isDown() ? AppColors::surfaceRaised() : AppColors::surface());
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppMetrics::kRadiusTile, AppMetrics::kRadiusTile);
+    if (ring)
+        paintFocusRing(painter, rect(), AppMetrics::kRadiusTile, lit);
 
     const QFont titleFont = theme.font(TextStyle::TitleSmall);
     const QFont valueFont = theme.font(TextStyle::HeadlineSmall);
@@ -119,7 +86,7 @@ void InsightCard::paintEvent(QPaintEvent *)
 
     AppIcons::paint(painter, QRectF(content.left(), y + (lineHeight - kIcon) / 2, kIcon, kIcon), m_iconName, m_color);
     double titleRight = content.right();
-    if (m_leads) {
+    if (leads) {
         AppIcons::paint(painter, QRectF(content.right() - kMark, y + (lineHeight - kMark) / 2, kMark, kMark),
                         QStringLiteral("open_in_new"), AppColors::textHint());
         titleRight -= kMark + kGap;

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QString>
+
+#include "kit/clickable_card.h"
 
 // One of the reports' key figures: an icon and a title on the first line
 // (with a small open-in-new mark when it leads somewhere), the value in the
 // card's colour, and a subtitle; value and subtitle are cut to one line
 // with an ellipsis. A card that leads somewhere takes the focus and a
 // click, Space or Enter emits clicked().
-class InsightCard final : public QAbstractButton
+class InsightCard final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InsightCard)
@@ -23,23 +24,17 @@ public:
     QString subtitle() const { return m_subtitle; }
     QString title() const { return text(); }
     void setLeadsSomewhere(bool leads);
-    bool leadsSomewhere() const { return m_leads; }
+    bool leadsSomewhere() const { return isClickable(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_iconName;
     QColor m_color;
     QString m_value;
     QString m_subtitle;
-    bool m_leads = false;
-    bool m_hovered = false;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "kit/app_icons.h"
@@ -20,7 +18,7 @@ constexpr int kChevron = 20;
 
 CategoryButton::CategoryButton(Kind kind, const QString &icon, const QColor &color, const QString &title,
                                const QString &subtitle, QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
     , m_kind(kind)
     , m_icon(icon)
     , m_color(color)
@@ -30,8 +28,6 @@ CategoryButton::CategoryButton(Kind kind, const QString &icon, const QColor &col
     setText(title);
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -70,17 +66,18 @@ void CategoryButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = m_kind == Kind::Card ? AppMetrics::kRadiusCard : AppMetrics::kRadiusTile;
-    QColor fill = m_hovered ? AppColors::surfaceRaised() : AppColors::surface();
-    QColor outline = m_hovered ? AppColors::borderStrong() : AppColors::border();
+    const bool hovered = underMouse();
+    QColor fill = hovered ? AppColors::surfaceRaised() : AppColors::surface();
+    QColor outline = hovered ? AppColors::borderStrong() : AppColors::border();
     if (m_selected) {
         fill = AppColors::tint(m_color, 0.10);
         outline = AppColors::tint(m_color, 0.55);
     }
-    if (hasFocus() && m_keyboardFocus)
-        outline = AppColors::accent();
     painter.setPen(QPen(outline, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(card, radius, radius);
+    if (showsFocusRing())
+        paintFocusRing(painter, rect(), radius, AppColors::accent());
 
     const int box = boxSize();
     const QRectF iconBox(kPadding, (height() - box) / 2.0, box, box);
@@ -123,33 +120,4 @@ void CategoryButton::paintEvent(QPaintEvent *)
     painter.drawText(QRect(left, top + titleMetrics.height() + gap, textWidth, subtitleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth));
-}
-
-void CategoryButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CategoryButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void CategoryButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void CategoryButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }

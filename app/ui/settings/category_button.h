@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
+
+#include "kit/clickable_card.h"
 
 // A settings category to open: its icon in a square tinted in the
 // category's colour, the title, the subtitle and, at the right, an optional
 // badge and a chevron. Tile (the wide layout's list) is compact and shows
 // its selection tinted and outlined in the category's colour; Card (the
 // narrow layout) is larger, with a forward arrow.
-class CategoryButton final : public QAbstractButton
+class CategoryButton final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CategoryButton)
@@ -32,10 +33,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     int boxSize() const;
@@ -48,6 +45,4 @@ private:
     QString m_badge;
     QColor m_badgeColor;
     bool m_selected = false;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
 };

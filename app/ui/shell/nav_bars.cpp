@@ -34,17 +34,16 @@ QLabel *brandLabel(const QString &text, const QFont &font, const QColor &colour,
 } // namespace
 
 NavItem::NavItem(Kind kind, const NavDestination &destination, QWidget *parent)
-    : QAbstractButton(parent)
+    : ClickableCard(parent)
     , m_kind(kind)
     , m_destination(destination)
 {
     setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
+    // A click leaves the keyboard where it was; Tab reaches it.
     setFocusPolicy(Qt::TabFocus);
     setText(destination.label);
     setToolTip(destination.label + shortcutHint(destination.index));
     setAccessibleName(destination.label);
-    setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("navItem%1").arg(destination.index));
 }
 
@@ -53,20 +52,6 @@ QSize NavItem::sizeHint() const
     if (m_kind == Kind::Sidebar)
         return {AppMetrics::kSidebarWidth - 2 * AppMetrics::kSpaceM, kSidebarItemHeight};
     return {64, kBottomBarHeight};
-}
-
-void NavItem::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void NavItem::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void NavItem::paintEvent(QPaintEvent *)
@@ -82,12 +67,13 @@ void NavItem::paintEvent(QPaintEvent *)
 void NavItem::paintSidebar(QPainter &painter)
 {
     const bool selected = isChecked();
+    const bool hovered = underMouse();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (selected) {
         painter.setPen(QPen(AppColors::tint(AppColors::accent(), 0.35), 1));
         painter.setBrush(AppColors::tint(AppColors::accent(), 0.10));
         painter.drawRoundedRect(box, AppMetrics::kRadiusButton, AppMetrics::kRadiusButton);
-    } else if (m_hovered || hasFocus()) {
+    } else if (hovered || hasFocus()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::surfaceRaised());
         painter.drawRoundedRect(box, AppMetrics::kRadiusButton, AppMetrics::kRadiusButton);
@@ -99,7 +85,7 @@ void NavItem::paintSidebar(QPainter &painter)
 
     painter.setFont(AppTheme::current().font(kSidebarLabelSize, selected ? QFont::Bold : QFont::Medium));
     painter.setPen(selected ? AppColors::textSelected()
-                            : (m_hovered ? AppColors::textPrimary() : AppColors::textMuted()));
+                            : (hovered ? AppColors::textPrimary() : AppColors::textMuted()));
     const QRect textRect(left + kSidebarIconSize + AppMetrics::kSpaceM, 0,
                          width() - left - kSidebarIconSize - AppMetrics::kSpaceM - AppMetrics::kSpaceS, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_destination.label);
@@ -108,7 +94,8 @@ void NavItem::paintSidebar(QPainter &painter)
 void NavItem::paintBottomBar(QPainter &painter)
 {
     const bool selected = isChecked();
-    const QColor colour = selected ? AppColors::accent() : (m_hovered ? AppColors::textMuted() : AppColors::textHint());
+    const QColor colour =
+        selected ? AppColors::accent() : (underMouse() ? AppColors::textMuted() : AppColors::textHint());
     const int top = 11;
     if (selected) {
         // A soft pill behind the selected icon.

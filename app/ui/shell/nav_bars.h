@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QFrame>
 #include <QList>
+
+#include "kit/clickable_card.h"
 
 class QButtonGroup;
 
@@ -17,7 +18,7 @@ struct NavDestination
 
 // A sidebar item (icon 22, label 14, tinted and outlined when selected) or a
 // bottom bar item (icon over a short label, accent when selected).
-class NavItem final : public QAbstractButton
+class NavItem final : public ClickableCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NavItem)
@@ -35,8 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void paintSidebar(QPainter &painter);
@@ -44,7 +43,6 @@ private:
 
     Kind m_kind;
     NavDestination m_destination;
-    bool m_hovered = false;
 };
 
 // Shared by both bars: the exclusive group of items and the selection.

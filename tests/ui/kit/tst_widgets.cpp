@@ -13,6 +13,7 @@
 #include "kit/avatar.h"
 #include "kit/badge.h"
 #include "kit/chip.h"
+#include "kit/clickable_card.h"
 #include "kit/emoji_label.h"
 #include "kit/progress.h"
 #include "kit/stat_card.h"
@@ -21,6 +22,59 @@
 #include "kit/tile_list_view.h"
 #include "kit/toggle_switch.h"
 #include "support/widget_fixture.h"
+
+namespace {
+
+// The base alone, with nothing painted.
+class PlainCard final : public ClickableCard
+{
+public:
+    using ClickableCard::ClickableCard;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+enum class CardInput { LeftClick, RightClick, Return, Enter, KeypadEnter, Space, HeldReturn, CtrlReturn };
+
+void send(QWidget *card, CardInput input)
+{
+    switch (input) {
+    case CardInput::LeftClick:
+        QTest::mouseClick(card, Qt::LeftButton);
+        break;
+    case CardInput::RightClick:
+        QTest::mouseClick(card, Qt::RightButton);
+        break;
+    case CardInput::Return:
+        QTest::keyClick(card, Qt::Key_Return);
+        break;
+    case CardInput::Enter:
+        QTest::keyClick(card, Qt::Key_Enter);
+        break;
+    case CardInput::KeypadEnter:
+        QTest::keyClick(card, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case CardInput::Space:
+        QTest::keyClick(card, Qt::Key_Space);
+        break;
+    case CardInput::HeldReturn: {
+        // The key held down: one press, two repeats, one release.
+        for (const bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QApplication::sendEvent(card, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(card, &release);
+        break;
+    }
+    case CardInput::CtrlReturn:
+        QTest::keyClick(card, Qt::Key_Return, Qt::ControlModifier);
+        break;
+    }
+}
+
+} // namespace
 
 class TestWidgets final : public QObject
 {
@@ -43,6 +97,10 @@ private slots:
     void avatarInitial();
     void avatarDrawsThePhoto();
     void statCardClicksOnlyWhenClickable();
+    void clickableCardClicks_data();
+    void clickableCardClicks();
+    void clickableCardRingsOnlyForTheKeyboard_data();
+    void clickableCardRingsOnlyForTheKeyboard();
     void linearProgressAnimatesOnlyWhileIndeterminate();
     void tileClicksAndActions();
     void eachTileActionReportsItsOwnId_data();
@@ -231,6 +289,78 @@ void TestWidgets::statCardClicksOnlyWhenClickable()
     QTest::mouseClick(&card, Qt::LeftButton);
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(card.value(), QStringLiteral("12"));
+}
+
+void TestWidgets::clickableCardClicks_data()
+{
+    QTest::addColumn<CardInput>("input");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("clickable");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("mouse click") << CardInput::LeftClick << true << true << 1;
+    QTest::newRow("right button") << CardInput::RightClick << true << true << 0;
+    QTest::newRow("Return") << CardInput::Return << true << true << 1;
+    QTest::newRow("Enter") << CardInput::Enter << true << true << 1;
+    QTest::newRow("keypad Enter") << CardInput::KeypadEnter << true << true << 1;
+    QTest::newRow("Space") << CardInput::Space << true << true << 1;
+    QTest::newRow("Return held: once") << CardInput::HeldReturn << true << true << 1;
+    QTest::newRow("Ctrl+Return: not for the card") << CardInput::CtrlReturn << true << true << 0;
+    QTest::newRow("disabled: mouse click") << CardInput::LeftClick << false << true << 0;
+    QTest::newRow("disabled: Return") << CardInput::Return << false << true << 0;
+    QTest::newRow("disabled: Space") << CardInput::Space << false << true << 0;
+    QTest::newRow("not clickable: mouse click") << CardInput::LeftClick << true << false << 0;
+    QTest::newRow("not clickable: Return") << CardInput::Return << true << false << 0;
+    QTest::newRow("not clickable: Space") << CardInput::Space << true << false << 0;
+}
+
+void TestWidgets::clickableCardClicks()
+{
+    QFETCH(CardInput, input);
+    QFETCH(bool, enabled);
+    QFETCH(bool, clickable);
+    QFETCH(int, clicks);
+    auto *card = m_ui->add(new PlainCard);
+    card->setMinimumSize(120, 60);
+    card->setEnabled(enabled);
+    card->setClickable(clickable);
+    QCOMPARE(card->focusPolicy(), clickable ? Qt::StrongFocus : Qt::NoFocus);
+    QSignalSpy clicked(card, &ClickableCard::clicked);
+
+    send(card, input);
+    QCOMPARE(clicked.size(), clicks);
+    QVERIFY(!card->isDown()); // nothing left pressed
+}
+
+void TestWidgets::clickableCardRingsOnlyForTheKeyboard_data()
+{
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("ring");
+
+    QTest::newRow("Tab") << Qt::TabFocusReason << true;
+    QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << true;
+    QTest::newRow("shortcut") << Qt::ShortcutFocusReason << true;
+    QTest::newRow("mouse") << Qt::MouseFocusReason << false;
+    QTest::newRow("placed by the screen") << Qt::OtherFocusReason << false;
+    QTest::newRow("window activated") << Qt::ActiveWindowFocusReason << false;
+    QTest::newRow("popup closed") << Qt::PopupFocusReason << false;
+}
+
+void TestWidgets::clickableCardRingsOnlyForTheKeyboard()
+{
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, ring);
+    auto *card = m_ui->add(new PlainCard);
+    auto *other = m_ui->add(new QLineEdit);
+
+    card->setFocus(reason);
+    QVERIFY(card->hasFocus());
+    QCOMPARE(card->showsFocusRing(), ring);
+    // Gone with the focus; a click that brings it back brings no ring.
+    other->setFocus(Qt::TabFocusReason);
+    QVERIFY(!card->showsFocusRing());
+    card->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!card->showsFocusRing());
 }
 
 void TestWidgets::linearProgressAnimatesOnlyWhileIndeterminate()
