@@ -62,8 +62,6 @@ private:
     void showData(const DashboardData &data);
     void setLoading(bool loading);
     void updateGrids();
-    // Reloads this screen if it still exists when called.
-    std::function<void()> reloadAction();
 
     MemberRepository m_members;
     PaymentRepository m_payments;
