@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,15 +13,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "kit/app_icons.h"
 #include "kit/app_theme.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
 #include "utils/guard.h"
+#include "kit/centred_column.h"
 #include "kit/date_picker.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
 #include "kit/progress.h"
+#include "kit/search_field.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
 #include "attendance/attendance_repository.h"
@@ -90,10 +90,6 @@ AttendanceScreen::AttendanceScreen(QWidget *parent)
         auto *result = new QShortcut(keys, this);
         connect(result, &QShortcut::activated, this, slot);
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
-    });
     shortcut(QKeySequence(Qt::Key_PageUp), [this] { moveDay(-1); });
     shortcut(QKeySequence(Qt::Key_PageDown), [this] { moveDay(1); });
 
@@ -111,14 +107,10 @@ AttendanceScreen::~AttendanceScreen()
 void AttendanceScreen::buildContent()
 {
     auto *content = new QWidget(body());
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, 0);
-    auto *columnBox = new QWidget(content);
-    columnBox->setMaximumWidth(AppMetrics::kContentMaxWidth);
-    auto *column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column =
+        addCentredColumn(content, QMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, 0));
     column->setSpacing(AppMetrics::kSpaceM);
-    outer->addWidget(columnBox, 1);
+    QWidget *columnBox = column->parentWidget();
     bodyLayout()->addWidget(content, 1);
 
     m_dateBar = new AttendanceDateBar(columnBox);
@@ -136,25 +128,12 @@ void AttendanceScreen::buildContent()
     connect(m_rollField, &RollNumberField::submitted, this, &AttendanceScreen::checkInByRoll);
     fields->addWidget(m_rollField);
 
-    m_search = new QLineEdit(columnBox);
+    m_search = new SearchField(columnBox);
     m_search->setObjectName(QStringLiteral("attendanceSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search member by name, roll no, or phone..."));
     m_search->setAccessibleName(QStringLiteral("Search members"));
     m_search->setToolTip(QStringLiteral("Search member by name, roll no, or phone (Ctrl+F)"));
-    QAction *find = m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()),
-                                        QLineEdit::LeadingPosition);
-    find->setText(QStringLiteral("Search"));
-    find->setToolTip(QStringLiteral("Search (Ctrl+F)"));
-    QAction *clear = m_search->addAction(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()),
-                                         QLineEdit::TrailingPosition);
-    clear->setText(QStringLiteral("Clear search"));
-    clear->setToolTip(QStringLiteral("Clear search"));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
-        clear->setVisible(!text.isEmpty());
-        filterMembers();
-    });
+    connect(m_search, &QLineEdit::textChanged, this, &AttendanceScreen::filterMembers);
     fields->addWidget(m_search, 1);
     column->addLayout(fields);
 

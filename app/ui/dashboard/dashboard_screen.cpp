@@ -1,12 +1,12 @@
 #include "dashboard/dashboard_screen.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
 #include "utils/guard.h"
+#include "kit/centred_column.h"
 #include "kit/progress.h"
 #include "members/member_pages.h"
 #include "dashboard/notification_bell.h"
@@ -40,16 +40,8 @@ DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *page = new QWidget;
-    // At most 1000 pixels wide, centred.
-    auto *centring = new QHBoxLayout(page);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->addStretch(0);
-    auto *column = new QWidget(page);
-    column->setMaximumWidth(AppMetrics::kContentMaxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addWidget(column, 1);
-    centring->addStretch(0);
-    auto *content = new QVBoxLayout(column);
+    QVBoxLayout *content = addCentredColumn(page);
+    QWidget *column = content->parentWidget();
     content->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceXl, AppMetrics::kSpaceXl, AppMetrics::kSpaceXl);
     content->setSpacing(AppMetrics::kSpaceXl);
     m_stats = new StatsRow(column);
@@ -130,7 +122,7 @@ void DashboardScreen::showNotificationCenter()
     Guard::guarded(QStringLiteral("Error opening notifications: "), [this] {
         if (m_center)
             return;
-        auto *center = new NotificationCenterDialog(this, m_members, m_data.gymName, reloadAction());
+        auto *center = new NotificationCenterDialog(this, m_members, m_data.gymName, reloader());
         center->setAttribute(Qt::WA_DeleteOnClose);
         m_center = center;
         center->open();
@@ -140,15 +132,7 @@ void DashboardScreen::showNotificationCenter()
 void DashboardScreen::openAddMember()
 {
     Guard::guarded(QStringLiteral("Error opening the member form: "),
-                   [this] { MemberPages::openAddMember(this, reloadAction()); });
-}
-
-std::function<void()> DashboardScreen::reloadAction()
-{
-    return [screen = QPointer<DashboardScreen>(this)] {
-        if (screen)
-            screen->reload();
-    };
+                   [this] { MemberPages::openAddMember(this, reloader()); });
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent *event)

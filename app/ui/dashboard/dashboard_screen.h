@@ -64,8 +64,6 @@ protected:
 private:
     void showData(const DashboardData &data);
     void updateGrids();
-    // Reloads this screen if it still exists when called.
-    std::function<void()> reloadAction();
 
     MemberRepository m_members;
     PaymentRepository m_payments;

@@ -17,6 +17,7 @@
 #include "kit/app_theme.h"
 #include "utils/guard.h"
 #include "messaging/whatsapp_service.h"
+#include "kit/confirm_dialog.h"
 #include "kit/dialog_frame.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
@@ -349,17 +350,10 @@ void NotificationCenterDialog::confirmDismissAll()
 {
     if (m_confirmation)
         return;
-    auto *confirmation = new DialogFrame(this, tr("Dismiss All"));
+    auto *confirmation =
+        new ConfirmDialog(this, tr("Dismiss All"), tr("Are you sure you want to dismiss all active notifications?"),
+                          tr("Dismiss All"), QStringLiteral("danger"));
     confirmation->setObjectName(QStringLiteral("dismissAllConfirmation"));
-    confirmation->setAttribute(Qt::WA_DeleteOnClose);
-    auto *question = new QLabel(tr("Are you sure you want to dismiss all active notifications?"));
-    question->setWordWrap(true);
-    AppTheme::applyTextStyle(question, TextStyle::BodyMedium);
-    confirmation->setContent(question);
-    QPushButton *cancel = confirmation->addRejectButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton *confirm = confirmation->addAcceptButton(tr("Dismiss All"), QStringLiteral("danger"));
-    confirm->setObjectName(QStringLiteral("confirmButton"));
     // Anything but the red button is a no: Cancel, Esc, a click outside.
     connect(confirmation, &QDialog::finished, this, [self = QPointer<NotificationCenterDialog>(this)](int result) {
         if (self && result == QDialog::Accepted)
@@ -367,7 +361,7 @@ void NotificationCenterDialog::confirmDismissAll()
     });
     m_confirmation = confirmation;
     confirmation->open();
-    cancel->setFocus(Qt::OtherFocusReason);
+    confirmation->cancelButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void NotificationCenterDialog::dismissAllConfirmed()

@@ -1,24 +1,20 @@
 #include "fees/fee_collection_screen.h"
 
-#include <QAction>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "shell/page_stack.h"
 #include "database/settings.h"
-#include "kit/app_icons.h"
 #include "kit/app_theme.h"
 #include "utils/guard.h"
 #include "messaging/whatsapp_service.h"
+#include "kit/centred_column.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
 #include "kit/progress.h"
+#include "kit/search_field.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
 #include "members/due_member_order.h"
@@ -70,12 +66,6 @@ FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
     m_content = buildContent(m_body);
     m_body->addWidget(m_content);
 
-    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, [this] {
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
-    });
-
     reload();
 }
 
@@ -84,34 +74,21 @@ FeeCollectionScreen::~FeeCollectionScreen() = default;
 QWidget *FeeCollectionScreen::buildContent(QWidget *parent)
 {
     auto *content = new QWidget(parent);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, 0);
-    auto *columnBox = new QWidget(content);
-    columnBox->setMaximumWidth(AppMetrics::kContentMaxWidth);
-    auto *column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column =
+        addCentredColumn(content, QMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, 0));
     column->setSpacing(AppMetrics::kSpaceM);
-    outer->addWidget(columnBox, 1);
+    QWidget *columnBox = column->parentWidget();
 
     m_revenue = new RevenueHeader(columnBox);
     column->addWidget(m_revenue);
 
-    m_search = new QLineEdit(columnBox);
+    auto *search = new SearchField(columnBox);
+    m_search = search;
     m_search->setObjectName(QStringLiteral("feeSearch"));
     m_search->setAccessibleName(QStringLiteral("Search"));
-    QAction *find = m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()),
-                                        QLineEdit::LeadingPosition);
-    find->setText(QStringLiteral("Search"));
-    find->setToolTip(QStringLiteral("Search (Ctrl+F)"));
-    m_clearSearch = m_search->addAction(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()),
-                                        QLineEdit::TrailingPosition);
-    m_clearSearch->setText(QStringLiteral("Clear search"));
-    m_clearSearch->setToolTip(QStringLiteral("Clear search"));
-    m_clearSearch->setVisible(false);
-    connect(m_clearSearch, &QAction::triggered, this, [this] {
-        m_search->clear();
-        setSearchQuery(QString());
-    });
+    // Shown while the query is set, which the filter dialog may set too (see refresh).
+    m_clearSearch = search->clearAction();
+    connect(search, &SearchField::cleared, this, [this] { setSearchQuery(QString()); });
     connect(m_search, &QLineEdit::textEdited, this, &FeeCollectionScreen::setSearchQuery);
     column->addWidget(m_search);
 
@@ -346,11 +323,7 @@ void FeeCollectionScreen::showCollectSheet(const Member &member)
         kOpenError,
         [&] {
             // The sheet reloads the screen after a collection; closed without one, nothing changed.
-            const QPointer<FeeCollectionScreen> self(this);
-            auto *sheet = new QuickCollectSheet(member, this, [self] {
-                if (self)
-                    self->reload();
-            });
+            auto *sheet = new QuickCollectSheet(member, this, reloader());
             sheet->open();
         },
         [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
@@ -358,17 +331,10 @@ void FeeCollectionScreen::showCollectSheet(const Member &member)
 
 void FeeCollectionScreen::openMemberProfile(const Member &member)
 {
-    PageStack *stack = PageStack::of(this);
-    if (stack == nullptr || !member.id)
+    if (!member.id)
         return;
+    const qint64 id = *member.id;
     Guard::guarded(
-        kOpenError,
-        [&] {
-            const QPointer<FeeCollectionScreen> self(this);
-            stack->push(new MemberProfileScreen(*member.id), [self](const QVariant &) {
-                if (self)
-                    self->reload();
-            });
-        },
+        kOpenError, [&] { openPage([id] { return new MemberProfileScreen(id); }); },
         [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
 }

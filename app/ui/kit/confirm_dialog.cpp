@@ -17,7 +17,9 @@ ConfirmDialog::ConfirmDialog(QWidget *anyWidgetInWindow, const QString &title, c
     AppTheme::applyTextStyle(m_message, TextStyle::BodyMedium);
     setContent(m_message);
     m_cancel = addRejectButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_confirm = addAcceptButton(confirmText, confirmVariant);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_cancel->setFocus(Qt::OtherFocusReason);
 }
 

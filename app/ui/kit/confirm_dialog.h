@@ -17,6 +17,8 @@ public:
                   const QString &confirmVariant);
 
     QString message() const;
+    // For a caller that tones the message down.
+    QLabel *messageLabel() const { return m_message; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
 

@@ -272,11 +272,10 @@ void MemberProfileScreen::editMember()
 {
     if (!m_member)
         return;
-    const QPointer<MemberProfileScreen> self(this);
     Guard::guarded(QStringLiteral("Error opening the member form: "), [&] {
-        MemberEditor::openForEdit(this, *m_member, [self](bool saved) {
-            if (self && saved)
-                self->reload();
+        MemberEditor::openForEdit(this, *m_member, [reload = reloader()](bool saved) {
+            if (saved)
+                reload();
         });
     });
 }

@@ -1,6 +1,5 @@
 #include "members/members_screen.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,13 +11,14 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "shell/page_stack.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
 #include "utils/guard.h"
 #include "utils/log.h"
+#include "kit/centred_column.h"
 #include "kit/chip.h"
 #include "kit/progress.h"
+#include "kit/search_field.h"
 #include "kit/tile_list_view.h"
 #include "members/member_repository.h"
 #include "members/add_member_screen.h"
@@ -69,8 +69,6 @@ MembersScreen::MembersScreen(QWidget *parent)
 
     auto *add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(add, &QShortcut::activated, this, &MembersScreen::openAddMember);
-    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &MembersScreen::focusSearch);
 
     reload();
 }
@@ -87,35 +85,18 @@ void MembersScreen::buildContent()
     bodyLayout()->addWidget(m_pages, 1);
 
     m_content = new QWidget(m_pages);
-    auto *outer = new QHBoxLayout(m_content);
-    outer->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, AppMetrics::kSpaceL);
-    auto *column = new QVBoxLayout;
+    QVBoxLayout *column = addCentredColumn(
+        m_content, QMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceL, AppMetrics::kSpaceXl, AppMetrics::kSpaceL));
     column->setSpacing(AppMetrics::kSpaceM);
-    auto *columnBox = new QWidget(m_content);
-    columnBox->setMaximumWidth(AppMetrics::kContentMaxWidth);
-    columnBox->setLayout(column);
-    column->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(columnBox, 1);
+    QWidget *columnBox = column->parentWidget();
     m_pages->addWidget(m_content);
 
-    m_search = new QLineEdit(columnBox);
+    m_search = new SearchField(columnBox);
     m_search->setObjectName(QStringLiteral("memberSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by name, phone, or roll no\u2026"));
     m_search->setAccessibleName(QStringLiteral("Search members"));
     m_search->setToolTip(QStringLiteral("Search by name, phone, or roll no (Ctrl+F)"));
-    QAction *find = m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textMuted()),
-                                        QLineEdit::LeadingPosition);
-    find->setText(QStringLiteral("Search"));
-    find->setToolTip(QStringLiteral("Search (Ctrl+F)"));
-    connect(find, &QAction::triggered, this, &MembersScreen::focusSearch);
-    QAction *clear = m_search->addAction(AppIcons::icon(QStringLiteral("close"), AppColors::textMuted()),
-                                         QLineEdit::TrailingPosition);
-    clear->setText(QStringLiteral("Clear search"));
-    clear->setToolTip(QStringLiteral("Clear search"));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
-        clear->setVisible(!text.isEmpty());
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         const std::optional<qint64> current = currentMemberId();
         m_model->setSearchText(text);
         m_list->scrollToTop();
@@ -239,7 +220,7 @@ std::optional<qint64> MembersScreen::currentMemberId() const
 
 void MembersScreen::openAddMember()
 {
-    openPage(new AddMemberScreen);
+    openPage([] { return new AddMemberScreen; });
 }
 
 void MembersScreen::openMemberAt(int row)
@@ -247,28 +228,7 @@ void MembersScreen::openMemberAt(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     m_list->setCurrentIndex(m_model->index(row));
-    openPage(createMemberPage(m_model->memberAt(row)));
-}
-
-void MembersScreen::focusSearch()
-{
-    m_search->setFocus(Qt::ShortcutFocusReason);
-    m_search->selectAll();
-}
-
-void MembersScreen::openPage(QWidget *page)
-{
-    PageStack *stack = PageStack::of(this);
-    if (stack == nullptr) {
-        delete page;
-        return;
-    }
-    const QPointer<MembersScreen> self(this);
-    // Whatever the page's result, the list shows what it changed.
-    stack->push(page, [self](const QVariant &) {
-        if (self)
-            self->reload();
-    });
+    openPage([member = m_model->memberAt(row)] { return createMemberPage(member); });
 }
 
 bool MembersScreen::eventFilter(QObject *watched, QEvent *event)

@@ -41,7 +41,6 @@ public slots:
     void openAddMember();
     // Opens the page of the member in the row shown.
     void openMemberAt(int row);
-    void focusSearch();
 
 protected:
     void load() override;
@@ -51,7 +50,6 @@ private:
     void buildContent();
     void updateChips();
     void chooseFilter(MemberListModel::Filter filter);
-    void openPage(QWidget *page);
     std::optional<qint64> currentMemberId() const;
 
     MemberListModel *m_model = nullptr;

@@ -16,7 +16,7 @@
 #include "kit/app_theme.h"
 #include "utils/guard.h"
 #include "kit/cell_grid_layout.h"
-#include "kit/dialog_frame.h"
+#include "kit/confirm_dialog.h"
 #include "kit/empty_state.h"
 #include "kit/load_pages.h"
 #include "kit/message_bar.h"
@@ -236,11 +236,7 @@ bool PackagesScreen::eventFilter(QObject *watched, QEvent *event)
 
 void PackagesScreen::openForm(const std::optional<Plan> &plan)
 {
-    const QPointer<PackagesScreen> self(this);
-    PackageFormSheet::open(this, plan, [self] {
-        if (self)
-            self->reload();
-    });
+    PackageFormSheet::open(this, plan, reloader());
 }
 
 void PackagesScreen::toggleActive(const Plan &plan)
@@ -262,20 +258,14 @@ void PackagesScreen::confirmDelete(const Plan &plan)
 {
     if (!plan.id)
         return;
-    auto *dialog = new DialogFrame(this, tr("Delete Package?"));
+    auto *dialog =
+        new ConfirmDialog(this, tr("Delete Package?"),
+                          tr("Delete \"%1\"? Members using this package are not affected.")
+                              .arg(wrappableName(plan.name, AppTheme::current().font(TextStyle::BodyMedium))),
+                          tr("Delete"), QStringLiteral("dangerText"));
     dialog->setObjectName(QStringLiteral("deletePackageDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *text = new QLabel;
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::PlainText);
-    AppTheme::applyTextStyle(text, TextStyle::BodyMedium);
-    text->setText(tr("Delete \"%1\"? Members using this package are not affected.")
-                      .arg(wrappableName(plan.name, AppTheme::current().font(TextStyle::BodyMedium))));
-    AppTheme::setStyleProperty(text, "tone", QStringLiteral("muted"));
-    dialog->setContent(text);
-    dialog->addRejectButton(tr("Cancel"));
-    QPushButton *remove = dialog->addAcceptButton(tr("Delete"), QStringLiteral("dangerText"));
-    remove->setObjectName(QStringLiteral("confirmDeleteButton"));
+    AppTheme::setStyleProperty(dialog->messageLabel(), "tone", QStringLiteral("muted"));
+    dialog->confirmButton()->setObjectName(QStringLiteral("confirmDeleteButton"));
 
     const QPointer<PackagesScreen> self(this);
     const qint64 id = *plan.id;

@@ -15,6 +15,7 @@
 #include "utils/formatters.h"
 #include "utils/guard.h"
 #include "kit/cell_grid_layout.h"
+#include "kit/centred_column.h"
 #include "kit/empty_state.h"
 #include "kit/load_pages.h"
 #include "kit/revenue_chart.h"
@@ -281,14 +282,10 @@ QWidget *ReportsScreen::buildMobileLayout()
 {
     QScrollArea *scroll = scrollArea(m_layouts);
     auto *content = new QWidget(scroll);
-    auto *centred = new QHBoxLayout(content);
-    centred->setContentsMargins(0, 0, 0, 0);
-    auto *columnBox = new QWidget(content);
-    columnBox->setMaximumWidth(AppMetrics::kContentMaxWidth);
-    m_mobileColumn = column(columnBox, AppMetrics::kSpaceL);
-    centred->addStretch(0);
-    centred->addWidget(columnBox, 1);
-    centred->addStretch(0);
+    m_mobileColumn = addCentredColumn(content);
+    m_mobileColumn->setContentsMargins(AppMetrics::kSpaceL, AppMetrics::kSpaceL, AppMetrics::kSpaceL,
+                                       AppMetrics::kSpaceL);
+    m_mobileColumn->setSpacing(kSectionGap);
     scroll->setWidget(content);
     return scroll;
 }

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shell/page_stack.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/app_theme.h"
@@ -241,16 +240,9 @@ void SettingsScreen::openCategory(int index)
 {
     if (index < 0 || index >= SettingsCategories::kCount)
         return;
-    PageStack *stack = PageStack::of(this);
-    if (stack == nullptr)
-        return;
-    const QPointer<SettingsScreen> self(this);
-    const bool reloads = SettingsCategories::reloadsHubOnReturn(index);
     // Back from the page the badges and the gym name are fresh.
-    stack->push(SettingsCategories::createPage(index, false), [self, reloads](const QVariant &) {
-        if (self && reloads)
-            self->reload();
-    });
+    openPage([index] { return SettingsCategories::createPage(index, false); },
+             SettingsCategories::reloadsHubOnReturn(index));
 }
 
 void SettingsScreen::load()

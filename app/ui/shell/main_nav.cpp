@@ -65,14 +65,13 @@ MainNav *MainNav::of(const QWidget *widget)
 
 void MainNav::openSettingsPage(ScreenScaffold *requester)
 {
-    PageStack *stack = PageStack::of(requester);
-    if (stack == nullptr)
-        return;
-    const QPointer<ScreenScaffold> guard(requester);
-    stack->push(m_factory(kSettingsIndex, nullptr), [guard](const QVariant &) {
-        if (guard)
-            guard->reload();
-    });
+    const auto makePage = [this] {
+        return m_factory(kSettingsIndex, nullptr);
+    };
+    if (requester != nullptr)
+        requester->openPage(makePage);
+    else if (PageStack *stack = PageStack::of(this))
+        stack->push(makePage());
 }
 
 void MainNav::openSettings(ScreenScaffold *requester)

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 ScreenScaffold::ScreenScaffold(const QString &title, const Options &options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
@@ -74,4 +76,26 @@ void ScreenScaffold::updateForWidth()
     const bool wide = isWideWindow();
     m_titleBar->refreshButton()->setVisible(m_options.refreshButton && wide);
     m_titleBar->setTitleCentred(m_options.centreTitleWhenNarrow && !wide);
+}
+
+bool ScreenScaffold::openPage(const std::function<QWidget *()> &makePage, bool reloadOnClose)
+{
+    PageStack *stack = PageStack::of(this);
+    if (stack == nullptr)
+        return false;
+    PageStack::OnClosed onClosed;
+    if (reloadOnClose)
+        onClosed = [reload = reloader()](const QVariant &) {
+            reload();
+        };
+    stack->push(makePage(), std::move(onClosed));
+    return true;
+}
+
+std::function<void()> ScreenScaffold::reloader()
+{
+    return [self = QPointer<ScreenScaffold>(this)] {
+        if (self)
+            self->reload();
+    };
 }

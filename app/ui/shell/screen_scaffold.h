@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 class ScreenTitleBar;
 
@@ -46,6 +48,15 @@ public:
     // on every show and resize; the shell calls it for hidden screens when
     // the window crosses the breakpoint.
     void updateForWidth();
+
+    // Opens the page makePage makes over this screen's window, the stack
+    // owning it (made only when there is a stack to show it), and reloads
+    // this screen once the page has closed, whatever its result, so that it
+    // shows what the page changed. False when there is no stack.
+    bool openPage(const std::function<QWidget *()> &makePage, bool reloadOnClose = true);
+    // Reloads this screen if it still exists: for whatever reports back
+    // later, a page closing or a sheet that saved.
+    std::function<void()> reloader();
 
     // The shell's selection (the index shown); the dashboard reloads when the
     // selection returns to it, other screens ignore it.

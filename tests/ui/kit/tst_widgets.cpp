@@ -16,6 +16,7 @@
 #include "kit/clickable_card.h"
 #include "kit/emoji_label.h"
 #include "kit/progress.h"
+#include "kit/search_field.h"
 #include "kit/stat_card.h"
 #include "kit/text_field.h"
 #include "kit/tile_delegate.h"
@@ -108,6 +109,7 @@ private slots:
     void tilesKeepOneRowHeight();
     void emojiLabelLooksLikeALabel_data();
     void emojiLabelLooksLikeALabel();
+    void searchFieldClearsAndTakesCtrlFOnlyWhileShown();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
@@ -534,6 +536,50 @@ void TestWidgets::emojiLabelLooksLikeALabel()
             inked += drawn.pixelColor(x, y) != drawn.pixelColor(0, 0);
     }
     QVERIFY2(inked > size * size / 4, qPrintable(QString::number(inked)));
+}
+
+void TestWidgets::searchFieldClearsAndTakesCtrlFOnlyWhileShown()
+{
+    QVERIFY(m_ui->openWindow());
+    auto *other = m_ui->add(new QLineEdit);
+    auto *first = m_ui->add(new SearchField);
+    auto *second = m_ui->add(new SearchField);
+    second->hide();
+    QSignalSpy cleared(first, &SearchField::cleared);
+
+    // The icon comes first, the clear action last, and only with text.
+    QCOMPARE(first->actions(), (QList<QAction *>{first->searchAction(), first->clearAction()}));
+    QVERIFY(!first->clearAction()->isVisible());
+    first->setText(QStringLiteral("ali"));
+    QVERIFY(first->clearAction()->isVisible());
+    first->clearAction()->trigger();
+    QCOMPARE(first->text(), QString());
+    QVERIFY(!first->clearAction()->isVisible());
+    QCOMPARE(cleared.count(), 1);
+    first->setText(QStringLiteral("x"));
+    first->clear();
+    QCOMPARE(cleared.count(), 1); // only the action says so
+
+    // Ctrl+F goes to the field that is shown, its text selected; a hidden
+    // one neither takes it nor makes it ambiguous.
+    first->setText(QStringLiteral("bil"));
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(first->hasFocus());
+    QCOMPARE(first->selectedText(), QStringLiteral("bil"));
+
+    first->hide();
+    second->show();
+    second->setText(QStringLiteral("sara"));
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(second->hasFocus());
+    QCOMPARE(second->selectedText(), QStringLiteral("sara"));
+
+    // The search icon does the same.
+    other->setFocus();
+    second->searchAction()->trigger();
+    QVERIFY(second->hasFocus());
 }
 
 QTEST_MAIN(TestWidgets)

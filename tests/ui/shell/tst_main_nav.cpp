@@ -64,6 +64,7 @@ private slots:
     void keysSelectReloadAndClose();
     void refreshButtonOnlyOnWideWindowsAndEveryIconButtonHasATooltip();
     void pagesOpenOverTheShellAndReturnAResult();
+    void aScreenOpensAPageAndReloadsWhenItCloses();
 
 private:
     MainNav *startShell(int width, int height = 800);
@@ -491,6 +492,46 @@ void TestMainNav::pagesOpenOverTheShellAndReturnAResult()
     QVERIFY(!stack->close(first));
     QTRY_VERIFY(nav->isVisible());
     QCOMPARE(nav->selectedIndex(), 2); // pages leave the selection alone
+}
+
+void TestMainNav::aScreenOpensAPageAndReloadsWhenItCloses()
+{
+    // Without a stack nothing is made.
+    {
+        ScreenScaffold alone(QStringLiteral("Alone"), {});
+        bool made = false;
+        QVERIFY(!alone.openPage([&made] {
+            made = true;
+            return new QWidget;
+        }));
+        QVERIFY(!made);
+    }
+
+    MainNav *nav = startShell(1280);
+    QVERIFY(nav != nullptr);
+    nav->setTab(2);
+    ScreenScaffold *screen = nav->shownScreen();
+    PageStack *stack = m_app->pageStack();
+    const int reloads = screen->reloadCount();
+
+    QVERIFY(screen->openPage([] { return new QWidget; }));
+    QCOMPARE(stack->depth(), 1);
+    QCOMPARE(screen->reloadCount(), reloads); // not before it closes
+    QVERIFY(stack->pop(QStringLiteral("any result")));
+    QCOMPARE(screen->reloadCount(), reloads + 1);
+
+    QVERIFY(screen->openPage([] { return new QWidget; }, false));
+    QVERIFY(stack->pop());
+    QCOMPARE(screen->reloadCount(), reloads + 1);
+
+    // A page that outlives the screen that opened it closes quietly.
+    auto *opener = new ScreenScaffold(QStringLiteral("Opener"), {}, screen);
+    QVERIFY(opener->openPage([] { return new QWidget; }));
+    QCOMPARE(stack->depth(), 1);
+    delete opener;
+    QVERIFY(stack->pop());
+    QCOMPARE(stack->depth(), 0);
+    QCOMPARE(screen->reloadCount(), reloads + 1);
 }
 
 QTEST_MAIN(TestMainNav)
