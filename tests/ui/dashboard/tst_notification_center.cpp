@@ -3,22 +3,22 @@
 // bell follows), "Dismiss All" and its confirmation, the WhatsApp reminder,
 // "View Profile", the keyboard, a failing action and the dialog's place.
 
-#include "shell/page_stack.h"
-#include "database/database_helper.h"
-#include "kit/app_theme.h"
-#include "messaging/whatsapp_service.h"
-#include "kit/dialog_frame.h"
-#include "kit/empty_state.h"
-#include "kit/message_bar.h"
-#include "kit/tile_list_view.h"
-#include "support/dashboard_fixture.h"
 #include "dashboard/alert_list_model.h"
 #include "dashboard/alert_section_header.h"
 #include "dashboard/dashboard_screen.h"
 #include "dashboard/notification_bell.h"
 #include "dashboard/notification_center_dialog.h"
-#include "members/member_repository.h"
+#include "database/database_helper.h"
+#include "kit/app_theme.h"
+#include "kit/dialog_frame.h"
+#include "kit/empty_state.h"
+#include "kit/message_bar.h"
+#include "kit/tile_list_view.h"
 #include "members/member_profile_screen.h"
+#include "members/member_repository.h"
+#include "messaging/whatsapp_service.h"
+#include "shell/page_stack.h"
+#include "support/dashboard_fixture.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -545,7 +545,7 @@ void TestNotificationCenter::failingActionKeepsTheListsAndSaysWhy()
     addDue(2);
     NotificationCenterDialog *center = openCenter(openHost());
     QVERIFY(center != nullptr);
-    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE members RENAME TO members_gone"));
+    DatabaseHelper::instance().exec(QStringLiteral("ALTER TABLE members RENAME TO members_gone"));
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error dismissing notification: .+")));
     TileListView *list = center->dueList();
