@@ -35,10 +35,11 @@ public:
     QSqlDatabase database();
     bool isOpen() const;
 
+    // Forwards to DatabaseFile::defaultPath().
     static QString getDbPath();
 
-    // The settings store, kept here under its documented names; the one
-    // place that reads and writes it is Settings (database/settings.h).
+    // Forwards to the settings store, which lives in Settings
+    // (database/settings.h); callers use that.
     std::optional<QString> getSetting(const QString &key);
     void setSetting(const QString &key, const QString &value);
     QMap<QString, QString> getAllSettings();
