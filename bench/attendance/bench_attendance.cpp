@@ -20,13 +20,13 @@
 #include "demo_gym.h"
 #include "recorded_pieces.h"
 
-#include "utils/database_error.h"
+#include "attendance/attendance_repository.h"
+#include "attendance/attendance_screen.h"
+#include "attendance/member_attendance_model.h"
 #include "database/database_helper.h"
 #include "kit/app_theme.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
-#include "attendance/attendance_screen.h"
-#include "attendance/attendance_repository.h"
-#include "attendance/member_attendance_model.h"
 
 #include <QApplication>
 
@@ -54,8 +54,8 @@ int main(int argc, char *argv[])
         workspace.install(pristine);
         // Every member active and nobody in yet: Mark All Present checks in all of them.
         const QString today = DateHelper::nowIso();
-        DatabaseHelper::instance().rawExecute(QStringLiteral("UPDATE members SET status = 'active'"));
-        DatabaseHelper::instance().rawExecute(QStringLiteral("DELETE FROM attendance WHERE date = ?"), {today});
+        DatabaseHelper::instance().exec(QStringLiteral("UPDATE members SET status = 'active'"));
+        DatabaseHelper::instance().exec(QStringLiteral("DELETE FROM attendance WHERE date = ?"), {today});
         const QString nobodyIn = workspace.path(QStringLiteral("nobody_in.db"));
         workspace.saveLive(nobodyIn);
 

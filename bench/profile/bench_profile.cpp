@@ -19,13 +19,13 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
-#include "database/database_helper.h"
-#include "kit/app_theme.h"
 #include "attendance/attendance_repository.h"
+#include "database/database_helper.h"
 #include "fees/payment_repository.h"
-#include "members/member_repository.h"
+#include "kit/app_theme.h"
 #include "members/member_profile_screen.h"
+#include "members/member_repository.h"
+#include "utils/database_error.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -75,7 +75,8 @@ std::unique_ptr<MemberProfileScreen> openProfile(qint64 id)
 
 void record(ProfileBench &profile)
 {
-    const Rows rows = DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT id FROM members ORDER BY roll_no"));
+    const Rows rows =
+        readMaps(DatabaseHelper::instance().exec(QStringLiteral("SELECT id FROM members ORDER BY roll_no")));
     if (rows.isEmpty())
         throw DatabaseError(QStringLiteral("the demo gym has no members"));
     const qsizetype step = std::max<qsizetype>(1, rows.size() / kMembers);

@@ -1,8 +1,9 @@
 #include "support/dashboard_fixture.h"
 
 #include "database/database_helper.h"
-#include "utils/clock.h"
+#include "database/sql.h"
 #include "members/member_repository.h"
+#include "utils/clock.h"
 
 namespace DashboardFixture {
 
@@ -28,30 +29,30 @@ Member addMember(const QString &name, int expiryOffset, const QString &status, b
 
 void checkIn(const Member &member, bool checkedOut, int dayOffset)
 {
-    DatabaseHelper::instance().insert(
+    DatabaseHelper::instance().exec(Sql::insertOrReplace(
         QStringLiteral("attendance"),
         {{QStringLiteral("member_id"), *member.id},
          {QStringLiteral("date"), daysFromToday(dayOffset)},
          {QStringLiteral("checked_in_at"), QStringLiteral("07:30")},
-         {QStringLiteral("checked_out_at"), checkedOut ? QVariant(QStringLiteral("08:45")) : QVariant()}});
+         {QStringLiteral("checked_out_at"), checkedOut ? QVariant(QStringLiteral("08:45")) : QVariant()}}));
 }
 
 void addPayment(const Member &member, double amount, int dayOffset)
 {
-    DatabaseHelper::instance().insert(QStringLiteral("payments"),
-                                      {{QStringLiteral("member_id"), *member.id},
-                                       {QStringLiteral("amount"), amount},
-                                       {QStringLiteral("payment_type"), QStringLiteral("monthly")},
-                                       {QStringLiteral("payment_method"), QStringLiteral("cash")},
-                                       {QStringLiteral("payment_date"), daysFromToday(dayOffset)},
-                                       {QStringLiteral("created_at"), QStringLiteral("2025-03-05 09:00:00")}});
+    DatabaseHelper::instance().exec(Sql::insertOrReplace(
+        QStringLiteral("payments"), {{QStringLiteral("member_id"), *member.id},
+                                     {QStringLiteral("amount"), amount},
+                                     {QStringLiteral("payment_type"), QStringLiteral("monthly")},
+                                     {QStringLiteral("payment_method"), QStringLiteral("cash")},
+                                     {QStringLiteral("payment_date"), daysFromToday(dayOffset)},
+                                     {QStringLiteral("created_at"), QStringLiteral("2025-03-05 09:00:00")}}));
 }
 
 namespace {
 int column(const Member &member, const char *name)
 {
-    const Rows rows = DatabaseHelper::instance().rawQuery(
-        QStringLiteral("SELECT %1 FROM members WHERE id = ?").arg(QLatin1String(name)), {*member.id});
+    const Rows rows = readMaps(DatabaseHelper::instance().exec(
+        QStringLiteral("SELECT %1 FROM members WHERE id = ?").arg(QLatin1String(name)), {*member.id}));
     return rows.value(0).value(QLatin1String(name)).toInt();
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/database_test_support.h"
+#include "database/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ bool installVersion1File(const QString &path)
 
 QVariant scalar(const QString &sql, const QVariantList &arguments)
 {
-    const QList<QSqlRecord> records = helper().rawQueryRecords(sql, arguments);
+    const QList<QSqlRecord> records = readRecords(helper().exec(sql, arguments));
     return records.isEmpty() ? QVariant() : records.first().value(0);
 }
 
@@ -38,7 +39,7 @@ qint64 count(const QString &table, const QString &where, const QVariantList &arg
 
 QString setting(const QString &key)
 {
-    return helper().getSetting(key).value_or(kAbsent);
+    return Settings::get(key).value_or(kAbsent);
 }
 
 Row member(qint64 rollNo, const QString &name, double joiningFee)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "database/database_helper.h"
+#include "database/sql.h"
 
 namespace ExportTestData {
 
@@ -25,13 +26,16 @@ qint64 addMember(int rollNo, const QString &name, const QVariantMap &overrides)
     };
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         row.insert(it.key(), it.value());
-    return DatabaseHelper::instance().insert(QStringLiteral("members"), row);
+    return DatabaseHelper::instance()
+        .exec(Sql::insertOrReplace(QStringLiteral("members"), row))
+        .lastInsertId()
+        .toLongLong();
 }
 
 void addPayment(qint64 memberId, const QString &date, const QString &type, const QVariant &amount,
                 const QVariant &monthsPaid, const QVariant &notes)
 {
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, payment_date, "
                        "months_paid, notes, created_at) VALUES (?, ?, ?, 'cash', ?, ?, ?, ?)"),
         {memberId, amount, type, date, monthsPaid, notes, date + QStringLiteral(" 12:00:00")});
@@ -39,7 +43,7 @@ void addPayment(qint64 memberId, const QString &date, const QString &type, const
 
 void addVisit(qint64 memberId, const QString &date, const QVariant &in, const QVariant &out)
 {
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) VALUES (?, ?, ?, ?)"),
         {memberId, date, in, out});
 }
@@ -51,12 +55,11 @@ void addManyVisits(int members, int days)
         for (int roll = 1; roll <= members; ++roll)
             addMember(roll, QStringLiteral("Member %1").arg(roll),
                       {{QStringLiteral("phone"), QStringLiteral("0300%1").arg(roll, 7, 10, QLatin1Char('0'))}});
-        db.rawExecute(
-            QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM day WHERE n + 1 < ?) "
-                           "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) "
-                           "SELECT m.id, date('2025-03-05', '-' || day.n || ' days'), '07:30', "
-                           "CASE WHEN m.id % 3 = 0 THEN NULL ELSE '09:00' END FROM members m, day"),
-            {days});
+        db.exec(QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM day WHERE n + 1 < ?) "
+                               "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) "
+                               "SELECT m.id, date('2025-03-05', '-' || day.n || ' days'), '07:30', "
+                               "CASE WHEN m.id % 3 = 0 THEN NULL ELSE '09:00' END FROM members m, day"),
+                {days});
     });
 }
 

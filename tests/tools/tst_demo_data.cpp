@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QTest>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "demo_data.h"
 #include "support/test_env.h"
+#include "utils/database_error.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr auto kFirstDay = "2024-10-07";    // 150 days of history end today
 
 qint64 count(const QString &sql)
 {
-    const Rows rows = DatabaseHelper::instance().rawQuery(sql);
+    const Rows rows = readMaps(DatabaseHelper::instance().exec(sql));
     return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
 }
 
@@ -27,8 +27,8 @@ QByteArray dump()
 {
     QByteArray text;
     for (const char *table : {"members", "payments", "attendance", "settings", "expenses"}) {
-        for (const Row &row : DatabaseHelper::instance().rawQuery(
-                 QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)))) {
+        for (const Row &row : readMaps(DatabaseHelper::instance().exec(
+                 QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))))) {
             for (const QVariant &value : row)
                 text += value.toString().toUtf8() + '|';
             text += '\n';

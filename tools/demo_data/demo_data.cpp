@@ -3,10 +3,11 @@
 #include "demo_history.h"
 #include "demo_names.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
+#include "members/member_repository.h"
 #include "utils/clock.h"
+#include "utils/database_error.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -134,8 +135,8 @@ QString clockText(int minutes)
 QList<Plan> activePlans()
 {
     QList<Plan> plans;
-    const Rows rows = DatabaseHelper::instance().rawQuery(
-        QStringLiteral("SELECT name, duration_months, joining_fee, price FROM plans WHERE is_active = 1 ORDER BY id"));
+    const Rows rows = readMaps(DatabaseHelper::instance().exec(
+        QStringLiteral("SELECT name, duration_months, joining_fee, price FROM plans WHERE is_active = 1 ORDER BY id")));
     for (const Row &row : rows) {
         Plan plan;
         plan.name = row.value(QStringLiteral("name")).toString();
@@ -230,7 +231,7 @@ DemoSummary DemoData::generate(const DemoOptions &options)
         payments[i] = paymentsOf(dice, members[i], static_cast<int>(i), plans.at(members[i].plan), today);
     std::vector<Visit> visits = makeVisits(dice, members, first, options.attendanceRows);
 
-    const int firstRoll = helper.nextRollNo();
+    const int firstRoll = MemberRepository().nextRollNo();
     helper.transaction([&] {
         Inserter insert(sql, QStringLiteral("INSERT INTO members (uuid, roll_no, full_name, phone, cnic, "
                                             "emergency_contact, photo_path, plan, joining_fee, monthly_fee, join_date, "

@@ -7,8 +7,8 @@
 
 #include "demo_data.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "utils/database_error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -44,7 +44,7 @@ std::optional<qint64> numberOption(const QCommandLineParser &parser, const QStri
 
 int memberCount()
 {
-    const Rows rows = DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM members"));
+    const Rows rows = readMaps(DatabaseHelper::instance().exec(QStringLiteral("SELECT COUNT(*) AS n FROM members")));
     return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).toInt();
 }
 

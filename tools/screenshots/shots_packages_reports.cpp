@@ -3,8 +3,8 @@
 // screen for each period and with a bar hovered; and the revenue chart on
 // its own with one, seven and thirteen bars.
 
-#include "shell/travik_app.h"
 #include "database/database_helper.h"
+#include "database/sql.h"
 #include "kit/app_theme.h"
 #include "kit/bottom_sheet.h"
 #include "kit/dialog_frame.h"
@@ -12,12 +12,13 @@
 #include "kit/segmented_control.h"
 #include "kit/text_field.h"
 #include "kit/tone_menu.h"
-#include "packages/plan_repository.h"
 #include "packages/package_card.h"
 #include "packages/package_form_sheet.h"
 #include "packages/packages_screen.h"
+#include "packages/plan_repository.h"
 #include "reports/reports_screen.h"
 #include "shell/main_nav.h"
+#include "shell/travik_app.h"
 #include "shot_support.h"
 
 #include <QApplication>
@@ -131,14 +132,14 @@ class NoPackages final
 {
 public:
     NoPackages()
-        : m_rows(DatabaseHelper::instance().query(QStringLiteral("plans")))
+        : m_rows(readMaps(DatabaseHelper::instance().exec(QStringLiteral("SELECT * FROM plans"))))
     {
-        DatabaseHelper::instance().rawExecute(QStringLiteral("DELETE FROM plans"));
+        DatabaseHelper::instance().exec(QStringLiteral("DELETE FROM plans"));
     }
     ~NoPackages()
     {
         for (const Row &row : m_rows)
-            DatabaseHelper::instance().insert(QStringLiteral("plans"), row);
+            DatabaseHelper::instance().exec(Sql::insertOrReplace(QStringLiteral("plans"), row));
     }
     Q_DISABLE_COPY_MOVE(NoPackages)
 

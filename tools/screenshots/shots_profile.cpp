@@ -4,14 +4,14 @@
 
 #include "shot_support.h"
 
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
 #include "database/database_helper.h"
 #include "members/collect_fee_form.h"
-#include "members/quick_collect_sheet.h"
-#include "members/member_repository.h"
 #include "members/member_profile_screen.h"
+#include "members/member_repository.h"
+#include "members/quick_collect_sheet.h"
 #include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,8 +28,8 @@ namespace {
 // The id of the first member the condition picks, for a repeatable shot.
 std::optional<qint64> pickMember(const QString &where)
 {
-    const Rows rows = DatabaseHelper::instance().rawQuery(
-        QStringLiteral("SELECT id FROM members WHERE %1 ORDER BY roll_no LIMIT 1").arg(where));
+    const Rows rows = readMaps(DatabaseHelper::instance().exec(
+        QStringLiteral("SELECT id FROM members WHERE %1 ORDER BY roll_no LIMIT 1").arg(where)));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().value(QStringLiteral("id")).toLongLong();

@@ -8,17 +8,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/row_reader.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
 #include "database/scoped_connection.h"
 #include "database/sql.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
+#include "utils/formatters.h"
 
 namespace {
 
-const QString kAttendance = QStringLiteral("attendance");
 const QString kByMemberAndDate = QStringLiteral("member_id = ? AND date = ?");
 
 DatabaseHelper &db()
@@ -28,9 +27,8 @@ DatabaseHelper &db()
 
 void insertCheckIn(qint64 memberId, const QString &date, const QString &time)
 {
-    db().insert(kAttendance, {{QStringLiteral("member_id"), memberId},
-                              {QStringLiteral("date"), date},
-                              {QStringLiteral("checked_in_at"), time}});
+    db().exec(QStringLiteral("INSERT OR REPLACE INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, ?)"),
+              {memberId, date, time});
 }
 
 // The worker waits for the lock in short steps, so that a stop is seen soon.
@@ -181,8 +179,8 @@ void markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds, c
 
 std::optional<QVariantMap> AttendanceRepository::getRecord(qint64 memberId, const QString &date) const
 {
-    const Rows rows = db().rawQuery(QStringLiteral("SELECT * FROM attendance WHERE member_id = ? AND date = ? LIMIT 1"),
-                                    {memberId, date});
+    const Rows rows = readMaps(db().exec(
+        QStringLiteral("SELECT * FROM attendance WHERE member_id = ? AND date = ? LIMIT 1"), {memberId, date}));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -197,10 +195,11 @@ QString AttendanceRepository::toggle(qint64 memberId, const QString &date) const
         return QStringLiteral("in");
     }
     if (record->value(QStringLiteral("checked_out_at")).isNull()) {
-        db().update(kAttendance, {{QStringLiteral("checked_out_at"), now}}, kByMemberAndDate, {memberId, date});
+        db().exec(QStringLiteral("UPDATE attendance SET checked_out_at = ? WHERE ") + kByMemberAndDate,
+                  {now, memberId, date});
         return QStringLiteral("out");
     }
-    db().remove(kAttendance, kByMemberAndDate, {memberId, date});
+    db().exec(QStringLiteral("DELETE FROM attendance WHERE ") + kByMemberAndDate, {memberId, date});
     return QStringLiteral("none");
 }
 

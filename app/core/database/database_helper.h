@@ -3,24 +3,25 @@
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include "database/row_reader.h"
 
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 class QSqlQuery;
+namespace Sql {
+struct Statement;
+}
 
-using Row = QVariantMap;
-using Rows = QList<QVariantMap>;
-
-// Owns the application's single SQLite file: where it lives, seeding from a
-// legacy install, creation and upgrade, the repairs run on every opening, and
-// the generic operations every repository uses. Every call may throw
+// Owns the application's single SQLite connection: opening the file (found
+// and seeded by DatabaseFile), creation and upgrade, the repairs run on every
+// opening, statements and nesting transactions. Every call may throw
 // DatabaseError; values always reach SQL as bound parameters.
 class DatabaseHelper final
 {
@@ -34,26 +35,14 @@ public:
     QSqlDatabase database();
     bool isOpen() const;
 
+    // Forwards to DatabaseFile::defaultPath().
     static QString getDbPath();
 
-    Rows query(const QString &table, const QString &where = {}, const QVariantList &whereArgs = {},
-               const QString &orderBy = {}, std::optional<int> limit = std::nullopt);
-    Rows rawQuery(const QString &sql, const QVariantList &arguments = {});
-    // Keeps the columns in the order the statement returns them.
-    QList<QSqlRecord> rawQueryRecords(const QString &sql, const QVariantList &arguments = {});
-
-    // INSERT OR REPLACE; returns the new row id.
-    qint64 insert(const QString &table, const QVariantMap &values);
-    int update(const QString &table, const QVariantMap &values, const QString &where, const QVariantList &whereArgs);
-    // The generic DELETE ("delete" is a keyword in C++).
-    int remove(const QString &table, const QString &where, const QVariantList &whereArgs);
-    void rawExecute(const QString &sql, const QVariantList &arguments = {});
-
+    // Forwards to the settings store, which lives in Settings
+    // (database/settings.h); callers use that.
     std::optional<QString> getSetting(const QString &key);
     void setSetting(const QString &key, const QString &value);
     QMap<QString, QString> getAllSettings();
-
-    int nextRollNo();
 
     void closeDatabase();
 
@@ -77,8 +66,11 @@ public:
         }
     }
 
-    // Runs one prepared statement with bound values; throws on failure.
+    // The one way to run SQL: one prepared statement with bound values,
+    // positioned before its first row; throws on failure. Rows are read with
+    // RowReader (database/row_reader.h).
     QSqlQuery exec(const QString &sql, const QVariantList &arguments = {});
+    QSqlQuery exec(const Sql::Statement &statement);
 
 private:
     DatabaseHelper() = default;

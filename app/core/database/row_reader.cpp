@@ -1,7 +1,5 @@
 #include "database/row_reader.h"
 
-#include <QSqlRecord>
-
 RowReader::RowReader(const QSqlQuery &query, Names names)
     : m_query(&query)
     , m_names(names)
@@ -32,6 +30,27 @@ std::optional<QString> RowReader::optionalText(int column) const
     if (v.isNull())
         return std::nullopt;
     return v.toString();
+}
+
+Rows readMaps(QSqlQuery query)
+{
+    Rows rows;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        Row row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QSqlRecord> readRecords(QSqlQuery query)
+{
+    QList<QSqlRecord> records;
+    while (query.next())
+        records.append(query.record());
+    return records;
 }
 
 QVariant nullableText(const std::optional<QString> &text)

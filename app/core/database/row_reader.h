@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVarLengthArray>
 #include <QVariant>
@@ -9,6 +10,10 @@
 
 #include <optional>
 #include <span>
+
+// A row as a column map, for the results that are handed on as maps.
+using Row = QVariantMap;
+using Rows = QList<QVariantMap>;
 
 // Reads a record's columns by their place in a fixed list of names, from a
 // query's current row or from a column map, so each record has one reader
@@ -43,6 +48,12 @@ template<typename Read> auto readAll(QSqlQuery &query, RowReader::Names names, R
         records.append(read(reader));
     return records;
 }
+
+// Every remaining row of query as a map from column name to value.
+Rows readMaps(QSqlQuery query);
+// Every remaining row of query, its columns in the order the statement
+// returns them.
+QList<QSqlRecord> readRecords(QSqlQuery query);
 
 // A text for a nullable column: SQL NULL when absent.
 QVariant nullableText(const std::optional<QString> &text);

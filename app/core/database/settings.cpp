@@ -3,18 +3,39 @@
 #include "database/database_helper.h"
 #include "database/schema.h"
 
+#include <QSqlQuery>
+
 namespace Settings {
 
-namespace {
-DatabaseHelper &db()
+std::optional<QString> get(const QString &key)
 {
-    return DatabaseHelper::instance();
+    QSqlQuery query =
+        DatabaseHelper::instance().exec(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
 }
-} // namespace
+
+void set(const QString &key, const QString &value)
+{
+    // A null QString binds as SQL NULL; the value column is NOT NULL text,
+    // where "nothing" is the empty text.
+    DatabaseHelper::instance().exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
+                                    {key, value.isNull() ? QStringLiteral("") : value});
+}
+
+QMap<QString, QString> all()
+{
+    QSqlQuery query = DatabaseHelper::instance().exec(QStringLiteral("SELECT key, value FROM settings"));
+    QMap<QString, QString> settings;
+    while (query.next())
+        settings.insert(query.value(0).toString(), query.value(1).toString());
+    return settings;
+}
 
 std::optional<QString> Text::stored() const
 {
-    return db().getSetting(name());
+    return get(name());
 }
 
 QString Text::read() const
@@ -30,12 +51,12 @@ QString Text::shown() const
 
 void Text::write(const QString &value) const
 {
-    db().setSetting(name(), value);
+    set(name(), value);
 }
 
 std::optional<QString> Number::stored() const
 {
-    return db().getSetting(name());
+    return get(name());
 }
 
 int Number::parse(const std::optional<QString> &text) const
@@ -54,22 +75,22 @@ int Number::read() const
 
 void Number::write(int value) const
 {
-    db().setSetting(name(), QString::number(value));
+    set(name(), QString::number(value));
 }
 
 bool Flag::read() const
 {
-    return db().getSetting(name()) == QLatin1String("1");
+    return get(name()) == QLatin1String("1");
 }
 
 void Flag::write(bool on) const
 {
-    db().setSetting(name(), on ? QStringLiteral("1") : QStringLiteral("0"));
+    set(name(), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 std::optional<QString> Template::stored() const
 {
-    const std::optional<QString> value = db().getSetting(name());
+    const std::optional<QString> value = get(name());
     if (value && !value->trimmed().isEmpty())
         return value;
     return std::nullopt;
@@ -87,7 +108,7 @@ QString Template::defaultText() const
 
 void Template::write(const QString &text) const
 {
-    db().setSetting(name(), text);
+    set(name(), text);
 }
 
 QString Marker::key(qint64 memberId) const
@@ -97,12 +118,12 @@ QString Marker::key(qint64 memberId) const
 
 std::optional<QString> Marker::read(qint64 memberId) const
 {
-    return db().getSetting(key(memberId));
+    return get(key(memberId));
 }
 
 void Marker::write(qint64 memberId, const QString &date) const
 {
-    db().setSetting(key(memberId), date);
+    set(key(memberId), date);
 }
 
 } // namespace Settings

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include <optional>
 
-// Every key of the settings store, with its type and the default its readers
-// apply. Screens and services name settings only through these. Reads and
-// writes go through DatabaseHelper and throw DatabaseError like it.
+// The settings store and every key of it, with its type and the default its
+// readers apply. Screens and services name settings only through these. Every
+// read and write throws DatabaseError like the database.
 namespace Settings {
+
+// The store itself: text keys to text values; a missing key reads as absent.
+std::optional<QString> get(const QString &key);
+// Insert or replace; a null text is stored as the empty text.
+void set(const QString &key, const QString &value);
+QMap<QString, QString> all();
 
 // A text; absent reads as the fallback.
 struct Text

@@ -1,6 +1,7 @@
 #include "database/sql.h"
 
 #include <QSqlError>
+#include <QStringList>
 
 #include "utils/database_error.h"
 
@@ -36,6 +37,36 @@ QString quoted(const QString &identifier)
     QString escaped = identifier;
     escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+Statement insertOrReplace(const QString &table, const QVariantMap &values)
+{
+    QStringList columns;
+    QStringList marks;
+    Statement statement;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns.append(quoted(it.key()));
+        marks.append(QStringLiteral("?"));
+        statement.arguments.append(it.value());
+    }
+    statement.sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                        .arg(quoted(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return statement;
+}
+
+Statement update(const QString &table, const QVariantMap &values, const QString &where, const QVariantList &whereArgs)
+{
+    QStringList assignments;
+    Statement statement;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        assignments.append(quoted(it.key()) + QStringLiteral(" = ?"));
+        statement.arguments.append(it.value());
+    }
+    statement.arguments.append(whereArgs);
+    statement.sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(table), assignments.join(QStringLiteral(", ")));
+    if (!where.isEmpty())
+        statement.sql += QStringLiteral(" WHERE ") + where;
+    return statement;
 }
 
 } // namespace Sql

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 class QSqlError;
 
@@ -24,5 +25,18 @@ void execIgnoringFailure(const QSqlDatabase &db, const QString &sql);
 
 // An identifier in double quotes, inner quotes doubled.
 QString quoted(const QString &identifier);
+
+// A statement with its values, ready for DatabaseHelper::exec.
+struct Statement
+{
+    QString sql;
+    QVariantList arguments;
+};
+
+// Writes of a record's column map; the names are the program's own, every
+// value is bound. where holds "?" marks for whereArgs.
+// INSERT OR REPLACE: a row that collides on a key or a UNIQUE column is replaced.
+Statement insertOrReplace(const QString &table, const QVariantMap &values);
+Statement update(const QString &table, const QVariantMap &values, const QString &where, const QVariantList &whereArgs);
 
 } // namespace Sql

@@ -41,6 +41,11 @@ Expense Expense::fromMap(const QVariantMap &map)
     return read(RowReader(map, kColumns));
 }
 
+QList<Expense> Expense::fromQuery(QSqlQuery &query)
+{
+    return readAll(query, kColumns, read);
+}
+
 QVariantMap Expense::toMap() const
 {
     return {

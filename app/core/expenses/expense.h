@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -7,6 +8,7 @@
 
 #include "expenses/expense_category.h"
 
+class QSqlQuery;
 class RowReader;
 
 // One of the gym's running costs, a row of the expenses table.
@@ -23,6 +25,8 @@ struct Expense
 
     static Expense fromMap(const QVariantMap &map);
     static Expense read(const RowReader &row);
+    // Every remaining row of a query.
+    static QList<Expense> fromQuery(QSqlQuery &query);
     // Every column but the id, for insert.
     QVariantMap toMap() const;
 

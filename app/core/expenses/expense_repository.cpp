@@ -1,7 +1,10 @@
 #include "expenses/expense_repository.h"
 
 #include "database/database_helper.h"
+#include "database/sql.h"
 #include "utils/clock.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -15,30 +18,26 @@ DatabaseHelper &db()
 // The one "total" of a SUM query; NULL (no rows) is 0.
 double total(const QString &sql, const QVariantList &arguments = {})
 {
-    const Rows rows = db().rawQuery(sql, arguments);
-    return rows.isEmpty() ? 0.0 : rows.first().value(QStringLiteral("total")).toDouble();
+    QSqlQuery query = db().exec(sql, arguments);
+    return query.next() ? query.value(0).toDouble() : 0.0;
 }
 
 } // namespace
 
 QList<Expense> ExpenseRepository::getAllExpenses() const
 {
-    const Rows rows = db().query(kExpenses, {}, {}, QStringLiteral("date DESC"));
-    QList<Expense> expenses;
-    expenses.reserve(rows.size());
-    for (const Row &row : rows)
-        expenses.append(Expense::fromMap(row));
-    return expenses;
+    QSqlQuery query = db().exec(QStringLiteral("SELECT * FROM expenses ORDER BY date DESC"));
+    return Expense::fromQuery(query);
 }
 
 qint64 ExpenseRepository::addExpense(const Expense &expense) const
 {
-    return db().insert(kExpenses, expense.toMap());
+    return db().exec(Sql::insertOrReplace(kExpenses, expense.toMap())).lastInsertId().toLongLong();
 }
 
 void ExpenseRepository::deleteExpense(qint64 id) const
 {
-    db().remove(kExpenses, QStringLiteral("id = ?"), {id});
+    db().exec(QStringLiteral("DELETE FROM expenses WHERE id = ?"), {id});
 }
 
 double ExpenseRepository::totalRevenue() const

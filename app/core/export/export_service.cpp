@@ -9,16 +9,17 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "utils/database_error.h"
+#include "backup/database_restore.h"
 #include "database/database_helper.h"
+#include "database/row_reader.h"
 #include "database/sqlite_snapshot.h"
+#include "export/csv_sink.h"
+#include "export/csv_writer.h"
+#include "export/export_rows.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform_services.h"
 #include "platform/share_facility.h"
-#include "export/csv_sink.h"
-#include "export/csv_writer.h"
-#include "backup/database_restore.h"
-#include "export/export_rows.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
 
 namespace {
@@ -81,13 +82,14 @@ QString ExportService::createBackup()
     const QString fileName = QStringLiteral("travik_backup_") + DateHelper::nowIso() + QStringLiteral(".csv");
 
     DatabaseHelper &db = DatabaseHelper::instance();
-    const QList<QSqlRecord> members = db.rawQueryRecords(QStringLiteral("SELECT * FROM members ORDER BY roll_no ASC"));
+    const QList<QSqlRecord> members =
+        readRecords(db.exec(QStringLiteral("SELECT * FROM members ORDER BY roll_no ASC")));
     const QList<QSqlRecord> payments =
-        db.rawQueryRecords(QStringLiteral("SELECT * FROM payments ORDER BY payment_date DESC"));
-    const QList<QSqlRecord> plans = db.rawQueryRecords(QStringLiteral("SELECT * FROM plans ORDER BY id ASC"));
-    const QList<QSqlRecord> settings = db.rawQueryRecords(QStringLiteral("SELECT * FROM settings"));
+        readRecords(db.exec(QStringLiteral("SELECT * FROM payments ORDER BY payment_date DESC")));
+    const QList<QSqlRecord> plans = readRecords(db.exec(QStringLiteral("SELECT * FROM plans ORDER BY id ASC")));
+    const QList<QSqlRecord> settings = readRecords(db.exec(QStringLiteral("SELECT * FROM settings")));
     const QList<QSqlRecord> attendance =
-        db.rawQueryRecords(QStringLiteral("SELECT * FROM attendance ORDER BY date DESC LIMIT 1000"));
+        readRecords(db.exec(QStringLiteral("SELECT * FROM attendance ORDER BY date DESC LIMIT 1000")));
 
     CsvWriter writer(1 << 16);
     writer.addText(QStringView(u"=== TRAVIK BACKUP ==="));

@@ -2,8 +2,9 @@
 
 #include <QSqlQuery>
 
-#include "utils/database_error.h"
 #include "database/row_reader.h"
+#include "database/sql.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
 
 namespace {
@@ -26,7 +27,7 @@ Payment PaymentRepository::addPayment(const Payment &payment) const
     Payment stored = payment;
     if (stored.createdAt.isEmpty())
         stored.createdAt = DateHelper::nowFull();
-    stored.id = db().insert(QStringLiteral("payments"), stored.toMap());
+    stored.id = db().exec(Sql::insertOrReplace(QStringLiteral("payments"), stored.toMap())).lastInsertId().toLongLong();
     return stored;
 }
 
@@ -68,14 +69,14 @@ Rows PaymentRepository::getMonthlyRevenue(int months) const
                                        "FROM payments WHERE payment_date >= date(?, '-%1 months') "
                                        "GROUP BY month ORDER BY month ASC")
                             .arg(months);
-    return db().rawQuery(sql, {DateHelper::nowIso()});
+    return readMaps(db().exec(sql, {DateHelper::nowIso()}));
 }
 
 Rows PaymentRepository::getAllPaymentsWithMembers() const
 {
-    return db().rawQuery(QStringLiteral("SELECT p.*, m.full_name, m.phone, m.roll_no FROM payments p "
-                                        "JOIN members m ON p.member_id = m.id "
-                                        "ORDER BY p.payment_date DESC, p.id DESC"));
+    return readMaps(db().exec(QStringLiteral("SELECT p.*, m.full_name, m.phone, m.roll_no FROM payments p "
+                                             "JOIN members m ON p.member_id = m.id "
+                                             "ORDER BY p.payment_date DESC, p.id DESC")));
 }
 
 std::optional<Payment> PaymentRepository::getLastPaymentForMember(qint64 memberId) const

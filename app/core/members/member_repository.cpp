@@ -3,12 +3,13 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "database/sql.h"
+#include "fees/payment.h"
 #include "members/notification_service.h"
 #include "utils/clock.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
-#include "fees/payment.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ QList<Member> selectMembers(const QString &sql, const QVariantList &arguments = 
 
 void updateById(qint64 id, const QVariantMap &values)
 {
-    db().update(kMembers, values, kById, {id});
+    db().exec(Sql::update(kMembers, values, kById, {id}));
 }
 
 QString dismissedFilter(bool includeDismissed)
@@ -80,13 +81,21 @@ Member MemberRepository::addMember(const Member &member) const
 {
     const QString now = DateHelper::nowFull();
     MemberChanges changes;
-    changes.rollNo = member.rollNo >= 1 ? member.rollNo : db().nextRollNo();
+    changes.rollNo = member.rollNo >= 1 ? member.rollNo : nextRollNo();
     changes.uuid = member.uuid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : member.uuid;
     changes.createdAt = now;
     changes.updatedAt = now;
     Member stored = member.copyWith(changes);
-    stored.id = db().insert(kMembers, stored.toMap());
+    stored.id = db().exec(Sql::insertOrReplace(kMembers, stored.toMap())).lastInsertId().toLongLong();
     return stored;
+}
+
+int MemberRepository::nextRollNo() const
+{
+    QSqlQuery query = db().exec(QStringLiteral("SELECT COALESCE(MAX(roll_no), 0) + 1 AS next FROM members"));
+    if (!query.next() || query.value(0).isNull())
+        return 1;
+    return query.value(0).toInt();
 }
 
 void MemberRepository::updateMember(const Member &member) const
@@ -169,10 +178,10 @@ void MemberRepository::restoreNotification(qint64 id) const
 void MemberRepository::dismissAllNotifications() const
 {
     const QString day = today();
-    db().rawExecute(QStringLiteral("UPDATE members SET notification_dismissed = 1, updated_at = ? "
-                                   "WHERE (status != 'inactive' AND expiry_date <= ?) "
-                                   "OR (status = 'active' AND expiry_date > ? AND expiry_date <= ?)"),
-                    {DateHelper::nowFull(), day, day, inSevenDays()});
+    db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, updated_at = ? "
+                             "WHERE (status != 'inactive' AND expiry_date <= ?) "
+                             "OR (status = 'active' AND expiry_date > ? AND expiry_date <= ?)"),
+              {DateHelper::nowFull(), day, day, inSevenDays()});
 }
 
 void MemberRepository::updateFeeReminded(qint64 id) const
@@ -229,7 +238,7 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
                            {QStringLiteral("fee_reminded"), 0},
                            {QStringLiteral("updated_at"), now},
                        });
-        db().insert(QStringLiteral("payments"), audit.toMap());
+        db().exec(Sql::insertOrReplace(QStringLiteral("payments"), audit.toMap()));
     });
 }
 

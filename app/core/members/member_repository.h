@@ -42,6 +42,8 @@ public:
     // empty uuid a fresh one; both timestamps become now. Returns the stored
     // member with its id.
     Member addMember(const Member &member) const;
+    // One above the highest roll number; 1 for an empty gym.
+    int nextRollNo() const;
     // Writes every column of the member, its status and expiry included, and
     // raises the inactive alert when the edit made it inactive. Throws when
     // the member has no id.

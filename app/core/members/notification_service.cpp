@@ -1,5 +1,6 @@
 #include "members/notification_service.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -10,14 +11,15 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "database/row_reader.h"
 #include "database/settings.h"
+#include "members/member.h"
 #include "utils/clock.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
 #include "utils/guard.h"
 #include "utils/log.h"
-#include "members/member.h"
 
 namespace {
 
@@ -42,17 +44,15 @@ struct Candidate
     QString expiryDate;
 };
 
-QList<Candidate> candidates(const Rows &rows)
+// A statement without expiry_date leaves it empty.
+QList<Candidate> candidates(QSqlQuery query)
 {
-    QList<Candidate> result;
-    result.reserve(rows.size());
-    for (const Row &row : rows) {
-        result.append(Candidate{row.value(QStringLiteral("id")).toLongLong(),
-                                row.value(QStringLiteral("full_name")).toString(),
-                                Member::rollLabel(row.value(QStringLiteral("roll_no")).toLongLong()),
-                                row.value(QStringLiteral("expiry_date")).toString()});
-    }
-    return result;
+    enum Column { Id, FullName, RollNo, ExpiryDate, ColumnCount };
+    static constexpr std::array<const char *, ColumnCount> kColumns{"id", "full_name", "roll_no", "expiry_date"};
+    return readAll(query, kColumns, [](const RowReader &row) {
+        return Candidate{row.value(Id).toLongLong(), row.text(FullName),
+                         Member::rollLabel(row.value(RollNo).toLongLong()), row.text(ExpiryDate)};
+    });
 }
 
 // The alert markers of one run: all read in one statement, written through
@@ -224,11 +224,11 @@ private:
         auto &db = DatabaseHelper::instance();
         const QString condition = QStringLiteral("(status = 'active' OR status = 'expired') AND expiry_date <= ?");
         const QList<Candidate> rows = candidates(
-            db.rawQuery(QStringLiteral("SELECT id, full_name, roll_no FROM members WHERE ") + condition, {m_cutoff}));
+            db.exec(QStringLiteral("SELECT id, full_name, roll_no FROM members WHERE ") + condition, {m_cutoff}));
         if (rows.isEmpty())
             return;
-        db.rawExecute(QStringLiteral("UPDATE members SET status = 'inactive', updated_at = ? WHERE ") + condition,
-                      {m_nowText, m_cutoff});
+        db.exec(QStringLiteral("UPDATE members SET status = 'inactive', updated_at = ? WHERE ") + condition,
+                {m_nowText, m_cutoff});
         const QString reason = QStringLiteral("Grace period of %1 days expired").arg(m_thresholdDays);
         for (const Candidate &member : rows) {
             if (markedToday(Settings::notifiedDeactivate, member.id))
@@ -240,7 +240,7 @@ private:
 
     void selectExpiryAlerts()
     {
-        const QList<Candidate> rows = candidates(DatabaseHelper::instance().rawQuery(
+        const QList<Candidate> rows = candidates(DatabaseHelper::instance().exec(
             QStringLiteral("SELECT id, full_name, roll_no, expiry_date FROM members "
                            "WHERE status = 'active' AND expiry_date <= ? ORDER BY expiry_date ASC"),
             {m_weekEnd}));
@@ -260,15 +260,15 @@ private:
 
     void markExpired() const
     {
-        DatabaseHelper::instance().rawExecute(QStringLiteral("UPDATE members SET status = 'expired', updated_at = ? "
-                                                             "WHERE status = 'active' AND expiry_date < ?"),
-                                              {m_nowText, m_today});
+        DatabaseHelper::instance().exec(QStringLiteral("UPDATE members SET status = 'expired', updated_at = ? "
+                                                       "WHERE status = 'active' AND expiry_date < ?"),
+                                        {m_nowText, m_today});
     }
 
     void selectMotivations()
     {
         const int intervalDays = Settings::motivationReminderIntervalDays.read();
-        const QList<Candidate> rows = candidates(DatabaseHelper::instance().rawQuery(QStringLiteral(
+        const QList<Candidate> rows = candidates(DatabaseHelper::instance().exec(QStringLiteral(
             "SELECT id, full_name, roll_no FROM members WHERE status = 'inactive' ORDER BY updated_at DESC")));
         int handedOver = 0;
         for (const Candidate &member : rows) {

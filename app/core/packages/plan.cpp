@@ -40,6 +40,11 @@ Plan Plan::fromMap(const QVariantMap &map)
     return read(RowReader(map, kColumns));
 }
 
+QList<Plan> Plan::fromQuery(QSqlQuery &query)
+{
+    return readAll(query, kColumns, read);
+}
+
 QVariantMap Plan::toMap() const
 {
     return {

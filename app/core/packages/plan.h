@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
 
+class QSqlQuery;
 class RowReader;
 
 // One membership package, a row of the plans table. Members keep a copy of
@@ -21,6 +23,8 @@ struct Plan
 
     static Plan fromMap(const QVariantMap &map);
     static Plan read(const RowReader &row);
+    // Every remaining row of a query.
+    static QList<Plan> fromQuery(QSqlQuery &query);
     // Every column but the id, for insert and update; is_active as 1 or 0.
     QVariantMap toMap() const;
 

@@ -2,6 +2,9 @@
 
 #include "database/database_helper.h"
 #include "database/row_reader.h"
+#include "database/sql.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -13,51 +16,48 @@ DatabaseHelper &db()
     return DatabaseHelper::instance();
 }
 
-QList<Plan> plansOf(const Rows &rows)
+QList<Plan> plansOf(const QString &sql, const QVariantList &arguments = {})
 {
-    QList<Plan> plans;
-    plans.reserve(rows.size());
-    for (const Row &row : rows)
-        plans.append(Plan::fromMap(row));
-    return plans;
+    QSqlQuery query = db().exec(sql, arguments);
+    return Plan::fromQuery(query);
 }
 
 } // namespace
 
 QList<Plan> PlanRepository::getAllPlans() const
 {
-    return plansOf(db().query(kPlans, {}, {}, QStringLiteral("is_active DESC, price ASC")));
+    return plansOf(QStringLiteral("SELECT * FROM plans ORDER BY is_active DESC, price ASC"));
 }
 
 QList<Plan> PlanRepository::getActivePlans() const
 {
-    return plansOf(db().query(kPlans, QStringLiteral("is_active = 1"), {}, QStringLiteral("price ASC")));
+    return plansOf(QStringLiteral("SELECT * FROM plans WHERE is_active = 1 ORDER BY price ASC"));
 }
 
 std::optional<Plan> PlanRepository::findByName(const QString &name) const
 {
-    const Rows rows = db().query(kPlans, QStringLiteral("name = ?"), {name}, {}, 1);
-    if (rows.isEmpty())
+    const QList<Plan> plans = plansOf(QStringLiteral("SELECT * FROM plans WHERE name = ? LIMIT ?"), {name, 1});
+    if (plans.isEmpty())
         return std::nullopt;
-    return Plan::fromMap(rows.first());
+    return plans.first();
 }
 
 qint64 PlanRepository::addPlan(const Plan &plan) const
 {
-    return db().insert(kPlans, plan.toMap());
+    return db().exec(Sql::insertOrReplace(kPlans, plan.toMap())).lastInsertId().toLongLong();
 }
 
 void PlanRepository::updatePlan(qint64 id, const Plan &plan) const
 {
-    db().update(kPlans, plan.toMap(), kById, {id});
+    db().exec(Sql::update(kPlans, plan.toMap(), kById, {id}));
 }
 
 void PlanRepository::setActive(qint64 id, bool active) const
 {
-    db().update(kPlans, {{QStringLiteral("is_active"), active ? 1 : 0}}, kById, {id});
+    db().exec(QStringLiteral("UPDATE plans SET is_active = ? WHERE id = ?"), {active ? 1 : 0, id});
 }
 
 void PlanRepository::deletePlan(qint64 id) const
 {
-    db().remove(kPlans, kById, {id});
+    db().exec(QStringLiteral("DELETE FROM plans WHERE id = ?"), {id});
 }

@@ -6,10 +6,10 @@
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "kit/busy_button.h"
 #include "kit/message_bar.h"
 #include "kit/text_field.h"
+#include "utils/guard.h"
 
 namespace {
 constexpr int kColumnWidth = 600;
@@ -52,7 +52,7 @@ void GymProfileSettingsScreen::load()
     Guard::guarded(
         QStringLiteral("Error loading gym profile: "),
         [this] {
-            const QMap<QString, QString> settings = DatabaseHelper::instance().getAllSettings();
+            const QMap<QString, QString> settings = Settings::all();
             m_name->setText(settings.value(Settings::gymName.name()));
             m_address->setText(settings.value(Settings::gymAddress.name()));
             m_phone->setText(settings.value(Settings::gymPhone.name()));

@@ -10,18 +10,19 @@
 
 #include "database/database_helper.h"
 #include "database/settings.h"
+#include "expenses/expense_repository.h"
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
 #include "kit/progress.h"
-#include "expenses/expense_repository.h"
 #include "settings/category_button.h"
 #include "settings/icon_tile.h"
 #include "settings/maker_card.h"
 #include "settings/settings_categories.h"
+#include "shell/page_stack.h"
 #include "shell/settings_page.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ void SettingsScreen::load()
     Guard::guarded(
         QStringLiteral("Error loading settings overview: "),
         [this] {
-            const QMap<QString, QString> settings = DatabaseHelper::instance().getAllSettings();
+            const QMap<QString, QString> settings = Settings::all();
             const QString nameKey = Settings::gymName.name();
             const QString graceKey = Settings::deactivateThresholdDays.name();
             const ExpenseRepository expenses;

@@ -8,15 +8,15 @@
 
 #include "database/database_helper.h"
 #include "database/settings.h"
-#include "platform/clipboard.h"
-#include "platform/platform_services.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "kit/busy_button.h"
 #include "kit/chip.h"
 #include "kit/message_bar.h"
+#include "platform/clipboard.h"
+#include "platform/platform_services.h"
 #include "settings/flow_layout.h"
 #include "settings/template_card.h"
+#include "utils/guard.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void WhatsAppTemplatesSettingsScreen::load()
     Guard::guarded(
         QStringLiteral("Error loading templates: "),
         [this] {
-            const QMap<QString, QString> settings = DatabaseHelper::instance().getAllSettings();
+            const QMap<QString, QString> settings = Settings::all();
             for (int i = 0; i < kTemplateCount; ++i)
                 m_cards.at(i)->setText(settings.value(kTemplates.at(std::size_t(i)).setting->name()));
         },

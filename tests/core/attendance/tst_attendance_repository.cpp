@@ -6,13 +6,13 @@
 #include <QTest>
 #include <QThread>
 
-#include "utils/database_error.h"
-#include "database/database_helper.h"
-#include "utils/clock.h"
 #include "attendance/attendance_repository.h"
-#include "members/member_repository.h"
+#include "database/database_helper.h"
 #include "database/scoped_connection.h"
+#include "members/member_repository.h"
 #include "support/test_env.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
 
 using OptText = std::optional<QString>;
 
@@ -149,7 +149,7 @@ void setTime(int hour, int minute)
 
 int rowCount(const QString &date)
 {
-    return db().rawQuery(QStringLiteral("SELECT id FROM attendance WHERE date = ?"), {date}).size();
+    return readMaps(db().exec(QStringLiteral("SELECT id FROM attendance WHERE date = ?"), {date})).size();
 }
 
 // SQLite bumps this header field once per committed write transaction.

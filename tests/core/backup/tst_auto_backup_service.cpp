@@ -11,13 +11,16 @@
 #include <QTest>
 #include <QThread>
 
-#include "utils/database_error.h"
+#include "backup/auto_backup_service.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
 #include "backup/auto_backup_service.h"
 #include "utils/clock.h"
 #include "database/sqlite_snapshot.h"
+#include "database/settings.h"
 #include "support/test_env.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
 
 using namespace std::chrono_literals;
 
@@ -103,8 +106,8 @@ void TestAutoBackupService::cleanup()
 
 void TestAutoBackupService::enable()
 {
-    DatabaseHelper::instance().setSetting("auto_backup_enabled", "1");
-    DatabaseHelper::instance().setSetting("auto_backup_path", m_folder);
+    Settings::set("auto_backup_enabled", "1");
+    Settings::set("auto_backup_path", m_folder);
 }
 
 QStringList TestAutoBackupService::backups() const
@@ -129,15 +132,15 @@ QString TestAutoBackupService::inFolder(const QString &name) const
 
 std::optional<QString> TestAutoBackupService::lastRun()
 {
-    return DatabaseHelper::instance().getSetting("auto_backup_last_run");
+    return Settings::get("auto_backup_last_run");
 }
 
 void TestAutoBackupService::putSetting(const QString &key, const QString &value)
 {
     if (value == kAbsent)
-        DatabaseHelper::instance().remove("settings", "key = ?", {key});
+        DatabaseHelper::instance().exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
     else
-        DatabaseHelper::instance().setSetting(key, value);
+        Settings::set(key, value);
 }
 
 void TestAutoBackupService::timerCopiesOffTheGuiThread()
@@ -412,7 +415,7 @@ void TestAutoBackupService::settingsWriteFailureThrows()
     // failure to record the time still reaches the caller.
     for (int hour = 0; hour < AutoBackupService::kKeptBackups; ++hour)
         touch(QStringLiteral("travik_autobackup_2025-03-01T%1-00-00.sqlite").arg(hour, 2, 10, QLatin1Char('0')));
-    DatabaseHelper::instance().rawExecute("DROP TABLE settings");
+    DatabaseHelper::instance().exec("DROP TABLE settings");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Auto-backup could not record its time: .*settings"));
     QVERIFY_THROWS_EXCEPTION(TravikError, service().runBackupToPath(m_folder));
     QCOMPARE(backups().size(), AutoBackupService::kKeptBackups);
@@ -477,7 +480,7 @@ void TestAutoBackupService::staleLeftoversAreRemoved()
 
 void TestAutoBackupService::backupHoldsOnlyCommittedData()
 {
-    DatabaseHelper::instance().setSetting("gym_name", "Committed Gym");
+    Settings::set("gym_name", "Committed Gym");
     // Another connection is half-way through a write transaction.
     const ScopedConnection writer(m_env->dbPath(), ScopedConnection::Mode::ReadWrite);
     writer.exec("BEGIN IMMEDIATE");
@@ -629,7 +632,7 @@ void TestAutoBackupService::damagedDatabaseIsKeptApartUntilAGoodCopy()
     QCOMPARE(damagedCopies().size(), 1);
 
     // Mended: the next copy is good, the damaged one stays, the attention goes.
-    DatabaseHelper::instance().rawExecute("DROP TABLE damaged_probe");
+    DatabaseHelper::instance().exec(QStringLiteral("DROP TABLE damaged_probe"));
     Clock::advance(1000);
     outcome = service().checkAndRunBackup();
     QCOMPARE(int(outcome.kind), int(AutoBackupService::Outcome::Kind::Made));
@@ -695,7 +698,7 @@ void TestAutoBackupService::damagedCopiesNeverPushGoodOnesOut()
     if (!thenGood)
         return;
 
-    DatabaseHelper::instance().rawExecute("DROP TABLE damaged_probe");
+    DatabaseHelper::instance().exec(QStringLiteral("DROP TABLE damaged_probe"));
     const qsizetype surplus = std::max<qsizetype>(0, goodCopies.size() + 1 - AutoBackupService::kKeptBackups);
     for (qsizetype i = 0; i < surplus; ++i)
         QTest::ignoreMessage(QtDebugMsg, qPrintable("Deleted old auto-backup: " + inFolder(goodCopies.at(i))));

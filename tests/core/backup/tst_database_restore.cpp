@@ -12,12 +12,14 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
+#include "database/settings.h"
+#include "database/sql.h"
 #include "export/export_service.h"
 #include "database/sqlite_snapshot.h"
 #include "support/test_env.h"
+#include "utils/database_error.h"
 
 // Restoring a backup over the live data: what is refused leaves the live
 // database open and untouched; what is accepted replaces all of it, and the
@@ -31,22 +33,23 @@ DatabaseHelper &db()
 
 void addMember(int rollNo, const QString &name)
 {
-    db().insert(QStringLiteral("members"), {{QStringLiteral("uuid"), QStringLiteral("uuid-%1").arg(rollNo)},
-                                            {QStringLiteral("roll_no"), rollNo},
-                                            {QStringLiteral("full_name"), name},
-                                            {QStringLiteral("phone"), QStringLiteral("03001234567")},
-                                            {QStringLiteral("plan"), QStringLiteral("Basic Monthly")},
-                                            {QStringLiteral("monthly_fee"), 1500.0},
-                                            {QStringLiteral("join_date"), QStringLiteral("2025-01-10")},
-                                            {QStringLiteral("expiry_date"), QStringLiteral("2025-02-10")},
-                                            {QStringLiteral("created_at"), QStringLiteral("2025-01-10 09:15:00")},
-                                            {QStringLiteral("updated_at"), QStringLiteral("2025-01-10 09:15:00")}});
+    db().exec(Sql::insertOrReplace(QStringLiteral("members"),
+                                   {{QStringLiteral("uuid"), QStringLiteral("uuid-%1").arg(rollNo)},
+                                    {QStringLiteral("roll_no"), rollNo},
+                                    {QStringLiteral("full_name"), name},
+                                    {QStringLiteral("phone"), QStringLiteral("03001234567")},
+                                    {QStringLiteral("plan"), QStringLiteral("Basic Monthly")},
+                                    {QStringLiteral("monthly_fee"), 1500.0},
+                                    {QStringLiteral("join_date"), QStringLiteral("2025-01-10")},
+                                    {QStringLiteral("expiry_date"), QStringLiteral("2025-02-10")},
+                                    {QStringLiteral("created_at"), QStringLiteral("2025-01-10 09:15:00")},
+                                    {QStringLiteral("updated_at"), QStringLiteral("2025-01-10 09:15:00")}}));
 }
 
 QStringList memberNames()
 {
     QStringList names;
-    for (const Row &row : db().rawQuery(QStringLiteral("SELECT full_name FROM members ORDER BY roll_no")))
+    for (const Row &row : readMaps(db().exec(QStringLiteral("SELECT full_name FROM members ORDER BY roll_no"))))
         names.append(row.value(QStringLiteral("full_name")).toString());
     return names;
 }
@@ -127,11 +130,11 @@ private:
     QString makeBackup(const QString &name, const QString &member);
     bool restore(const QString &chosen);
     // A temporary table lives only as long as the connection.
-    static void markConnection() { db().rawExecute(QStringLiteral("CREATE TEMP TABLE connection_marker (x)")); }
+    static void markConnection() { db().exec(QStringLiteral("CREATE TEMP TABLE connection_marker (x)")); }
     static bool sameConnection()
     {
         try {
-            db().rawQuery(QStringLiteral("SELECT COUNT(*) FROM temp.connection_marker"));
+            readMaps(db().exec(QStringLiteral("SELECT COUNT(*) FROM temp.connection_marker")));
             return true;
         } catch (const DatabaseError &) {
             return false;
@@ -157,11 +160,11 @@ QString TestDatabaseRestore::makeBackup(const QString &name, const QString &memb
 {
     const QString file = path(name);
     const QStringList before = memberNames();
-    db().rawExecute(QStringLiteral("DELETE FROM members"));
+    db().exec(QStringLiteral("DELETE FROM members"));
     addMember(5, member);
     db().closeDatabase();
     QFile::copy(m_env->dbPath(), file);
-    db().rawExecute(QStringLiteral("DELETE FROM members"));
+    db().exec(QStringLiteral("DELETE FROM members"));
     for (int i = 0; i < before.size(); ++i)
         addMember(i + 1, before.at(i));
     return file;
@@ -336,20 +339,22 @@ void TestDatabaseRestore::goodFileReplacesEverythingAndKeepsTheOld()
 {
     const QString chosen = makeBackup(QStringLiteral("good.db"), QStringLiteral("Restored Member"));
     QVERIFY(QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    db().setSetting(QStringLiteral("gym_name"), QStringLiteral("Current Gym"));
-    db().rawExecute(QStringLiteral("CREATE TABLE stray (x)"));
+    Settings::set(QStringLiteral("gym_name"), QStringLiteral("Current Gym"));
+    db().exec(QStringLiteral("CREATE TABLE stray (x)"));
     // A working file of an earlier, older version of the restore.
     QVERIFY(writeFile(dataFile(QStringLiteral("travik_original_backup.db.bak")), "keep me"));
 
     QVERIFY(restore(chosen));
 
     QCOMPARE(memberNames(), QStringList{QStringLiteral("Restored Member")});
-    QCOMPARE(db().getSetting(QStringLiteral("gym_name")), std::optional<QString>(QStringLiteral("My Gym")));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, db().rawQuery(QStringLiteral("SELECT * FROM stray")));
-    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA foreign_keys")).first().first().toInt(), 1);
-    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA user_version")).first().first().toInt(), 2);
-    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA journal_mode")).first().first().toString(), QStringLiteral("delete"));
-    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
+    QCOMPARE(Settings::get(QStringLiteral("gym_name")), std::optional<QString>(QStringLiteral("My Gym")));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, readMaps(db().exec(QStringLiteral("SELECT * FROM stray"))));
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA foreign_keys"))).first().first().toInt(), 1);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA user_version"))).first().first().toInt(), 2);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA journal_mode"))).first().first().toString(),
+             QStringLiteral("delete"));
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA integrity_check"))).first().first().toString(),
+             QStringLiteral("ok"));
     // New rows continue after the restored ids, as in the backup.
     addMember(9, QStringLiteral("Added After Restore"));
     QCOMPARE(memberNames().size(), 2);
@@ -385,9 +390,9 @@ void TestDatabaseRestore::version1FileIsUpgraded()
 
     QVERIFY(restore(chosen));
 
-    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA user_version")).first().first().toInt(), 2);
-    QCOMPARE(db().getSetting(QStringLiteral("gym_name")), std::optional<QString>(QStringLiteral("Old Gym")));
-    QVERIFY(db().getSetting(QStringLiteral("receipt_template"))->startsWith(QStringLiteral("✅ Payment Received")));
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA user_version"))).first().first().toInt(), 2);
+    QCOMPARE(Settings::get(QStringLiteral("gym_name")), std::optional<QString>(QStringLiteral("Old Gym")));
+    QVERIFY(Settings::get(QStringLiteral("receipt_template"))->startsWith(QStringLiteral("✅ Payment Received")));
     QCOMPARE(readFile(ExportService::instance().exportMembersCSV()).split('\n').last(),
              QByteArray("#0001,Old Timer,0300,,Basic Monthly,0.0,2000.0,2024-01-01,2024-02-01,active,,"
                         "2024-01-01 08:00:00"));
@@ -414,7 +419,8 @@ void TestDatabaseRestore::walBackupRestoresWhatItsProgramSaw()
     QVERIFY(restore(chosen));
 
     QCOMPARE(memberNames(), QStringList{QStringLiteral("Only In The WAL")});
-    QCOMPARE(db().rawQuery(QStringLiteral("PRAGMA journal_mode")).first().first().toString(), QStringLiteral("delete"));
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA journal_mode"))).first().first().toString(),
+             QStringLiteral("delete"));
     QVERIFY(!QFileInfo::exists(m_env->dbPath() + QStringLiteral("-wal")));
 }
 
@@ -454,7 +460,7 @@ void TestDatabaseRestore::writerInAnotherProcessMakesItWaitThenRefuse()
     QVERIFY(other.waitForFinished(10'000));
     QCOMPARE(other.exitCode(), 0);
     QCOMPARE(memberNames(), QStringList{QStringLiteral("Current Member")});
-    QCOMPARE(db().getSetting(QStringLiteral("half")), std::optional<QString>(QStringLiteral("written")));
+    QCOMPARE(Settings::get(QStringLiteral("half")), std::optional<QString>(QStringLiteral("written")));
     QCOMPARE(dataFolderFiles(), QStringList{QStringLiteral("travik.db")});
 }
 

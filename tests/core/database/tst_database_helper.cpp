@@ -9,10 +9,13 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "database/settings.h"
+#include "database/sql.h"
+#include "members/member_repository.h"
 #include "support/database_test_support.h"
 #include "support/test_env.h"
+#include "utils/database_error.h"
 
 using namespace DbTest;
 
@@ -22,7 +25,7 @@ namespace {
 QStringList columnsOf(const QString &table)
 {
     QStringList columns;
-    for (const QSqlRecord &c : helper().rawQueryRecords(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+    for (const QSqlRecord &c : readRecords(helper().exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))) {
         columns.append(
             QStringList{c.value(QStringLiteral("name")).toString(), c.value(QStringLiteral("type")).toString(),
                         c.value(QStringLiteral("notnull")).toString(), c.value(QStringLiteral("dflt_value")).toString(),
@@ -245,7 +248,7 @@ void TestDatabaseHelper::seedsOnlyOnce()
     QVERIFY(installVersion1File(work + QStringLiteral("/travik.db")));
 
     QCOMPARE(count(QStringLiteral("members")), 3);
-    helper().remove(QStringLiteral("members"), QStringLiteral("full_name = ?"), {QStringLiteral("Bilal Shah")});
+    helper().exec(QStringLiteral("DELETE FROM members WHERE full_name = ?"), {QStringLiteral("Bilal Shah")});
     helper().closeDatabase();
 
     const LogCapture log;
@@ -273,7 +276,7 @@ void TestDatabaseHelper::seedingFailureIsLogged()
 
 void TestDatabaseHelper::newDatabaseRows()
 {
-    const Rows plans = helper().query(QStringLiteral("plans"), {}, {}, QStringLiteral("id"));
+    const Rows plans = readMaps(helper().exec(QStringLiteral("SELECT * FROM plans ORDER BY id")));
     QCOMPARE(plans.size(), 3);
     const QList<std::tuple<QString, int, double, double>> expected{
         {QStringLiteral("Basic Monthly"), 1, 1000.0, 2500.0},
@@ -294,14 +297,14 @@ void TestDatabaseHelper::newDatabaseRows()
     // Nine seeded rows in their order, then the interval added by the repair.
     QStringList keys;
     for (const QSqlRecord &r :
-         helper().rawQueryRecords(QStringLiteral("SELECT key, value FROM settings ORDER BY rowid")))
+         readRecords(helper().exec(QStringLiteral("SELECT key, value FROM settings ORDER BY rowid"))))
         keys.append(r.value(0).toString());
     QStringList expectedKeys;
     for (const auto &[key, value] : kDefaultSettings)
         expectedKeys.append(key);
     expectedKeys.append(QStringLiteral("motivation_reminder_interval_days"));
     QCOMPARE(keys, expectedKeys);
-    const QMap<QString, QString> settings = helper().getAllSettings();
+    const QMap<QString, QString> settings = Settings::all();
     for (const auto &[key, value] : kDefaultSettings)
         QCOMPARE(settings.value(key), value);
     QCOMPARE(settings.value(QStringLiteral("motivation_reminder_interval_days")), QStringLiteral("3"));
@@ -313,9 +316,9 @@ void TestDatabaseHelper::newDatabaseRows()
     QCOMPARE(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
 
     QStringList indexes;
-    for (const QSqlRecord &r : helper().rawQueryRecords(
+    for (const QSqlRecord &r : readRecords(helper().exec(
              QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%' "
-                            "ORDER BY name"))) {
+                            "ORDER BY name")))) {
         const QString name = r.value(0).toString();
         const QString column = scalar(QStringLiteral("SELECT name FROM pragma_index_info(?)"), {name}).toString();
         indexes.append(name + QLatin1Char(' ') + r.value(1).toString() + QLatin1Char('.') + column);
@@ -393,7 +396,7 @@ void TestDatabaseHelper::upgradesVersion1File()
     QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
 
     // Members keep their data; roll numbers follow the ids, new columns take their defaults.
-    const Rows members = helper().query(QStringLiteral("members"), {}, {}, QStringLiteral("id"));
+    const Rows members = readMaps(helper().exec(QStringLiteral("SELECT * FROM members ORDER BY id")));
     QCOMPARE(members.size(), 3);
     QList<qint64> rolls;
     for (const Row &m : members) {
@@ -405,7 +408,7 @@ void TestDatabaseHelper::upgradesVersion1File()
     QCOMPARE(rolls, QList<qint64>({1, 2, 5}));
     QCOMPARE(members.at(1).value(QStringLiteral("full_name")).toString(), QStringLiteral("Sara Malik"));
     QCOMPARE(members.at(1).value(QStringLiteral("notes")).toString(), QStringLiteral("Morning batch"));
-    QCOMPARE(helper().nextRollNo(), 6);
+    QCOMPARE(MemberRepository().nextRollNo(), 6);
 
     // Version 1 had no joining fee, so the back-fill finds nothing to book.
     QCOMPARE(count(QStringLiteral("payments")), 2);
@@ -419,7 +422,7 @@ void TestDatabaseHelper::upgradesVersion1File()
     QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name LIKE 'idx%'")), 5);
 
     // Every template becomes the current default; other settings stay.
-    const QMap<QString, QString> settings = helper().getAllSettings();
+    const QMap<QString, QString> settings = Settings::all();
     for (const QString &key : kTemplateKeys)
         QCOMPARE(settings.value(key), defaultSetting(key));
     QCOMPARE(settings.value(QStringLiteral("gym_name")), QStringLiteral("Brightmoor Fitness"));
@@ -433,15 +436,17 @@ void TestDatabaseHelper::upgradesVersion1File()
 void TestDatabaseHelper::upgradedMemberGetsOneJoiningPayment()
 {
     QVERIFY(installVersion1File(m_env->dbPath()));
-    QCOMPARE(helper().update(QStringLiteral("members"), {{QStringLiteral("joining_fee"), 1500.0}},
-                             QStringLiteral("id = ?"), {1}),
+    QCOMPARE(helper()
+                 .exec(Sql::update(QStringLiteral("members"), {{QStringLiteral("joining_fee"), 1500.0}},
+                                   QStringLiteral("id = ?"), {1}))
+                 .numRowsAffected(),
              1);
     QCOMPARE(count(QStringLiteral("payments"), QStringLiteral("payment_type = 'joining'")), 0);
 
     for (int opening = 0; opening < 2; ++opening) {
         helper().closeDatabase();
-        const Rows joining =
-            helper().query(QStringLiteral("payments"), QStringLiteral("payment_type = ?"), {QStringLiteral("joining")});
+        const Rows joining = readMaps(helper().exec(QStringLiteral("SELECT * FROM payments WHERE payment_type = ?"),
+                                                    {QStringLiteral("joining")}));
         QCOMPARE(joining.size(), 1);
         const Row &p = joining.first();
         QCOMPARE(p.value(QStringLiteral("member_id")).toLongLong(), 1);
@@ -457,12 +462,29 @@ void TestDatabaseHelper::upgradedMemberGetsOneJoiningPayment()
 
 void TestDatabaseHelper::backfillCreatesAtMostOneJoiningPayment()
 {
-    const qint64 unpaid = helper().insert(QStringLiteral("members"), member(1, QStringLiteral("Unpaid"), 1000.0));
-    const qint64 paid = helper().insert(QStringLiteral("members"), member(2, QStringLiteral("Paid"), 500.0));
-    const qint64 noFee = helper().insert(QStringLiteral("members"), member(3, QStringLiteral("NoFee"), 0.0));
-    const qint64 monthlyOnly = helper().insert(QStringLiteral("members"), member(4, QStringLiteral("Monthly"), 200.0));
-    helper().insert(QStringLiteral("payments"), payment(paid, 500.0, QStringLiteral("joining")));
-    helper().insert(QStringLiteral("payments"), payment(monthlyOnly, 2500.0, QStringLiteral("monthly")));
+    const qint64 unpaid =
+        helper()
+            .exec(Sql::insertOrReplace(QStringLiteral("members"), member(1, QStringLiteral("Unpaid"), 1000.0)))
+            .lastInsertId()
+            .toLongLong();
+    const qint64 paid =
+        helper()
+            .exec(Sql::insertOrReplace(QStringLiteral("members"), member(2, QStringLiteral("Paid"), 500.0)))
+            .lastInsertId()
+            .toLongLong();
+    const qint64 noFee =
+        helper()
+            .exec(Sql::insertOrReplace(QStringLiteral("members"), member(3, QStringLiteral("NoFee"), 0.0)))
+            .lastInsertId()
+            .toLongLong();
+    const qint64 monthlyOnly =
+        helper()
+            .exec(Sql::insertOrReplace(QStringLiteral("members"), member(4, QStringLiteral("Monthly"), 200.0)))
+            .lastInsertId()
+            .toLongLong();
+    helper().exec(Sql::insertOrReplace(QStringLiteral("payments"), payment(paid, 500.0, QStringLiteral("joining"))));
+    helper().exec(
+        Sql::insertOrReplace(QStringLiteral("payments"), payment(monthlyOnly, 2500.0, QStringLiteral("monthly"))));
 
     for (int opening = 0; opening < 3; ++opening) {
         helper().closeDatabase();
@@ -473,7 +495,7 @@ void TestDatabaseHelper::backfillCreatesAtMostOneJoiningPayment()
         QCOMPARE(count(QStringLiteral("payments"), joining, {monthlyOnly}), 1);
         QCOMPARE(count(QStringLiteral("payments")), 4);
     }
-    const Rows booked = helper().query(QStringLiteral("payments"), QStringLiteral("member_id = ?"), {unpaid});
+    const Rows booked = readMaps(helper().exec(QStringLiteral("SELECT * FROM payments WHERE member_id = ?"), {unpaid}));
     QCOMPARE(booked.first().value(QStringLiteral("amount")).toDouble(), 1000.0);
     QCOMPARE(booked.first().value(QStringLiteral("payment_date")).toString(), QStringLiteral("2025-02-01"));
     QCOMPARE(booked.first().value(QStringLiteral("created_at")).toString(), QStringLiteral("2025-02-01 08:01:00"));
@@ -481,17 +503,17 @@ void TestDatabaseHelper::backfillCreatesAtMostOneJoiningPayment()
 
 void TestDatabaseHelper::repairKeepsExistingSettings()
 {
-    helper().setSetting(QStringLiteral("motivation_reminder_interval_days"), QStringLiteral("7"));
-    helper().setSetting(QStringLiteral("inactive_motivation_template"), QStringLiteral("Come back, {name}!"));
-    helper().remove(QStringLiteral("settings"), QStringLiteral("key = ?"), {QStringLiteral("receipt_template")});
+    Settings::set(QStringLiteral("motivation_reminder_interval_days"), QStringLiteral("7"));
+    Settings::set(QStringLiteral("inactive_motivation_template"), QStringLiteral("Come back, {name}!"));
+    helper().exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {QStringLiteral("receipt_template")});
     helper().closeDatabase();
 
     QCOMPARE(setting(QStringLiteral("motivation_reminder_interval_days")), QStringLiteral("7"));
     QCOMPARE(setting(QStringLiteral("inactive_motivation_template")), QStringLiteral("Come back, {name}!"));
     // Only the motivation template is put back when missing; a version-2 file is not re-seeded.
     QCOMPARE(setting(QStringLiteral("receipt_template")), kAbsent);
-    helper().remove(QStringLiteral("settings"), QStringLiteral("key = ?"),
-                    {QStringLiteral("inactive_motivation_template")});
+    helper().exec(QStringLiteral("DELETE FROM settings WHERE key = ?"),
+                  {QStringLiteral("inactive_motivation_template")});
     helper().closeDatabase();
     QCOMPARE(setting(QStringLiteral("inactive_motivation_template")),
              defaultSetting(QStringLiteral("inactive_motivation_template")));
@@ -511,7 +533,7 @@ void TestDatabaseHelper::newerVersionIsRefusedUntouched()
 {
     QFETCH(int, version);
     QFETCH(QString, schemaChange);
-    helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Future Gym"));
+    Settings::set(QStringLiteral("gym_name"), QStringLiteral("Future Gym"));
     helper().closeDatabase();
     {
         RawConnection raw(m_env->dbPath());
@@ -539,8 +561,8 @@ void TestDatabaseHelper::unversionedTablesAreAdopted()
 {
     // Tables without a version stamp (another tool's copy of ours): the rows
     // and settings stay, the default plans are not added twice.
-    helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Kept Gym"));
-    helper().insert(QStringLiteral("members"), member(4, QStringLiteral("Ayesha"), 0));
+    Settings::set(QStringLiteral("gym_name"), QStringLiteral("Kept Gym"));
+    helper().exec(Sql::insertOrReplace(QStringLiteral("members"), member(4, QStringLiteral("Ayesha"), 0)));
     helper().closeDatabase();
     {
         RawConnection raw(m_env->dbPath());
@@ -556,8 +578,8 @@ void TestDatabaseHelper::backfillSkipsFeesThatAreNotNumbers()
 {
     Row words = member(1, QStringLiteral("Words"), 0);
     words.insert(QStringLiteral("joining_fee"), QStringLiteral("lots"));
-    helper().insert(QStringLiteral("members"), words);
-    helper().insert(QStringLiteral("members"), member(2, QStringLiteral("Number"), 1500));
+    helper().exec(Sql::insertOrReplace(QStringLiteral("members"), words));
+    helper().exec(Sql::insertOrReplace(QStringLiteral("members"), member(2, QStringLiteral("Number"), 1500)));
     helper().closeDatabase();
     helper().database();
     QCOMPARE(count(QStringLiteral("payments"), QStringLiteral("payment_type = 'joining'")), 1);
@@ -584,7 +606,7 @@ void TestDatabaseHelper::cannotOpen()
     QFETCH(QString, reason);
 
     const QString path = m_env->dbPath();
-    helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Kept Gym"));
+    Settings::set(QStringLiteral("gym_name"), QStringLiteral("Kept Gym"));
     helper().closeDatabase();
     std::unique_ptr<RawConnection> holder;
     if (cause == QLatin1String("folder")) {

@@ -4,10 +4,13 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "database/settings.h"
+#include "database/sql.h"
+#include "members/member_repository.h"
 #include "support/database_test_support.h"
 #include "support/test_env.h"
+#include "utils/database_error.h"
 
 using namespace DbTest;
 
@@ -40,33 +43,38 @@ private:
 
 void TestDatabaseOperations::constraintsHold()
 {
-    const qint64 id = helper().insert(QStringLiteral("members"), member(1, QStringLiteral("Ali"), 0));
+    const qint64 id = helper()
+                          .exec(Sql::insertOrReplace(QStringLiteral("members"), member(1, QStringLiteral("Ali"), 0)))
+                          .lastInsertId()
+                          .toLongLong();
     const QString insertAttendance = QStringLiteral("INSERT INTO attendance (member_id, date) VALUES (?, ?)");
-    helper().rawExecute(insertAttendance, {id, QStringLiteral("2025-03-05")});
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, helper().rawExecute(insertAttendance, {id, QStringLiteral("2025-03-05")}));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             helper().rawExecute(insertAttendance, {id + 100, QStringLiteral("2025-03-05")}));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             helper().insert(QStringLiteral("payments"), payment(id + 100, 1, "monthly")));
+    helper().exec(insertAttendance, {id, QStringLiteral("2025-03-05")});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, helper().exec(insertAttendance, {id, QStringLiteral("2025-03-05")}));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, helper().exec(insertAttendance, {id + 100, QStringLiteral("2025-03-05")}));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError, helper()
+                           .exec(Sql::insertOrReplace(QStringLiteral("payments"), payment(id + 100, 1, "monthly")))
+                           .lastInsertId()
+                           .toLongLong());
 
     // Foreign keys stay on for the reopened connection too.
     helper().closeDatabase();
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             helper().rawExecute(insertAttendance, {id + 100, QStringLiteral("2025-03-06")}));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, helper().exec(insertAttendance, {id + 100, QStringLiteral("2025-03-06")}));
     QCOMPARE(count(QStringLiteral("attendance")), 1);
 }
 
 void TestDatabaseOperations::insertWithExistingIdReplaces()
 {
-    helper().update(QStringLiteral("plans"), {{QStringLiteral("is_active"), 0}}, QStringLiteral("id = ?"), {1});
+    helper().exec(
+        Sql::update(QStringLiteral("plans"), {{QStringLiteral("is_active"), 0}}, QStringLiteral("id = ?"), {1}));
     const Row student{{QStringLiteral("id"), 1},
                       {QStringLiteral("name"), QStringLiteral("Student")},
                       {QStringLiteral("duration_months"), 1},
                       {QStringLiteral("price"), 1500.0}};
-    QCOMPARE(helper().insert(QStringLiteral("plans"), student), 1);
+    QCOMPARE(helper().exec(Sql::insertOrReplace(QStringLiteral("plans"), student)).lastInsertId().toLongLong(), 1);
 
     QCOMPARE(count(QStringLiteral("plans")), 3);
-    const Row plan = helper().query(QStringLiteral("plans"), QStringLiteral("id = ?"), {1}).first();
+    const Row plan = readMaps(helper().exec(QStringLiteral("SELECT * FROM plans WHERE id = ?"), {1})).first();
     QCOMPARE(plan.value(QStringLiteral("name")).toString(), QStringLiteral("Student"));
     QCOMPARE(plan.value(QStringLiteral("price")).toDouble(), 1500.0);
     // The whole row is replaced: columns not given take their defaults again.
@@ -75,32 +83,36 @@ void TestDatabaseOperations::insertWithExistingIdReplaces()
 
     Row fresh = student;
     fresh.remove(QStringLiteral("id"));
-    QCOMPARE(helper().insert(QStringLiteral("plans"), fresh), 4);
+    QCOMPARE(helper().exec(Sql::insertOrReplace(QStringLiteral("plans"), fresh)).lastInsertId().toLongLong(), 4);
 }
 
 void TestDatabaseOperations::genericOperations()
 {
-    const Rows longest = helper().query(QStringLiteral("plans"), QStringLiteral("duration_months > ?"), {1},
-                                        QStringLiteral("price DESC"), 1);
+    const Rows longest = readMaps(helper().exec(
+        QStringLiteral("SELECT * FROM plans WHERE duration_months > ? ORDER BY price DESC LIMIT ?"), {1, 1}));
     QCOMPARE(longest.size(), 1);
     QCOMPARE(longest.first().value(QStringLiteral("name")).toString(), QStringLiteral("Yearly Premium"));
 
-    QCOMPARE(helper().update(QStringLiteral("plans"), {{QStringLiteral("price"), 7000.0}},
-                             QStringLiteral("duration_months >= ?"), {3}),
+    QCOMPARE(helper()
+                 .exec(Sql::update(QStringLiteral("plans"), {{QStringLiteral("price"), 7000.0}},
+                                   QStringLiteral("duration_months >= ?"), {3}))
+                 .numRowsAffected(),
              2);
-    QCOMPARE(
-        helper().rawQuery(QStringLiteral("SELECT SUM(price) AS total FROM plans")).first().value("total").toDouble(),
-        16500.0);
-    QCOMPARE(helper().remove(QStringLiteral("plans"), QStringLiteral("price = ?"), {7000.0}), 2);
-    QCOMPARE(helper().remove(QStringLiteral("plans"), QStringLiteral("id = ?"), {99}), 0);
+    QCOMPARE(readMaps(helper().exec(QStringLiteral("SELECT SUM(price) AS total FROM plans")))
+                 .first()
+                 .value("total")
+                 .toDouble(),
+             16500.0);
+    QCOMPARE(helper().exec(QStringLiteral("DELETE FROM plans WHERE price = ?"), {7000.0}).numRowsAffected(), 2);
+    QCOMPARE(helper().exec(QStringLiteral("DELETE FROM plans WHERE id = ?"), {99}).numRowsAffected(), 0);
 
-    const QList<QSqlRecord> records = helper().rawQueryRecords(QStringLiteral("SELECT price, name, id FROM plans"));
+    const QList<QSqlRecord> records = readRecords(helper().exec(QStringLiteral("SELECT price, name, id FROM plans")));
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().fieldName(0), QStringLiteral("price"));
     QCOMPARE(records.first().fieldName(2), QStringLiteral("id"));
 
     try {
-        helper().rawQuery(QStringLiteral("SELECT * FROM no_such_table"));
+        readMaps(helper().exec(QStringLiteral("SELECT * FROM no_such_table")));
         QFAIL("no error");
     } catch (const DatabaseError &error) {
         QVERIFY2(error.message().contains(QLatin1String("no such table")), qPrintable(error.message()));
@@ -122,8 +134,9 @@ void TestDatabaseOperations::nextRollNo()
     QFETCH(QList<qint64>, rolls);
     QFETCH(int, next);
     for (const qint64 roll : rolls)
-        helper().insert(QStringLiteral("members"), member(roll, QStringLiteral("M%1").arg(roll), 0));
-    QCOMPARE(helper().nextRollNo(), next);
+        helper().exec(
+            Sql::insertOrReplace(QStringLiteral("members"), member(roll, QStringLiteral("M%1").arg(roll), 0)));
+    QCOMPARE(MemberRepository().nextRollNo(), next);
 }
 
 void TestDatabaseOperations::settings()
@@ -156,12 +169,15 @@ void TestDatabaseOperations::valuesStoredVerbatim()
 {
     QFETCH(QString, value);
 
-    helper().setSetting(value, value);
+    Settings::set(value, value);
     QCOMPARE(setting(value), value);
-    const qint64 id = helper().insert(
-        QStringLiteral("plans"),
-        {{QStringLiteral("name"), value}, {QStringLiteral("duration_months"), 1}, {QStringLiteral("price"), 1.0}});
-    const Rows found = helper().query(QStringLiteral("plans"), QStringLiteral("name = ?"), {value});
+    const qint64 id = helper()
+                          .exec(Sql::insertOrReplace(QStringLiteral("plans"), {{QStringLiteral("name"), value},
+                                                                               {QStringLiteral("duration_months"), 1},
+                                                                               {QStringLiteral("price"), 1.0}}))
+                          .lastInsertId()
+                          .toLongLong();
+    const Rows found = readMaps(helper().exec(QStringLiteral("SELECT * FROM plans WHERE name = ?"), {value}));
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().value(QStringLiteral("id")).toLongLong(), id);
     QCOMPARE(found.first().value(QStringLiteral("name")).toString(), value);
@@ -174,7 +190,7 @@ void TestDatabaseOperations::closeDatabaseReopens()
     helper().closeDatabase(); // nothing open yet: no effect
     QVERIFY(!helper().isOpen());
 
-    helper().setSetting(QStringLiteral("gym_name"), QStringLiteral("Reopened Gym"));
+    Settings::set(QStringLiteral("gym_name"), QStringLiteral("Reopened Gym"));
     QVERIFY(helper().isOpen());
     helper().closeDatabase();
     QVERIFY(!helper().isOpen());
@@ -189,10 +205,13 @@ void TestDatabaseOperations::closeDatabaseReopens()
 void TestDatabaseOperations::transactionCommits()
 {
     const qint64 id = helper().transaction([] {
-        helper().setSetting(QStringLiteral("a"), QStringLiteral("1"));
-        return helper().insert(QStringLiteral("members"), member(1, QStringLiteral("Ali"), 0));
+        Settings::set(QStringLiteral("a"), QStringLiteral("1"));
+        return helper()
+            .exec(Sql::insertOrReplace(QStringLiteral("members"), member(1, QStringLiteral("Ali"), 0)))
+            .lastInsertId()
+            .toLongLong();
     });
-    helper().transaction([] { helper().setSetting(QStringLiteral("b"), QStringLiteral("2")); });
+    helper().transaction([] { Settings::set(QStringLiteral("b"), QStringLiteral("2")); });
 
     helper().closeDatabase();
     QCOMPARE(setting(QStringLiteral("a")), QStringLiteral("1"));
@@ -203,20 +222,20 @@ void TestDatabaseOperations::transactionCommits()
 void TestDatabaseOperations::transactionRollsBackOnThrow()
 {
     QVERIFY_THROWS_EXCEPTION(TravikError, helper().transaction([] {
-        helper().setSetting(QStringLiteral("a"), QStringLiteral("1"));
+        Settings::set(QStringLiteral("a"), QStringLiteral("1"));
         throw TravikError(QStringLiteral("stop"));
     }));
     QCOMPARE(setting(QStringLiteral("a")), kAbsent);
 
     // A failing statement undoes the statements before it and surfaces unchanged.
     QVERIFY_THROWS_EXCEPTION(DatabaseError, helper().transaction([] {
-        helper().insert(QStringLiteral("members"), member(1, QStringLiteral("Ali"), 0));
-        helper().rawExecute(QStringLiteral("INSERT INTO payments (member_id) VALUES (1)"));
+        helper().exec(Sql::insertOrReplace(QStringLiteral("members"), member(1, QStringLiteral("Ali"), 0)));
+        helper().exec(QStringLiteral("INSERT INTO payments (member_id) VALUES (1)"));
     }));
     QCOMPARE(count(QStringLiteral("members")), 0);
 
     // Afterwards the connection is usable outside any transaction.
-    helper().setSetting(QStringLiteral("c"), QStringLiteral("3"));
+    Settings::set(QStringLiteral("c"), QStringLiteral("3"));
     helper().closeDatabase();
     QCOMPARE(setting(QStringLiteral("c")), QStringLiteral("3"));
 }
@@ -224,17 +243,17 @@ void TestDatabaseOperations::transactionRollsBackOnThrow()
 void TestDatabaseOperations::nestedRollbackKeepsOuter()
 {
     helper().transaction([] {
-        helper().setSetting(QStringLiteral("outer_before"), QStringLiteral("1"));
+        Settings::set(QStringLiteral("outer_before"), QStringLiteral("1"));
         try {
             helper().transaction([] {
-                helper().setSetting(QStringLiteral("inner"), QStringLiteral("1"));
+                Settings::set(QStringLiteral("inner"), QStringLiteral("1"));
                 throw TravikError(QStringLiteral("inner fails"));
             });
             QFAIL("the inner failure was swallowed");
         } catch (const TravikError &error) {
             QCOMPARE(error.message(), QStringLiteral("inner fails"));
         }
-        helper().setSetting(QStringLiteral("outer_after"), QStringLiteral("1"));
+        Settings::set(QStringLiteral("outer_after"), QStringLiteral("1"));
     });
 
     helper().closeDatabase();
@@ -246,7 +265,7 @@ void TestDatabaseOperations::nestedRollbackKeepsOuter()
 void TestDatabaseOperations::outerThrowUndoesInner()
 {
     QVERIFY_THROWS_EXCEPTION(TravikError, helper().transaction([] {
-        helper().transaction([] { helper().setSetting(QStringLiteral("inner"), QStringLiteral("1")); });
+        helper().transaction([] { Settings::set(QStringLiteral("inner"), QStringLiteral("1")); });
         throw TravikError(QStringLiteral("outer fails"));
     }));
     QCOMPARE(setting(QStringLiteral("inner")), kAbsent);

@@ -46,7 +46,7 @@ void TestSettings::numberReadsWholeNumbersOnly()
     QFETCH(QString, stored);
     QFETCH(int, read);
     QCOMPARE(Settings::deactivateThresholdDays.read(), 20); // absent
-    DatabaseHelper::instance().setSetting(QStringLiteral("deactivate_threshold_days"), stored);
+    Settings::set(QStringLiteral("deactivate_threshold_days"), stored);
     QCOMPARE(Settings::deactivateThresholdDays.read(), read);
 }
 
@@ -65,10 +65,10 @@ void TestSettings::flagIsOnOnlyForOne()
     QFETCH(QString, stored);
     QFETCH(bool, on);
     QVERIFY(!Settings::autoBackupEnabled.read());
-    DatabaseHelper::instance().setSetting(QStringLiteral("auto_backup_enabled"), stored);
+    Settings::set(QStringLiteral("auto_backup_enabled"), stored);
     QCOMPARE(Settings::autoBackupEnabled.read(), on);
     Settings::autoBackupEnabled.write(true);
-    QCOMPARE(DatabaseHelper::instance().getSetting(QStringLiteral("auto_backup_enabled")), QStringLiteral("1"));
+    QCOMPARE(Settings::get(QStringLiteral("auto_backup_enabled")), QStringLiteral("1"));
 }
 
 void TestSettings::blankTemplateReadsAsDefault()
@@ -95,7 +95,7 @@ void TestSettings::textShownFallsBackWhenBlank()
 void TestSettings::markersAreKeyedByMember()
 {
     Settings::notifiedExpiry.write(12, QStringLiteral("2025-03-05"));
-    QCOMPARE(DatabaseHelper::instance().getSetting(QStringLiteral("notified_expiry_12")), QStringLiteral("2025-03-05"));
+    QCOMPARE(Settings::get(QStringLiteral("notified_expiry_12")), QStringLiteral("2025-03-05"));
     QCOMPARE(Settings::notifiedExpiry.read(12), QStringLiteral("2025-03-05"));
     QCOMPARE(Settings::notifiedMotivation.read(12), std::nullopt);
 }

@@ -8,8 +8,8 @@
 
 #include "database/database_helper.h"
 #include "expenses/expense.h"
-#include "expenses/financial_summary.h"
 #include "expenses/expense_repository.h"
+#include "expenses/financial_summary.h"
 #include "support/settings_test_data.h"
 #include "support/test_env.h"
 
@@ -53,7 +53,7 @@ void TestExpenseRepository::rowsRoundTripNewestFirstAndDelete()
     QCOMPARE(all.at(1).category, QString("Rent"));
     QCOMPARE(all.at(1).notes, QString()); // empty text, not NULL
     QCOMPARE(all.at(2).amount, 4620.5);
-    QVERIFY(!DatabaseHelper::instance().rawQuery("SELECT 1 FROM expenses WHERE notes IS NULL").size());
+    QVERIFY(!readMaps(DatabaseHelper::instance().exec("SELECT 1 FROM expenses WHERE notes IS NULL")).size());
 
     m_expenses.deleteExpense(rent);
     QCOMPARE(m_expenses.getAllExpenses().size(), 2);

@@ -238,11 +238,11 @@ void TestCsvWriter::variantValues()
 void TestCsvWriter::valuesAsSqliteReturnsThem()
 {
     DatabaseHelper &db = DatabaseHelper::instance();
-    db.rawExecute(QStringLiteral("CREATE TABLE sample (i INTEGER, r REAL, t TEXT, n TEXT)"));
-    db.rawExecute(QStringLiteral("INSERT INTO sample VALUES (?, ?, ?, ?)"),
-                  {42, 1500, QStringLiteral("Ali, \"Bhai\""), QVariant()});
-    db.rawExecute(QStringLiteral("INSERT INTO sample VALUES (?, ?, ?, ?)"),
-                  {-1, 0.1, QStringLiteral("ok"), QStringLiteral("")});
+    db.exec(QStringLiteral("CREATE TABLE sample (i INTEGER, r REAL, t TEXT, n TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO sample VALUES (?, ?, ?, ?)"),
+            {42, 1500, QStringLiteral("Ali, \"Bhai\""), QVariant()});
+    db.exec(QStringLiteral("INSERT INTO sample VALUES (?, ?, ?, ?)"),
+            {-1, 0.1, QStringLiteral("ok"), QStringLiteral("")});
 
     CsvWriter writer;
     QSqlQuery query = db.exec(QStringLiteral("SELECT i, r, t, n FROM sample ORDER BY rowid"));

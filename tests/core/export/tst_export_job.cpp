@@ -195,8 +195,8 @@ void TestExportJob::largeExportReportsProgressWhileTheLoopTurns()
         total = expectedRows;
         if (!wroteMeanwhile && rows > 0) {
             // A check-in while the export runs: the worker holds no lock for long.
-            DatabaseHelper::instance().rawExecute(QStringLiteral("UPDATE attendance SET checked_out_at = '10:00' "
-                                                                 "WHERE date = '2025-03-05' AND member_id = 3"));
+            DatabaseHelper::instance().exec(QStringLiteral("UPDATE attendance SET checked_out_at = '10:00' "
+                                                           "WHERE date = '2025-03-05' AND member_id = 3"));
             wroteMeanwhile = true;
         }
     });

@@ -11,12 +11,13 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
-#include "utils/formatters.h"
+#include "database/settings.h"
 #include "support/export_test_data.h"
 #include "support/test_env.h"
+#include "utils/database_error.h"
+#include "utils/formatters.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ qint64 addMember(int rollNo, const QString &name, QVariantMap overrides = {})
 void addPayment(qint64 memberId, const QString &date, const QString &type, double amount, const QString &method,
                 const QVariant &monthsPaid, const QVariant &notes)
 {
-    db().rawExecute(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                   "payment_date, months_paid, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {memberId, amount, type, method, date, monthsPaid, notes, date + QStringLiteral(" 12:00:00")});
+    db().exec(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+                             "payment_date, months_paid, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+              {memberId, amount, type, method, date, monthsPaid, notes, date + QStringLiteral(" 12:00:00")});
 }
 
 } // namespace
@@ -72,11 +73,11 @@ private:
     QString tempFile(const QString &name) const { return m_env->tempFolder() + QDir::separator() + name; }
     // A temporary table lives only as long as the connection: it tells
     // whether the connection was closed in between.
-    static void markConnection() { db().rawExecute(QStringLiteral("CREATE TEMP TABLE connection_marker (x)")); }
+    static void markConnection() { db().exec(QStringLiteral("CREATE TEMP TABLE connection_marker (x)")); }
     static bool sameConnection()
     {
         try {
-            db().rawQuery(QStringLiteral("SELECT COUNT(*) FROM temp.connection_marker"));
+            readMaps(db().exec(QStringLiteral("SELECT COUNT(*) FROM temp.connection_marker")));
             return true;
         } catch (const DatabaseError &) {
             return false;
@@ -185,9 +186,9 @@ void TestExportService::feesCsvGolden()
     addPayment(bilal, QStringLiteral("2025-02-01"), QStringLiteral("Joining"), 500.25, QStringLiteral("jazzcash"),
                QVariant(), {});
     // A payment whose member is gone is left out.
-    db().rawExecute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db().exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     addPayment(999, QStringLiteral("2025-03-05"), QStringLiteral("monthly"), 100, QStringLiteral("cash"), 1, {});
-    db().rawExecute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db().exec(QStringLiteral("PRAGMA foreign_keys = ON"));
 
     const QString path = ExportService::instance().exportFeesCSV();
 
@@ -237,12 +238,12 @@ void TestExportService::attendanceCsvGolden()
 
 void TestExportService::bundleGolden()
 {
-    db().rawExecute(QStringLiteral("DELETE FROM settings"));
-    db().rawExecute(QStringLiteral("DELETE FROM plans"));
-    db().setSetting(QStringLiteral("gym_name"), QStringLiteral("Iron, Gym"));
-    db().setSetting(QStringLiteral("gym_phone"), QString(""));
-    db().rawExecute(QStringLiteral("INSERT INTO plans (id, name, duration_months, joining_fee, price, is_active) "
-                                   "VALUES (1, 'Basic, Monthly', 1, 1000, 2500, 1)"));
+    db().exec(QStringLiteral("DELETE FROM settings"));
+    db().exec(QStringLiteral("DELETE FROM plans"));
+    Settings::set(QStringLiteral("gym_name"), QStringLiteral("Iron, Gym"));
+    Settings::set(QStringLiteral("gym_phone"), QString(""));
+    db().exec(QStringLiteral("INSERT INTO plans (id, name, duration_months, joining_fee, price, is_active) "
+                             "VALUES (1, 'Basic, Monthly', 1, 1000, 2500, 1)"));
     const qint64 ali = addMember(7, QStringLiteral("Ali Raza"), {{QStringLiteral("notes"), "note\nx"}});
     ExportTestData::addVisit(ali, QStringLiteral("2025-03-05"), QStringLiteral("09:00"), {});
 

@@ -2,12 +2,12 @@
 
 #include <QTest>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "utils/clock.h"
 #include "fees/payment_repository.h"
 #include "members/member_repository.h"
 #include "support/test_env.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
 
 // One payment of a test table: type, amount and date.
 struct Paid
@@ -177,10 +177,10 @@ void TstPaymentRepository::record_receiptSentOnlyOneIsTrue()
 {
     QFETCH(QVariant, stored);
     QFETCH(bool, sent);
-    db().rawExecute(QStringLiteral("INSERT INTO payments (member_id, amount, payment_method, payment_date, "
-                                   "receipt_sent, created_at) VALUES (?, 100, 'cash', '2025-03-05', ?, "
-                                   "'2025-03-05 10:00:00')"),
-                    {m_member, stored});
+    db().exec(QStringLiteral("INSERT INTO payments (member_id, amount, payment_method, payment_date, "
+                             "receipt_sent, created_at) VALUES (?, 100, 'cash', '2025-03-05', ?, "
+                             "'2025-03-05 10:00:00')"),
+              {m_member, stored});
     const std::optional<Payment> read = m_repo.getLastPaymentForMember(m_member);
     QVERIFY(read.has_value());
     QCOMPARE(read->receiptSent, sent);
@@ -199,7 +199,7 @@ void TstPaymentRepository::addPayment_storesAndReturnsId()
     QVERIFY(first.id.has_value());
     QCOMPARE(*second.id, *first.id + 1);
     QCOMPARE(first.createdAt, QStringLiteral("2025-03-05 10:00:00"));
-    const Rows rows = db().rawQuery(QStringLiteral("SELECT * FROM payments WHERE id = ?"), {*first.id});
+    const Rows rows = readMaps(db().exec(QStringLiteral("SELECT * FROM payments WHERE id = ?"), {*first.id}));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(QStringLiteral("receipt_sent")).toInt(), 1);
     QCOMPARE(rows.first().value(QStringLiteral("created_at")).toString(), QStringLiteral("2025-03-05 10:00:00"));

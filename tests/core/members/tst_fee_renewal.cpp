@@ -6,15 +6,15 @@
 #include <QThread>
 #include <QUrlQuery>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "database/scoped_connection.h"
 #include "database/settings.h"
-#include "utils/clock.h"
 #include "members/fee_renewal.h"
 #include "members/member_repository.h"
 #include "packages/plan_repository.h"
-#include "database/scoped_connection.h"
 #include "support/test_env.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
 
 Q_DECLARE_METATYPE(RenewalMode)
 
@@ -88,7 +88,7 @@ FeeRenewal renewalFor(const Member &member)
 
 Rows paymentsOf(qint64 memberId)
 {
-    return db().rawQuery(QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY id"), {memberId});
+    return readMaps(db().exec(QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY id"), {memberId}));
 }
 
 // The text of the WhatsApp link's message.
@@ -186,8 +186,8 @@ void TstFeeRenewal::renewal_clearsMarksAndReactivates()
 {
     Member stored =
         addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-01-10"), QStringLiteral("inactive"));
-    db().rawExecute(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
-                    {*stored.id});
+    db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
+              {*stored.id});
     stored = *MemberRepository().getMemberById(*stored.id);
     // Deactivating a plan does not stop its members from renewing on it.
     PlanRepository().setActive(*PlanRepository().findByName(QStringLiteral("Basic Monthly"))->id, false);
@@ -207,7 +207,7 @@ void TstFeeRenewal::renewal_clearsMarksAndReactivates()
 void TstFeeRenewal::planLookup_failureCountsOneMonth()
 {
     const Member member = addMember(QStringLiteral("Quarterly Plan"), QStringLiteral("2025-03-10"));
-    db().rawExecute(QStringLiteral("DROP TABLE plans"));
+    db().exec(QStringLiteral("DROP TABLE plans"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading plan duration: .*plans")));
     FeeRenewal renewal(member);
     renewal.loadPlanDuration();
@@ -307,14 +307,14 @@ void TstFeeRenewal::collect_textsStoredAsTyped()
     renewal.notes = typed;
     renewal.collect();
     QCOMPARE(paymentsOf(*member.id).first().value("notes").toString(), stored);
-    QCOMPARE(db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM members")).first().value("n").toInt(), 1);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("SELECT COUNT(*) AS n FROM members"))).first().value("n").toInt(), 1);
 }
 
 void TstFeeRenewal::collect_failedRenewalLeavesNoPayment()
 {
     const Member member = addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-01"));
-    db().rawExecute(QStringLiteral("CREATE TEMP TRIGGER refuse_renewal BEFORE UPDATE ON members "
-                                   "BEGIN SELECT RAISE(ABORT, 'members are read-only'); END"));
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_renewal BEFORE UPDATE ON members "
+                             "BEGIN SELECT RAISE(ABORT, 'members are read-only'); END"));
     const FeeRenewal renewal = renewalFor(member);
 
     QVERIFY_THROWS_EXCEPTION(DatabaseError, renewal.collect());
@@ -322,7 +322,7 @@ void TstFeeRenewal::collect_failedRenewalLeavesNoPayment()
     QCOMPARE(*MemberRepository().getMemberById(*member.id), member);
 
     // Nothing is left half open: the next try goes through.
-    db().rawExecute(QStringLiteral("DROP TRIGGER refuse_renewal"));
+    db().exec(QStringLiteral("DROP TRIGGER refuse_renewal"));
     renewal.collect();
     QCOMPARE(paymentsOf(*member.id).size(), 1);
     QCOMPARE(MemberRepository().getMemberById(*member.id)->expiresOn, QStringLiteral("2025-04-01"));
@@ -331,8 +331,8 @@ void TstFeeRenewal::collect_failedRenewalLeavesNoPayment()
 void TstFeeRenewal::collect_failedPaymentLeavesMemberUnchanged()
 {
     const Member member = addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-01"));
-    db().rawExecute(QStringLiteral("CREATE TEMP TRIGGER refuse_payment BEFORE INSERT ON payments "
-                                   "BEGIN SELECT RAISE(ABORT, 'payments are read-only'); END"));
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_payment BEFORE INSERT ON payments "
+                             "BEGIN SELECT RAISE(ABORT, 'payments are read-only'); END"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, renewalFor(member).collect());
     QCOMPARE(*MemberRepository().getMemberById(*member.id), member);
 }
@@ -432,7 +432,7 @@ void TstFeeRenewal::collect_memberGoneWritesNothing()
 {
     const Member member = addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-10"));
     const FeeRenewal renewal = renewalFor(member);
-    db().rawExecute(QStringLiteral("DELETE FROM members WHERE id = ?"), {*member.id});
+    db().exec(QStringLiteral("DELETE FROM members WHERE id = ?"), {*member.id});
     QVERIFY_THROWS_EXCEPTION(DatabaseError, renewal.collect());
     QCOMPARE(paymentsOf(*member.id).size(), 0);
 }
@@ -484,7 +484,7 @@ void TstFeeRenewal::receipt_composedAndOpened()
     QFETCH(QString, method);
     QFETCH(QString, named);
     QFETCH(QString, label);
-    db().rawExecute(QStringLiteral("DELETE FROM settings WHERE key = 'gym_name'"));
+    db().exec(QStringLiteral("DELETE FROM settings WHERE key = 'gym_name'"));
     if (gymName)
         Settings::gymName.write(*gymName);
 
@@ -505,8 +505,9 @@ void TstFeeRenewal::receipt_composedAndOpened()
     QVERIFY(text.contains(QStringLiteral("Date: 05 Mar 2025\n")));
     QVERIFY(text.contains(QStringLiteral("Valid Until: 10 Apr 2025\n")));
     // The receipt changes nothing that was stored.
-    QCOMPARE(db().rawQuery(QStringLiteral("SELECT receipt_sent FROM payments")).first().value("receipt_sent").toInt(),
-             0);
+    QCOMPARE(
+        readMaps(db().exec(QStringLiteral("SELECT receipt_sent FROM payments"))).first().value("receipt_sent").toInt(),
+        0);
 }
 
 QTEST_GUILESS_MAIN(TstFeeRenewal)

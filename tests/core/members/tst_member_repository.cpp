@@ -3,12 +3,12 @@
 #include <QTest>
 #include <QUuid>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "members/notification_service.h"
-#include "utils/clock.h"
 #include "members/member_repository.h"
+#include "members/notification_service.h"
 #include "support/test_env.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
 
 using Alert = NotificationService::Alert;
 
@@ -97,7 +97,7 @@ Member add(const QString &name, int expiryOffset = 30, const QString &status = Q
 
 Row memberRow(qint64 id)
 {
-    const Rows rows = db().rawQuery(QStringLiteral("SELECT * FROM members WHERE id = ?"), {id});
+    const Rows rows = readMaps(db().exec(QStringLiteral("SELECT * FROM members WHERE id = ?"), {id}));
     return rows.value(0);
 }
 
@@ -424,16 +424,17 @@ void TstMemberRepository::dismissAll_marksExactlyTheListedMembers()
     Clock::advance(60 * 60 * 1000);
     m_repo.dismissAllNotifications();
 
-    const Rows rows =
-        db().rawQuery(QStringLiteral("SELECT full_name FROM members WHERE notification_dismissed = 1 ORDER BY id"));
+    const Rows rows = readMaps(
+        db().exec(QStringLiteral("SELECT full_name FROM members WHERE notification_dismissed = 1 ORDER BY id")));
     QStringList dismissed;
     for (const Row &row : rows)
         dismissed.append(row.value(QStringLiteral("full_name")).toString());
     QCOMPARE(dismissed, (QStringList{"Expired13", "DueToday", "DueYesterday", "DismissedDue", "Tomorrow", "InSeven",
                                      "DismissedSoon"}));
 
-    const Rows touched = db().rawQuery(QStringLiteral("SELECT full_name FROM members WHERE updated_at = ? ORDER BY id"),
-                                       {QStringLiteral("2025-03-05 11:00:00")});
+    const Rows touched =
+        readMaps(db().exec(QStringLiteral("SELECT full_name FROM members WHERE updated_at = ? ORDER BY id"),
+                           {QStringLiteral("2025-03-05 11:00:00")}));
     QCOMPARE(touched.size(), 7);
     QVERIFY(m_repo.getDueMembers(false).isEmpty());
     QVERIFY(m_repo.getExpiringMembers(false).isEmpty());
@@ -495,7 +496,7 @@ void TstMemberRepository::adjustMemberExpiry_setsStatusAndWritesAudit()
     QCOMPARE(read.reminderSent, 0);
     QCOMPARE(read.updatedAt, QStringLiteral("2025-03-05 10:02:00"));
 
-    const Rows payments = db().rawQuery(QStringLiteral("SELECT * FROM payments WHERE member_id = ?"), {*m.id});
+    const Rows payments = readMaps(db().exec(QStringLiteral("SELECT * FROM payments WHERE member_id = ?"), {*m.id}));
     QCOMPARE(payments.size(), 1);
     const Row &p = payments.first();
     QCOMPARE(p.value(QStringLiteral("payment_type")).toString(), QStringLiteral("adjustment"));
@@ -513,15 +514,15 @@ void TstMemberRepository::adjustMemberExpiry_setsStatusAndWritesAudit()
 void TstMemberRepository::adjustMemberExpiry_failedAuditLeavesMemberUnchanged()
 {
     const Member m = add(QStringLiteral("Safe"), 5, QStringLiteral("active"), true, true);
-    db().rawExecute(QStringLiteral("CREATE TEMP TRIGGER refuse_payment BEFORE INSERT ON payments "
-                                   "BEGIN SELECT RAISE(ABORT, 'payments are read-only'); END"));
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_payment BEFORE INSERT ON payments "
+                             "BEGIN SELECT RAISE(ABORT, 'payments are read-only'); END"));
 
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_repo.adjustMemberExpiry(*m.id, QStringLiteral("2025-03-01"), m.expiresOn,
                                                                       QStringLiteral("typo")));
     QCOMPARE(m_repo.getMemberById(*m.id), std::optional<Member>(m));
 
     // The connection is usable afterwards, outside any transaction.
-    db().rawExecute(QStringLiteral("DROP TRIGGER refuse_payment"));
+    db().exec(QStringLiteral("DROP TRIGGER refuse_payment"));
     m_repo.adjustMemberExpiry(*m.id, QStringLiteral("2025-03-01"), m.expiresOn, QStringLiteral("typo"));
     QCOMPARE(m_repo.getMemberById(*m.id)->status, QStringLiteral("expired"));
 }

@@ -8,6 +8,8 @@
 #include <QUuid>
 
 #include "database/database_helper.h"
+#include "database/settings.h"
+#include "database/sql.h"
 #include "members/notification_service.h"
 #include "support/test_env.h"
 
@@ -88,18 +90,21 @@ void TestNotificationService::cleanup()
 qint64 TestNotificationService::addMember(const QString &name, int rollNo, const QString &expiry, const QString &status,
                                           const QString &updatedAt)
 {
-    return DatabaseHelper::instance().insert(QStringLiteral("members"),
-                                             {{"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                              {"roll_no", rollNo},
-                                              {"full_name", name},
-                                              {"phone", "03001234567"},
-                                              {"plan", "Basic Monthly"},
-                                              {"monthly_fee", 2500.0},
-                                              {"join_date", "2024-01-01"},
-                                              {"expiry_date", expiry},
-                                              {"status", status},
-                                              {"created_at", "2024-01-01 09:00:00"},
-                                              {"updated_at", updatedAt}});
+    return DatabaseHelper::instance()
+        .exec(Sql::insertOrReplace(QStringLiteral("members"),
+                                   {{"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"roll_no", rollNo},
+                                    {"full_name", name},
+                                    {"phone", "03001234567"},
+                                    {"plan", "Basic Monthly"},
+                                    {"monthly_fee", 2500.0},
+                                    {"join_date", "2024-01-01"},
+                                    {"expiry_date", expiry},
+                                    {"status", status},
+                                    {"created_at", "2024-01-01 09:00:00"},
+                                    {"updated_at", updatedAt}}))
+        .lastInsertId()
+        .toLongLong();
 }
 
 SweepResult TestNotificationService::runSweep()
@@ -120,21 +125,22 @@ int TestNotificationService::sweep()
 
 QString TestNotificationService::status(qint64 id)
 {
-    const Rows rows = DatabaseHelper::instance().query("members", "id = ?", {id});
+    const Rows rows =
+        readMaps(DatabaseHelper::instance().exec(QStringLiteral("SELECT * FROM members WHERE id = ?"), {id}));
     return rows.isEmpty() ? QString() : rows.first().value("status").toString();
 }
 
 std::optional<QString> TestNotificationService::setting(const QString &key)
 {
-    return DatabaseHelper::instance().getSetting(key);
+    return Settings::get(key);
 }
 
 void TestNotificationService::putSetting(const QString &key, const QString &value)
 {
     if (value == kAbsent)
-        DatabaseHelper::instance().remove("settings", "key = ?", {key});
+        DatabaseHelper::instance().exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
     else
-        DatabaseHelper::instance().setSetting(key, value);
+        Settings::set(key, value);
 }
 
 QList<Alert> TestNotificationService::alertsOf(Alert::Kind kind) const
@@ -200,7 +206,8 @@ void TestNotificationService::expiryTodayThenNextDay()
     QCOMPARE(alertsOf(Alert::Kind::Expiry).first().daysLeft, -1);
     QCOMPARE(status(id), QStringLiteral("expired"));
     QCOMPARE(setting("notified_expiry_" + QString::number(id)), std::optional<QString>("2025-03-06"));
-    const Rows rows = DatabaseHelper::instance().query("members", "id = ?", {id});
+    const Rows rows =
+        readMaps(DatabaseHelper::instance().exec(QStringLiteral("SELECT * FROM members WHERE id = ?"), {id}));
     QCOMPARE(rows.first().value("updated_at").toString(), QStringLiteral("2025-03-06 10:00:00"));
 
     // Expired members get no more expiry alerts.
@@ -395,10 +402,10 @@ void TestNotificationService::renewedMemberWaitsForNewExpiryWindow()
 
     // A renewal as the collect-fee sheet writes it; the old marker stays.
     const QDate newExpiry = kToday.addMonths(1);
-    DatabaseHelper::instance().update(
+    DatabaseHelper::instance().exec(Sql::update(
         "members",
         {{"expiry_date", iso(newExpiry)}, {"status", "active"}, {"notification_dismissed", 0}, {"fee_reminded", 0}},
-        "id = ?", {id});
+        "id = ?", {id}));
     m_alerts.clear();
     QCOMPARE(sweep(), 0);
 
@@ -466,7 +473,7 @@ void TestNotificationService::databaseErrorReachesOnFailed()
 
     NotificationService::instance().setPause(std::chrono::milliseconds(pauseMs));
     addMember("Gone", 1, iso(kToday.addDays(2)));
-    DatabaseHelper::instance().rawExecute("DROP TABLE " + table);
+    DatabaseHelper::instance().exec("DROP TABLE " + table);
 
     bool done = false;
     std::optional<QString> error;
@@ -484,7 +491,7 @@ void TestNotificationService::failureMidRunKeepsAppliedStatements()
     // nobody is handed over.
     const qint64 lapsed = addMember("Lapsed", 1, iso(kToday.addDays(-30)), "expired");
     const qint64 soon = addMember("Soon", 2, iso(kToday.addDays(2)));
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         "CREATE TRIGGER no_expiry_markers BEFORE INSERT ON settings WHEN NEW.key LIKE 'notified_expiry_%' "
         "BEGIN SELECT RAISE(ABORT, 'markers refused'); END");
 
@@ -501,7 +508,7 @@ void TestNotificationService::failureMidRunKeepsAppliedStatements()
 
 void TestNotificationService::failureWithoutCallbackIsLogged()
 {
-    DatabaseHelper::instance().rawExecute("DROP TABLE members");
+    DatabaseHelper::instance().exec("DROP TABLE members");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Status sweep failed: .*no such table"));
     bool done = false;
     NotificationService::instance().checkAndNotifyAll([&](int) { done = true; });

@@ -5,12 +5,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "database/settings.h"
+#include "messaging/whatsapp_service.h"
 #include "platform/platform_services.h"
 #include "platform/url_opener.h"
-#include "messaging/whatsapp_service.h"
 #include "support/test_env.h"
+#include "utils/database_error.h"
 
 namespace {
 
@@ -402,9 +403,9 @@ void TestWhatsAppService::fallbacks()
 
     DatabaseHelper &db = DatabaseHelper::instance();
     if (absent)
-        db.remove(QStringLiteral("settings"), QStringLiteral("key = ?"), {templateKey(kind)});
+        db.exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {templateKey(kind)});
     else
-        db.setSetting(templateKey(kind), stored);
+        Settings::set(templateKey(kind), stored);
     QCOMPARE(compose(kind, kName, method, days), expected);
 }
 
@@ -461,7 +462,7 @@ void TestWhatsAppService::customTemplates()
     QFETCH(int, days);
     QFETCH(QString, expected);
 
-    DatabaseHelper::instance().setSetting(templateKey(kind), stored);
+    Settings::set(templateKey(kind), stored);
     QCOMPARE(compose(kind, name, QStringLiteral("easypaisa"), days), expected);
 }
 
@@ -485,9 +486,8 @@ void TestWhatsAppService::messageAmounts()
     QFETCH(double, amount);
     QFETCH(QString, expected);
 
-    DatabaseHelper &db = DatabaseHelper::instance();
-    db.setSetting(QStringLiteral("receipt_template"), QStringLiteral("{amount}"));
-    db.setSetting(QStringLiteral("welcome_message_template"), QStringLiteral("{joining_fee} {monthly_fee}"));
+    Settings::set(QStringLiteral("receipt_template"), QStringLiteral("{amount}"));
+    Settings::set(QStringLiteral("welcome_message_template"), QStringLiteral("{joining_fee} {monthly_fee}"));
     QCOMPARE(WhatsAppService::paymentReceiptMessage(kGym, kName, kRoll, amount, QStringLiteral("cash"), kPaid, kExpiry),
              expected);
     QCOMPARE(WhatsAppService::welcomeMessage(kGym, kName, kRoll, kPlan, amount, amount, kExpiry),
@@ -522,7 +522,7 @@ void TestWhatsAppService::methodLabels()
 
 void TestWhatsAppService::settingsFailurePropagates()
 {
-    DatabaseHelper::instance().rawExecute(QStringLiteral("DROP TABLE settings"));
+    DatabaseHelper::instance().exec(QStringLiteral("DROP TABLE settings"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, WhatsAppService::inactiveMotivationMessage(kGym, kName, kRoll));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, WhatsAppService::feeReminderMessage(kGym, kName, kRoll, 1.0, 1));
 }

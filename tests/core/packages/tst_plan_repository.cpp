@@ -66,7 +66,7 @@ void TestPlanRepository::findByNameIncludesInactive()
 
 void TestPlanRepository::oldRowsReadWithDefaults()
 {
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         "INSERT INTO plans (name, duration_months, price, joining_fee, description, is_active) "
         "VALUES ('Old', 4, 1000, 0, NULL, NULL)");
     const Plan old = *m_plans.findByName("Old");

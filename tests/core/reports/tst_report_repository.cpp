@@ -3,9 +3,9 @@
 #include <QTest>
 
 #include "database/database_helper.h"
-#include "utils/formatters.h"
 #include "reports/report_repository.h"
 #include "support/test_env.h"
+#include "utils/formatters.h"
 
 // The reports' figures on small gyms built row by row, on a pinned 15 March
 // 2025 unless a test says otherwise.
@@ -59,7 +59,7 @@ void TstReportRepository::addMember(const QString &plan, const QString &status, 
 {
     static int roll = 0;
     ++roll;
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         "INSERT INTO members (uuid, roll_no, full_name, phone, plan, monthly_fee, join_date, expiry_date, status, "
         "created_at, updated_at) VALUES (?, ?, ?, '03001234567', ?, 2500, ?, '2025-04-01', ?, ?, ?)",
         {QStringLiteral("uuid-%1").arg(roll), roll, QStringLiteral("Member %1").arg(roll), plan, joinDate, status,
@@ -68,14 +68,14 @@ void TstReportRepository::addMember(const QString &plan, const QString &status, 
 
 void TstReportRepository::pay(double amount, const QString &date, const QString &type)
 {
-    DatabaseHelper::instance().rawExecute("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                          "payment_date, created_at) VALUES (1, ?, ?, 'cash', ?, ?)",
-                                          {amount, type, date, date + " 10:00:00"});
+    DatabaseHelper::instance().exec("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+                                    "payment_date, created_at) VALUES (1, ?, ?, 'cash', ?, ?)",
+                                    {amount, type, date, date + " 10:00:00"});
 }
 
 void TstReportRepository::attend(qint64 memberId, const QString &date, bool checkedOut)
 {
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) VALUES (?, ?, '08:00', ?)",
         {memberId, date, checkedOut ? QVariant(QStringLiteral("09:30")) : QVariant()});
 }
@@ -271,7 +271,7 @@ void TstReportRepository::monthLabel()
 
 void TstReportRepository::emptyGymGivesZerosAndDashes()
 {
-    DatabaseHelper::instance().rawExecute("DELETE FROM members");
+    DatabaseHelper::instance().exec("DELETE FROM members");
 
     const ReportFigures figures = m_reports.load(ReportPeriod::Year);
     QCOMPARE(figures.revenue, 0.0);

@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 
-#include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
+#include "database/database_helper.h"
+#include "database/settings.h"
+#include "database/sql.h"
 #include "members/notification_service.h"
-#include "tasks/task_executor.h"
 #include "support/test_env.h"
+#include "tasks/task_executor.h"
 
 using namespace std::chrono_literals;
 
@@ -49,9 +51,8 @@ void TestTaskExecutor::init()
     m_env = std::make_unique<TestEnv>();
     m_backups = QDir(m_env->root()).filePath(QStringLiteral("backups"));
     QVERIFY(QDir().mkpath(m_backups));
-    auto &db = DatabaseHelper::instance();
-    db.setSetting(QStringLiteral("auto_backup_enabled"), QStringLiteral("1"));
-    db.setSetting(QStringLiteral("auto_backup_path"), m_backups);
+    Settings::set(QStringLiteral("auto_backup_enabled"), QStringLiteral("1"));
+    Settings::set(QStringLiteral("auto_backup_path"), m_backups);
     addMemberExpiringToday();
 }
 
@@ -70,18 +71,18 @@ std::optional<bool> TestTaskExecutor::runTask(const QString &name)
 
 void TestTaskExecutor::addMemberExpiringToday()
 {
-    DatabaseHelper::instance().insert(QStringLiteral("members"),
-                                      {{QStringLiteral("uuid"), QStringLiteral("u-1")},
-                                       {QStringLiteral("roll_no"), 7},
-                                       {QStringLiteral("full_name"), QStringLiteral("Ayesha Khan")},
-                                       {QStringLiteral("phone"), QStringLiteral("03001234567")},
-                                       {QStringLiteral("plan"), QStringLiteral("Basic Monthly")},
-                                       {QStringLiteral("monthly_fee"), 2500.0},
-                                       {QStringLiteral("join_date"), QStringLiteral("2025-02-05")},
-                                       {QStringLiteral("expiry_date"), QStringLiteral("2025-03-05")},
-                                       {QStringLiteral("status"), QStringLiteral("active")},
-                                       {QStringLiteral("created_at"), QStringLiteral("2025-02-05 09:00:00")},
-                                       {QStringLiteral("updated_at"), QStringLiteral("2025-02-05 09:00:00")}});
+    DatabaseHelper::instance().exec(Sql::insertOrReplace(
+        QStringLiteral("members"), {{QStringLiteral("uuid"), QStringLiteral("u-1")},
+                                    {QStringLiteral("roll_no"), 7},
+                                    {QStringLiteral("full_name"), QStringLiteral("Ayesha Khan")},
+                                    {QStringLiteral("phone"), QStringLiteral("03001234567")},
+                                    {QStringLiteral("plan"), QStringLiteral("Basic Monthly")},
+                                    {QStringLiteral("monthly_fee"), 2500.0},
+                                    {QStringLiteral("join_date"), QStringLiteral("2025-02-05")},
+                                    {QStringLiteral("expiry_date"), QStringLiteral("2025-03-05")},
+                                    {QStringLiteral("status"), QStringLiteral("active")},
+                                    {QStringLiteral("created_at"), QStringLiteral("2025-02-05 09:00:00")},
+                                    {QStringLiteral("updated_at"), QStringLiteral("2025-02-05 09:00:00")}}));
 }
 
 int TestTaskExecutor::backupCount() const
@@ -115,13 +116,13 @@ void TestTaskExecutor::taskNameChoosesTheWork()
     QCOMPARE(runTask(task), std::optional<bool>(true));
     QCOMPARE(alerts, sweeps ? 1 : 0);
     QCOMPARE(backupCount(), 1); // the backup check runs in both cases
-    const auto marker = DatabaseHelper::instance().getSetting(QStringLiteral("notified_expiry_1"));
+    const auto marker = Settings::get(QStringLiteral("notified_expiry_1"));
     QCOMPARE(marker.has_value(), sweeps);
 }
 
 void TestTaskExecutor::sweepFailureCompletesWithFalse()
 {
-    DatabaseHelper::instance().rawExecute(QStringLiteral("DROP TABLE members"));
+    DatabaseHelper::instance().exec(QStringLiteral("DROP TABLE members"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Background task error: .*members")));
     QCOMPARE(runTask(QStringLiteral("travik_expiry_check")), std::optional<bool>(false));
     QCOMPARE(backupCount(), 0);
@@ -160,7 +161,7 @@ void TestTaskExecutor::unopenableDatabaseFailsTheTask()
 
 void TestTaskExecutor::backupNotDueSucceeds()
 {
-    DatabaseHelper::instance().setSetting(QStringLiteral("auto_backup_enabled"), QStringLiteral("0"));
+    Settings::set(QStringLiteral("auto_backup_enabled"), QStringLiteral("0"));
     QTest::ignoreMessage(QtDebugMsg, "Background task completed: Auto backup check.");
     QCOMPARE(runTask(QStringLiteral("travik_auto_backup")), std::optional<bool>(true));
     QCOMPARE(backupCount(), 0);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "database/database_helper.h"
+#include "database/settings.h"
 #include "support/test_env.h"
 
 class TestTaskExitCodes final : public QObject
@@ -41,8 +42,8 @@ void TestTaskExitCodes::init()
     m_backups = QDir(m_env->root()).filePath(QStringLiteral("backups"));
     QVERIFY(QDir().mkpath(m_backups));
     DatabaseHelper &db = DatabaseHelper::instance();
-    db.setSetting(QStringLiteral("auto_backup_enabled"), QStringLiteral("1"));
-    db.setSetting(QStringLiteral("auto_backup_path"), m_backups);
+    Settings::set(QStringLiteral("auto_backup_enabled"), QStringLiteral("1"));
+    Settings::set(QStringLiteral("auto_backup_path"), m_backups);
     db.closeDatabase();
 }
 
@@ -105,16 +106,16 @@ void TestTaskExitCodes::exitCodes()
     DatabaseHelper &db = DatabaseHelper::instance();
     QProcess holder;
     if (situation == QLatin1String("recent"))
-        db.setSetting(QStringLiteral("auto_backup_last_run"),
+        Settings::set(QStringLiteral("auto_backup_last_run"),
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")));
     if (situation == QLatin1String("off"))
-        db.setSetting(QStringLiteral("auto_backup_enabled"), QStringLiteral("0"));
+        Settings::set(QStringLiteral("auto_backup_enabled"), QStringLiteral("0"));
     if (situation == QLatin1String("gone"))
         QVERIFY(QDir(m_backups).removeRecursively());
     if (situation == QLatin1String("unwritable")) {
 #ifdef Q_OS_LINUX
         // No one may create files in /proc, not even root.
-        db.setSetting(QStringLiteral("auto_backup_path"), QStringLiteral("/proc"));
+        Settings::set(QStringLiteral("auto_backup_path"), QStringLiteral("/proc"));
 #else
         QVERIFY(QFile::setPermissions(m_backups, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 #endif

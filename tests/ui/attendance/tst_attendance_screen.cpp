@@ -16,28 +16,29 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/app_startup.h"
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
-#include "database/database_helper.h"
-#include "backup/auto_backup_service.h"
-#include "utils/clock.h"
-#include "kit/calendar_grid.h"
-#include "kit/date_picker.h"
-#include "kit/empty_state.h"
-#include "kit/message_bar.h"
-#include "kit/tile_list_view.h"
 #include "attendance/attendance_date_bar.h"
 #include "attendance/attendance_log_model.h"
 #include "attendance/attendance_screen.h"
 #include "attendance/member_attendance_model.h"
 #include "attendance/roll_number_field.h"
-#include "members/member_repository.h"
-#include "shell/main_nav.h"
-#include "utils/database_error.h"
+#include "backup/auto_backup_service.h"
+#include "database/database_helper.h"
 #include "database/scoped_connection.h"
-#include "support/widget_fixture.h"
+#include "database/sql.h"
+#include "kit/calendar_grid.h"
+#include "kit/date_picker.h"
+#include "kit/empty_state.h"
+#include "kit/message_bar.h"
+#include "kit/tile_list_view.h"
+#include "members/member_repository.h"
 #include "navigation/main_screens.h"
+#include "shell/app_startup.h"
+#include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
+#include "support/widget_fixture.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
 
 using State = MemberAttendanceModel::State;
 using Counts = AttendanceCounts::Counts;
@@ -71,16 +72,16 @@ void addVisit(qint64 member, const QString &date, const QString &in, const QStri
         {QStringLiteral("member_id"), member}, {QStringLiteral("date"), date}, {QStringLiteral("checked_in_at"), in}};
     if (!out.isEmpty())
         row.insert(QStringLiteral("checked_out_at"), out);
-    db().insert(QStringLiteral("attendance"), row);
+    db().exec(Sql::insertOrReplace(QStringLiteral("attendance"), row));
 }
 
 // "in", "in-out" or "" for no record, with the times: "10:00", "10:00-11:05".
 QString visitOf(qint64 member, const QString &date = kToday)
 {
     const Rows rows =
-        db().rawQuery(QStringLiteral("SELECT checked_in_at, checked_out_at FROM attendance WHERE member_id = ? "
-                                     "AND date = ?"),
-                      {member, date});
+        readMaps(db().exec(QStringLiteral("SELECT checked_in_at, checked_out_at FROM attendance WHERE member_id = ? "
+                                          "AND date = ?"),
+                           {member, date}));
     if (rows.isEmpty())
         return {};
     const QString in = rows.first().value(QStringLiteral("checked_in_at")).toString();
@@ -90,7 +91,7 @@ QString visitOf(qint64 member, const QString &date = kToday)
 
 int visitCount()
 {
-    return db().rawQuery(QStringLiteral("SELECT member_id FROM attendance")).size();
+    return readMaps(db().exec(QStringLiteral("SELECT member_id FROM attendance"))).size();
 }
 
 QString barText(QWidget *widget)
@@ -685,7 +686,7 @@ void TstAttendanceScreen::failures_keepTheListsAndShowARedBar()
     addMember(1, QStringLiteral("Ali"));
     addMember(2, QStringLiteral("Sara"));
     QVERIFY(openScreen());
-    db().rawExecute(QStringLiteral("ALTER TABLE attendance RENAME TO attendance_away"));
+    db().exec(QStringLiteral("ALTER TABLE attendance RENAME TO attendance_away"));
 
     m_screen->reload();
     QVERIFY(barText(m_screen).startsWith(QStringLiteral("Error loading attendance: ")));
@@ -708,7 +709,7 @@ void TstAttendanceScreen::failures_keepTheListsAndShowARedBar()
 void TstAttendanceScreen::failedFirstLoad_offersARetry()
 {
     addMember(1, QStringLiteral("Ali"));
-    db().rawExecute(QStringLiteral("ALTER TABLE members RENAME TO members_away"));
+    db().exec(QStringLiteral("ALTER TABLE members RENAME TO members_away"));
     QVERIFY(openScreen());
     QVERIFY(!m_screen->isLoading());
     auto *failed = qobject_cast<EmptyState *>(m_screen->shownPage());
@@ -716,7 +717,7 @@ void TstAttendanceScreen::failedFirstLoad_offersARetry()
     QCOMPARE(failed->title(), QStringLiteral("Attendance could not be loaded"));
     QVERIFY(barText(m_screen).startsWith(QStringLiteral("Error loading attendance: ")));
 
-    db().rawExecute(QStringLiteral("ALTER TABLE members_away RENAME TO members"));
+    db().exec(QStringLiteral("ALTER TABLE members_away RENAME TO members"));
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
     QCOMPARE(m_screen->shownPage(), m_screen->memberList());
     QCOMPARE(m_screen->memberModel()->rowCount(), 1);

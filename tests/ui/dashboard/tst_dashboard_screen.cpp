@@ -3,14 +3,6 @@
 // a failed load, the grids and the refresh button by window width, the quick
 // actions, Ctrl+N and the bell.
 
-#include "shell/page_stack.h"
-#include "database/database_helper.h"
-#include "members/notification_service.h"
-#include "kit/cell_grid.h"
-#include "kit/stat_card.h"
-#include "kit/text_field.h"
-#include "kit/tile_list_view.h"
-#include "support/dashboard_fixture.h"
 #include "dashboard/dashboard_screen.h"
 #include "dashboard/notification_bell.h"
 #include "dashboard/notification_center_dialog.h"
@@ -19,13 +11,24 @@
 #include "dashboard/stats_row.h"
 #include "dashboard/today_checkins.h"
 #include "dashboard/today_checkins_model.h"
-#include "members/member_repository.h"
+#include "database/database_helper.h"
+#include "kit/cell_grid.h"
+#include "kit/stat_card.h"
+#include "kit/text_field.h"
+#include "kit/tile_list_view.h"
 #include "members/add_member_screen.h"
 #include "shell/main_nav.h"
 #include "shell/screen_title_bar.h"
 #include "kit/message_bar.h"
 #include "support/widget_fixture.h"
+#include "members/member_repository.h"
+#include "members/notification_service.h"
 #include "navigation/main_screens.h"
+#include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/screen_title_bar.h"
+#include "support/dashboard_fixture.h"
+#include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -160,8 +163,8 @@ void TestDashboardScreen::numbersAndBellFollowADismissal()
     addPayment(paid, 2500.0);
     addPayment(paid, 1000.4);
     addPayment(paid, 9999.0, -1); // yesterday's money is not today's revenue
-    DatabaseHelper::instance().rawExecute(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'gym_name'"),
-                                          {QStringLiteral("Iron Temple")});
+    DatabaseHelper::instance().exec(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'gym_name'"),
+                                    {QStringLiteral("Iron Temple")});
 
     DashboardScreen *screen = openDashboard();
     QVERIFY(screen != nullptr);
@@ -250,13 +253,13 @@ void TestDashboardScreen::failedLoadKeepsTheNumbersAndIsLogged()
     addMember(QStringLiteral("Fine"), 30);
     const QRegularExpression logged(QStringLiteral("^Error loading dashboard: .+"));
     if (firstLoadFails) {
-        DatabaseHelper::instance().rawExecute(breakage);
+        DatabaseHelper::instance().exec(breakage);
         QTest::ignoreMessage(QtDebugMsg, logged);
     }
     DashboardScreen *screen = openDashboard();
     QVERIFY(screen != nullptr);
     if (!firstLoadFails) {
-        DatabaseHelper::instance().rawExecute(breakage);
+        DatabaseHelper::instance().exec(breakage);
         QTest::ignoreMessage(QtDebugMsg, logged);
         screen->reload();
     }
@@ -284,7 +287,7 @@ void TestDashboardScreen::failedSweepStillShowsTheNumbers()
 
     addMember(QStringLiteral("Fine"), 30);
     addMember(QStringLiteral("Lapsed"), -3); // the sweep would expire her
-    DatabaseHelper::instance().rawExecute(fault);
+    DatabaseHelper::instance().exec(fault);
     // The sweep is a write: it fails, is logged, and the reading goes on.
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Status sweep failed: .+")));
     DashboardScreen *screen = openDashboard();
@@ -295,7 +298,7 @@ void TestDashboardScreen::failedSweepStillShowsTheNumbers()
     QCOMPARE(unswept.first(), QStringLiteral("2"));
     QCOMPARE(MessageBar::forWindow(screen), nullptr);
 
-    DatabaseHelper::instance().rawExecute(mend);
+    DatabaseHelper::instance().exec(mend);
     screen->reload();
     QCOMPARE(cards(*screen).first(), QStringLiteral("2"));
     // Swept now: one active fewer than as stored.

@@ -3,22 +3,22 @@
 // bell follows), "Dismiss All" and its confirmation, the WhatsApp reminder,
 // "View Profile", the keyboard, a failing action and the dialog's place.
 
-#include "shell/page_stack.h"
-#include "database/database_helper.h"
-#include "kit/app_theme.h"
-#include "messaging/whatsapp_service.h"
-#include "kit/dialog_frame.h"
-#include "kit/empty_state.h"
-#include "kit/message_bar.h"
-#include "kit/tile_list_view.h"
-#include "support/dashboard_fixture.h"
 #include "dashboard/alert_list_model.h"
 #include "dashboard/alert_section_header.h"
 #include "dashboard/dashboard_screen.h"
 #include "dashboard/notification_bell.h"
 #include "dashboard/notification_center_dialog.h"
-#include "members/member_repository.h"
+#include "database/database_helper.h"
+#include "kit/app_theme.h"
+#include "kit/dialog_frame.h"
+#include "kit/empty_state.h"
+#include "kit/message_bar.h"
+#include "kit/tile_list_view.h"
 #include "members/member_profile_screen.h"
+#include "members/member_repository.h"
+#include "messaging/whatsapp_service.h"
+#include "shell/page_stack.h"
+#include "support/dashboard_fixture.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -179,7 +179,7 @@ void TestNotificationCenter::failedFirstLoadThenTryAgainFitsTheLists()
     fresh->close();
     QTRY_VERIFY(m_center.isNull());
 
-    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE members RENAME TO members_away"));
+    DatabaseHelper::instance().exec(QStringLiteral("ALTER TABLE members RENAME TO members_away"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading notifications: ")));
     NotificationCenterDialog *center = openCenter(host);
     QVERIFY(center != nullptr);
@@ -191,7 +191,7 @@ void TestNotificationCenter::failedFirstLoadThenTryAgainFitsTheLists()
     QVERIFY(center->closeButton()->isVisible());
     QVERIFY(!center->dismissAllButton()->isVisible());
 
-    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE members_away RENAME TO members"));
+    DatabaseHelper::instance().exec(QStringLiteral("ALTER TABLE members_away RENAME TO members"));
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
     QCOMPARE(center->dueMembers().size(), due);
     QVERIFY(qobject_cast<EmptyState *>(center->shownPage()) != failed);
@@ -589,7 +589,7 @@ void TestNotificationCenter::failingActionKeepsTheListsAndSaysWhy()
     addDue(2);
     NotificationCenterDialog *center = openCenter(openHost());
     QVERIFY(center != nullptr);
-    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE members RENAME TO members_gone"));
+    DatabaseHelper::instance().exec(QStringLiteral("ALTER TABLE members RENAME TO members_gone"));
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error dismissing notification: .+")));
     TileListView *list = center->dueList();

@@ -20,8 +20,8 @@
 #include "members/choice_tile.h"
 #include "members/collect_fee_form.h"
 #include "members/collect_fee_sheet.h"
-#include "members/quick_collect_sheet.h"
 #include "members/member_repository.h"
+#include "members/quick_collect_sheet.h"
 #include "support/widget_fixture.h"
 
 using Variant = CollectFeeForm::Variant;
@@ -143,7 +143,7 @@ QDialog *TstCollectFeeSheets::openSheet(Variant variant, const Member &member)
 
 int TstCollectFeeSheets::paymentCount() const
 {
-    return db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM payments")).first().value("n").toInt();
+    return readMaps(db().exec(QStringLiteral("SELECT COUNT(*) AS n FROM payments"))).first().value("n").toInt();
 }
 
 void TstCollectFeeSheets::variants_differOnlyInTheirTexts_data()
@@ -254,7 +254,7 @@ void TstCollectFeeSheets::keyboard_tabsTopToBottomAndChoosesTiles()
     // Ctrl+S confirms, as the button does.
     QTest::keyClick(m_form->notesField()->lineEdit(), Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY(!m_sheet || !m_sheet->isVisible());
-    const Row row = db().rawQuery(QStringLiteral("SELECT * FROM payments")).first();
+    const Row row = readMaps(db().exec(QStringLiteral("SELECT * FROM payments"))).first();
     QCOMPARE(row.value("payment_method").toString(), QStringLiteral("easypaisa"));
     QCOMPARE(MemberRepository().getMemberById(*member.id)->expiresOn, QStringLiteral("2025-04-05"));
 }
@@ -314,7 +314,8 @@ void TstCollectFeeSheets::confirm_onePressOneRow()
     QCOMPARE(paymentCount(), 1);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-    QCOMPARE(db().rawQuery(QStringLiteral("SELECT amount FROM payments")).first().value("amount").toDouble(), 2800.0);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("SELECT amount FROM payments"))).first().value("amount").toDouble(),
+             2800.0);
     QCOMPARE(MemberRepository().getMemberById(*member.id)->expiresOn, QStringLiteral("2025-04-01"));
     QCOMPARE(m_onCollected, variant == Variant::Quick ? 1 : 0);
 }
@@ -393,15 +394,17 @@ void TstCollectFeeSheets::customDate_pickedOrCancelled()
     const Member after = *MemberRepository().getMemberById(*member.id);
     QCOMPARE(after.expiresOn, expiry);
     QCOMPARE(after.status, QStringLiteral("active"));
-    QCOMPARE(db().rawQuery(QStringLiteral("SELECT months_paid FROM payments")).first().value("months_paid").toInt(), 1);
+    QCOMPARE(
+        readMaps(db().exec(QStringLiteral("SELECT months_paid FROM payments"))).first().value("months_paid").toInt(),
+        1);
 }
 
 void TstCollectFeeSheets::failedRenewal_keepsSheetOpenAndWritesNothing()
 {
     const Member member = addMember();
     QVERIFY(openSheet(Variant::Quick, member));
-    db().rawExecute(QStringLiteral("CREATE TEMP TRIGGER refuse_renewal BEFORE UPDATE ON members "
-                                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_renewal BEFORE UPDATE ON members "
+                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error collecting fee: .*disk is full")));
     QTest::mouseClick(m_form->confirmButton(), Qt::LeftButton);
@@ -419,7 +422,7 @@ void TstCollectFeeSheets::failedRenewal_keepsSheetOpenAndWritesNothing()
     QCOMPARE(m_onCollected, 0);
 
     // Once the fault is gone the same sheet goes through.
-    db().rawExecute(QStringLiteral("DROP TRIGGER refuse_renewal"));
+    db().exec(QStringLiteral("DROP TRIGGER refuse_renewal"));
     QTest::mouseClick(m_form->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_sheet);
     QCOMPARE(paymentCount(), 1);
@@ -457,7 +460,7 @@ void TstCollectFeeSheets::receipt_followsTheSwitch()
                  qPrintable(text));
     }
     // The stored row is the same either way.
-    const Row row = db().rawQuery(QStringLiteral("SELECT * FROM payments")).first();
+    const Row row = readMaps(db().exec(QStringLiteral("SELECT * FROM payments"))).first();
     QCOMPARE(row.value("receipt_sent").toInt(), 0);
     QCOMPARE(row.value("payment_method").toString(), QStringLiteral("jazzcash"));
 }
@@ -467,7 +470,7 @@ void TstCollectFeeSheets::receiptFailure_keepsThePayment()
     const Member member = addMember();
     QVERIFY(openSheet(Variant::Quick, member));
     // The receipt cannot read its template or the gym name.
-    db().rawExecute(QStringLiteral("DROP TABLE settings"));
+    db().exec(QStringLiteral("DROP TABLE settings"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error sending receipt: .*settings")));
     QTest::mouseClick(m_form->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_sheet);

@@ -14,9 +14,16 @@
 
 #include <memory>
 
-#include "shell/page_stack.h"
-#include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
+#include "database/database_helper.h"
+#include "database/sql.h"
+#include "fees/advanced_filter_dialog.h"
+#include "fees/due_list_model.h"
+#include "fees/fee_collection_screen.h"
+#include "fees/history_filter_bar.h"
+#include "fees/payment_history_model.h"
+#include "fees/payment_repository.h"
+#include "fees/revenue_header.h"
 #include "kit/calendar_grid.h"
 #include "kit/chip.h"
 #include "kit/date_range_picker.h"
@@ -26,17 +33,11 @@
 #include "kit/text_field.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
-#include "fees/payment_repository.h"
-#include "fees/advanced_filter_dialog.h"
 #include "members/collect_fee_form.h"
-#include "fees/due_list_model.h"
-#include "fees/fee_collection_screen.h"
-#include "fees/history_filter_bar.h"
-#include "fees/payment_history_model.h"
-#include "members/quick_collect_sheet.h"
-#include "fees/revenue_header.h"
-#include "members/member_repository.h"
 #include "members/member_profile_screen.h"
+#include "members/member_repository.h"
+#include "members/quick_collect_sheet.h"
+#include "shell/page_stack.h"
 #include "support/widget_fixture.h"
 
 using OptAmount = std::optional<double>;
@@ -70,10 +71,10 @@ qint64 addMember(const NewMember &wanted)
     m.expiresOn = wanted.expiry;
     m.status = wanted.status;
     const qint64 id = *MemberRepository().addMember(m).id;
-    db().update(QStringLiteral("members"),
-                {{QStringLiteral("fee_reminded"), wanted.reminded},
-                 {QStringLiteral("notification_dismissed"), wanted.dismissed}},
-                QStringLiteral("id = ?"), {id});
+    db().exec(Sql::update(QStringLiteral("members"),
+                          {{QStringLiteral("fee_reminded"), wanted.reminded},
+                           {QStringLiteral("notification_dismissed"), wanted.dismissed}},
+                          QStringLiteral("id = ?"), {id}));
     return id;
 }
 
@@ -99,8 +100,7 @@ QStringList titles(const QAbstractItemModel *model)
 
 int reminded(qint64 member)
 {
-    return db()
-        .rawQuery(QStringLiteral("SELECT fee_reminded FROM members WHERE id = ?"), {member})
+    return readMaps(db().exec(QStringLiteral("SELECT fee_reminded FROM members WHERE id = ?"), {member}))
         .first()
         .value(QStringLiteral("fee_reminded"))
         .toInt();
@@ -520,7 +520,7 @@ void TstFeeCollectionScreen::failures_keepTheListsAndShowARedBar()
     const qint64 ali = addMember({1, QStringLiteral("Ali"), QStringLiteral("2025-03-01")});
     pay(ali, QStringLiteral("monthly"), 2500, QStringLiteral("2025-03-05"));
     QVERIFY(openScreen());
-    db().rawExecute(QStringLiteral("ALTER TABLE payments RENAME TO payments_away"));
+    db().exec(QStringLiteral("ALTER TABLE payments RENAME TO payments_away"));
     m_screen->reload();
     QVERIFY(barText(m_screen).startsWith(QStringLiteral("Error loading fees: ")));
     QVERIFY(!m_screen->isLoading());
@@ -530,9 +530,9 @@ void TstFeeCollectionScreen::failures_keepTheListsAndShowARedBar()
     QCOMPARE(m_screen->tabBar()->tabText(FeeCollectionScreen::DueTab), QStringLiteral("Due (1)"));
 
     // A reminder that cannot be stored says so and changes nothing.
-    db().rawExecute(QStringLiteral("ALTER TABLE payments_away RENAME TO payments"));
-    db().rawExecute(QStringLiteral("CREATE TRIGGER no_reminders BEFORE UPDATE OF fee_reminded ON members "
-                                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    db().exec(QStringLiteral("ALTER TABLE payments_away RENAME TO payments"));
+    db().exec(QStringLiteral("CREATE TRIGGER no_reminders BEFORE UPDATE OF fee_reminded ON members "
+                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     m_screen->sendReminder(m_screen->dueModel()->memberAt(0));
     QCOMPARE(reminded(ali), 0);
     const QStringList waiting = MessageBar::forWindow(m_screen)->pendingTexts();
@@ -544,13 +544,13 @@ void TstFeeCollectionScreen::failures_keepTheListsAndShowARedBar()
 void TstFeeCollectionScreen::failedFirstLoad_offersARetry()
 {
     addMember({1, QStringLiteral("Ali"), QStringLiteral("2025-03-01")});
-    db().rawExecute(QStringLiteral("ALTER TABLE members RENAME TO members_away"));
+    db().exec(QStringLiteral("ALTER TABLE members RENAME TO members_away"));
     QVERIFY(openScreen());
     auto *failed = qobject_cast<EmptyState *>(m_screen->shownBody());
     QVERIFY(failed);
     QCOMPARE(failed->title(), QStringLiteral("Fees could not be loaded"));
     QVERIFY(barText(m_screen).startsWith(QStringLiteral("Error loading fees: ")));
-    db().rawExecute(QStringLiteral("ALTER TABLE members_away RENAME TO members"));
+    db().exec(QStringLiteral("ALTER TABLE members_away RENAME TO members"));
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
     QCOMPARE(m_screen->dueModel()->rowCount(), 1);
     QCOMPARE(m_screen->shownDuePage(), m_screen->dueList());

@@ -8,30 +8,30 @@
 
 #include <memory>
 
-#include "shell/page_stack.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
-#include "platform/image_picker.h"
+#include "fees/payment.h"
 #include "kit/app_theme.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
 #include "kit/bottom_sheet.h"
 #include "kit/calendar_grid.h"
 #include "kit/date_picker.h"
 #include "kit/message_bar.h"
 #include "kit/text_field.h"
 #include "kit/toggle_switch.h"
-#include "fees/payment.h"
-#include "members/member_repository.h"
 #include "members/add_member_screen.h"
 #include "members/collection_summary.h"
+#include "members/member_repository.h"
 #include "members/photo_button.h"
 #include "members/photo_sheet.h"
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
 #include "members/start_date_field.h"
+#include "platform/image_picker.h"
+#include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
 #include "support/widget_fixture.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ DatabaseHelper &db()
 
 int countOf(const QString &table)
 {
-    return db()
-        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)
+    return readMaps(db().exec(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table))
         .first()
         .value(QStringLiteral("n"))
         .toInt();
@@ -53,7 +52,7 @@ QList<Payment> paymentsOf(qint64 memberId)
 {
     QList<Payment> payments;
     const Rows rows =
-        db().query(QStringLiteral("payments"), QStringLiteral("member_id = ?"), {memberId}, QStringLiteral("id ASC"));
+        readMaps(db().exec(QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY id ASC"), {memberId}));
     for (const Row &row : rows)
         payments.append(Payment::fromMap(row));
     return payments;
@@ -296,9 +295,9 @@ void TstAddMemberScreen::registration_failingMidwayLeavesNothing_data()
 void TstAddMemberScreen::registration_failingMidwayLeavesNothing()
 {
     QFETCH(QString, failingType);
-    db().rawExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON payments WHEN NEW.payment_type = '%1' "
-                                   "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
-                        .arg(failingType));
+    db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON payments WHEN NEW.payment_type = '%1' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                  .arg(failingType));
     AddMemberScreen *form = open();
     fill(form, QStringLiteral("Ayesha"), QStringLiteral("03123456789"));
     cardNamed(form, QStringLiteral("Basic Monthly"))->click();
@@ -318,7 +317,7 @@ void TstAddMemberScreen::registration_failingMidwayLeavesNothing()
     QCOMPARE(MessageBar::forWindow(window())->currentKind(), MessageBar::Kind::Error);
 
     // Once the cause is gone, the same form saves.
-    db().rawExecute(QStringLiteral("DROP TRIGGER refuse"));
+    db().exec(QStringLiteral("DROP TRIGGER refuse"));
     form->save();
     QCOMPARE(countOf(QStringLiteral("members")), 1);
     QCOMPARE(countOf(QStringLiteral("payments")), 2);
@@ -328,7 +327,7 @@ void TstAddMemberScreen::registration_failingMidwayLeavesNothing()
 void TstAddMemberScreen::registration_failingWelcomeKeepsTheMember()
 {
     // The settings store cannot be read: the welcome is lost, the registration is not.
-    db().rawExecute(QStringLiteral("ALTER TABLE settings RENAME TO settings_gone"));
+    db().exec(QStringLiteral("ALTER TABLE settings RENAME TO settings_gone"));
     AddMemberScreen *form = open();
     fill(form, QStringLiteral("Ayesha"), QStringLiteral("03123456789"));
     cardNamed(form, QStringLiteral("Basic Monthly"))->click();
@@ -415,7 +414,7 @@ void TstAddMemberScreen::missingPlan_isRefusedWhilePlansExist()
 
 void TstAddMemberScreen::noActivePlans_savesTheDefaults()
 {
-    db().rawExecute(QStringLiteral("UPDATE plans SET is_active = 0"));
+    db().exec(QStringLiteral("UPDATE plans SET is_active = 0"));
     AddMemberScreen *form = open();
     QVERIFY(form->planPicker()->isEmpty());
     fill(form, QStringLiteral("Ali"), QStringLiteral("03123456789"));
@@ -531,16 +530,16 @@ void TstAddMemberScreen::summary_showsWhatIsBooked()
     fill(form, QStringLiteral("Ali"), QStringLiteral("03123456789"));
     form->welcomeSwitch()->setChecked(false);
     form->save();
-    const QList<Rows::value_type> sum =
-        db().rawQuery(QStringLiteral("SELECT SUM(amount) AS total FROM payments WHERE payment_date = '2025-03-05'"));
+    const QList<Rows::value_type> sum = readMaps(
+        db().exec(QStringLiteral("SELECT SUM(amount) AS total FROM payments WHERE payment_date = '2025-03-05'")));
     QCOMPARE(CurrencyFormatter::format(sum.first().value(QStringLiteral("total")).toDouble()), total);
 }
 
 void TstAddMemberScreen::edit_changesDetailsOnly()
 {
     const Member member = storedMember(QStringLiteral("expired"), QStringLiteral("2025-02-20"));
-    db().rawExecute(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
-                    {*member.id});
+    db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
+              {*member.id});
     const Member before = *MemberRepository().getMemberById(*member.id);
     const int paymentsBefore = countOf(QStringLiteral("payments"));
 

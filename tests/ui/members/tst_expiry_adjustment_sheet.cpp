@@ -11,15 +11,15 @@
 #include <memory>
 
 #include "database/database_helper.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
 #include "kit/busy_button.h"
 #include "kit/calendar_grid.h"
 #include "kit/date_picker.h"
 #include "kit/message_bar.h"
-#include "members/member_repository.h"
 #include "members/expiry_adjustment_sheet.h"
+#include "members/member_repository.h"
 #include "support/widget_fixture.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
 
 // Today is 2025-03-05 10:00 (TestEnv).
 class TstExpiryAdjustmentSheet final : public QObject
@@ -77,14 +77,14 @@ Member addMember(const QString &expiry, const QString &status = QStringLiteral("
     m.expiresOn = expiry;
     m.status = status;
     Member stored = MemberRepository().addMember(m);
-    db().rawExecute(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
-                    {*stored.id});
+    db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
+              {*stored.id});
     return *MemberRepository().getMemberById(*stored.id);
 }
 
 Rows payments()
 {
-    return db().rawQuery(QStringLiteral("SELECT * FROM payments ORDER BY id"));
+    return readMaps(db().exec(QStringLiteral("SELECT * FROM payments ORDER BY id")));
 }
 
 QString text(const AdjustExpirySheet *sheet, const char *name)
@@ -378,8 +378,8 @@ void TstExpiryAdjustmentSheet::submit_failureKeepsTheSheetOpen()
     const Member member = addMember(daysFromToday(10));
     AdjustExpirySheet *sheet = openSheet(member);
     QVERIFY(sheet);
-    db().rawExecute(QStringLiteral("CREATE TEMP TRIGGER refuse_audit BEFORE INSERT ON payments "
-                                   "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_audit BEFORE INSERT ON payments "
+                             "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
     sheet->adjustDays(-30);
     sheet->reasonEdit()->setPlainText(QStringLiteral("Typo"));
     QTest::ignoreMessage(QtDebugMsg,
@@ -396,7 +396,7 @@ void TstExpiryAdjustmentSheet::submit_failureKeepsTheSheetOpen()
     QVERIFY(sheet->confirmButton()->isEnabled());
 
     // And it can be confirmed again.
-    db().rawExecute(QStringLiteral("DROP TRIGGER refuse_audit"));
+    db().exec(QStringLiteral("DROP TRIGGER refuse_audit"));
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_sheet || !m_sheet->isVisible());
     QCOMPARE(MemberRepository().getMemberById(*member.id)->expiresOn, QStringLiteral("2025-02-13"));

@@ -11,30 +11,30 @@
 
 #include <memory>
 
-#include "shell/page_stack.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
+#include "fees/payment_repository.h"
 #include "kit/app_theme.h"
-#include "utils/clock.h"
 #include "kit/badge.h"
 #include "kit/busy_button.h"
 #include "kit/stat_card.h"
 #include "kit/text_field.h"
 #include "kit/tone_menu.h"
-#include "fees/payment_repository.h"
+#include "members/add_member_screen.h"
 #include "members/collect_fee_form.h"
 #include "members/collect_fee_sheet.h"
-#include "members/member_repository.h"
-#include "members/add_member_screen.h"
 #include "members/expiry_adjustment_sheet.h"
 #include "members/info_card.h"
 #include "members/member_profile_screen.h"
+#include "members/member_repository.h"
 #include "members/profile_header_card.h"
 #include "members/reminder_dialog.h"
 #include "members/reminder_option_card.h"
+#include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
 #include "kit/empty_state.h"
 #include "support/widget_fixture.h"
+#include "utils/clock.h"
 
 using ProfileRules::Reminder;
 Q_DECLARE_METATYPE(Reminder)
@@ -253,11 +253,10 @@ void TstMemberProfileScreen::cards_showWhatTheMemberHas()
         pay(*member.id, 1000, QStringLiteral("2024-06-01"));
         pay(*member.id, 2500, QStringLiteral("2025-02-14"));
         // Joined ten days ago (today counts) and came five times: 50 %.
-        db().rawExecute(QStringLiteral("UPDATE members SET join_date = '2025-02-24' WHERE id = ?"), {*member.id});
+        db().exec(QStringLiteral("UPDATE members SET join_date = '2025-02-24' WHERE id = ?"), {*member.id});
         for (int day = 1; day <= 5; ++day)
-            db().rawExecute(
-                QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, '09:00')"),
-                {*member.id, QDate(2025, 3, day).toString(Qt::ISODate)});
+            db().exec(QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, '09:00')"),
+                      {*member.id, QDate(2025, 3, day).toString(Qt::ISODate)});
     }
     MemberProfileScreen *profile = openProfile(*member.id);
 
@@ -301,7 +300,7 @@ void TstMemberProfileScreen::texts_shownAsStored()
     extras.name = text;
     extras.notes = text;
     const Member member = addMember(20, QStringLiteral("active"), extras);
-    db().rawExecute(QStringLiteral("UPDATE members SET plan = ? WHERE id = ?"), {text, *member.id});
+    db().exec(QStringLiteral("UPDATE members SET plan = ? WHERE id = ?"), {text, *member.id});
     MemberProfileScreen *profile = openProfile(*member.id);
     QCOMPARE(profile->membershipCard()->value(QStringLiteral("Plan")), text);
     QCOMPARE(profile->header()->nameText(), text);
@@ -565,8 +564,8 @@ void TstMemberProfileScreen::failedLoad_keepsWhatIsShown()
 {
     const Member member = addMember(10);
     MemberProfileScreen *profile = openProfile(*member.id);
-    db().rawExecute(QStringLiteral("UPDATE members SET full_name = 'Renamed' WHERE id = ?"), {*member.id});
-    db().rawExecute(QStringLiteral("DROP TABLE attendance"));
+    db().exec(QStringLiteral("UPDATE members SET full_name = 'Renamed' WHERE id = ?"), {*member.id});
+    db().exec(QStringLiteral("DROP TABLE attendance"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading member profile: .*attendance")));
     profile->reload();
     QCOMPARE(profile->header()->nameText(), QStringLiteral("Ali Raza"));

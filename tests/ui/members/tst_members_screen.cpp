@@ -9,25 +9,25 @@
 
 #include <memory>
 
-#include "shell/app_startup.h"
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
-#include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
+#include "database/database_helper.h"
 #include "kit/app_theme.h"
 #include "kit/chip.h"
 #include "kit/message_bar.h"
 #include "kit/text_field.h"
 #include "kit/tile_list_view.h"
-#include "members/member_repository.h"
 #include "members/add_member_screen.h"
 #include "members/member_profile_screen.h"
+#include "members/member_repository.h"
 #include "members/members_screen.h"
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
-#include "shell/main_nav.h"
-#include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
+#include "shell/app_startup.h"
+#include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
+#include "support/widget_fixture.h"
 
 using Filter = MemberListModel::Filter;
 
@@ -49,8 +49,7 @@ Member addMember(int roll, const QString &name, const QString &status, const QSt
 
 int memberCount()
 {
-    return DatabaseHelper::instance()
-        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM members"))
+    return readMaps(DatabaseHelper::instance().exec(QStringLiteral("SELECT COUNT(*) AS n FROM members")))
         .first()
         .value(QStringLiteral("n"))
         .toInt();
@@ -224,8 +223,8 @@ void TstMembersScreen::tile_opensItsPageAndTheListComesBackInPlace()
     QVERIFY(page->member());
     QCOMPARE(page->member()->fullName, QStringLiteral("Member 41"));
     // The member changes while its page is open.
-    DatabaseHelper::instance().rawExecute(QStringLiteral("UPDATE members SET full_name = ? WHERE id = ?"),
-                                          {QStringLiteral("Member Forty-One"), *page->member()->id});
+    DatabaseHelper::instance().exec(QStringLiteral("UPDATE members SET full_name = ? WHERE id = ?"),
+                                    {QStringLiteral("Member Forty-One"), *page->member()->id});
     m_stack->pop();
     QCOMPARE(m_stack->depth(), 0);
     QCOMPARE(screen->reloadCount(), reloads + 1);
@@ -249,7 +248,7 @@ void TstMembersScreen::failedLoad_keepsTheListShown()
     MembersScreen *screen = openScreen();
     QVERIFY(screen);
     QCOMPARE(screen->model()->rowCount(), 1);
-    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE members RENAME TO members_gone"));
+    DatabaseHelper::instance().exec(QStringLiteral("ALTER TABLE members RENAME TO members_gone"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error loading members: ")));
     screen->reload();
     QCOMPARE(screen->model()->rowCount(), 1);
@@ -281,7 +280,7 @@ void TstMembersScreen::failedSweep_stillShowsTheMembers()
 
     addMember(1, QStringLiteral("Fine"), QStringLiteral("active"), QStringLiteral("2025-04-01"));
     addMember(2, QStringLiteral("Ended Yesterday"), QStringLiteral("active"), QStringLiteral("2025-03-04"));
-    DatabaseHelper::instance().rawExecute(fault);
+    DatabaseHelper::instance().exec(fault);
     // The sweep is a write: it fails, is logged, and the reading goes on.
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Status sweep failed: .+")));
     MembersScreen *screen = openScreen();
@@ -294,7 +293,7 @@ void TstMembersScreen::failedSweep_stillShowsTheMembers()
     QCOMPARE(screen->chip(Filter::Expired)->text(), QStringLiteral("Expired (0)"));
     QCOMPARE(MessageBar::forWindow(screen), nullptr);
 
-    DatabaseHelper::instance().rawExecute(mend);
+    DatabaseHelper::instance().exec(mend);
     screen->reload();
     QCOMPARE(screen->chip(Filter::Expired)->text(), QStringLiteral("Expired (1)"));
 }

@@ -16,8 +16,8 @@
 #include "kit/message_bar.h"
 #include "kit/segmented_control.h"
 #include "kit/text_field.h"
-#include "packages/plan_repository.h"
 #include "packages/package_form_sheet.h"
+#include "packages/plan_repository.h"
 #include "support/widget_fixture.h"
 
 class TestPackageFormSheet final : public QObject
@@ -385,7 +385,7 @@ void TestPackageFormSheet::failedWriteKeepsTheSheetOpen()
     QVERIFY(form);
     form->nameField()->setText(QStringLiteral("Gold"));
     form->feeField()->setText(QStringLiteral("3000"));
-    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE plans RENAME TO plans_away"));
+    DatabaseHelper::instance().exec(QStringLiteral("ALTER TABLE plans RENAME TO plans_away"));
 
     form->save();
     QVERIFY(m_sheet->isVisible());
@@ -401,7 +401,7 @@ void TestPackageFormSheet::failedWriteKeepsTheSheetOpen()
     QCOMPARE(m_savedCalls, 0);
 
     // Once the table is back, the same sheet saves what was typed.
-    DatabaseHelper::instance().rawExecute(QStringLiteral("ALTER TABLE plans_away RENAME TO plans"));
+    DatabaseHelper::instance().exec(QStringLiteral("ALTER TABLE plans_away RENAME TO plans"));
     form->save();
     QCOMPARE(planNamed(QStringLiteral("Gold")).price, 3000.0);
     QCOMPARE(m_savedCalls, 1);

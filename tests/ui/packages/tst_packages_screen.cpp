@@ -21,10 +21,10 @@
 #include "kit/text_field.h"
 #include "kit/tone_menu.h"
 #include "members/member_repository.h"
-#include "packages/plan_repository.h"
 #include "packages/package_card.h"
 #include "packages/package_form_sheet.h"
 #include "packages/packages_screen.h"
+#include "packages/plan_repository.h"
 #include "support/widget_fixture.h"
 
 class TestPackagesScreen final : public QObject
@@ -58,8 +58,8 @@ private:
     static QStringList names(const PackagesScreen *screen);
     static QAction *menuEntry(PackageCard *card, const QString &text);
     DialogFrame *shownDialog() const;
-    static void breakPlansTable() { DatabaseHelper::instance().rawExecute("ALTER TABLE plans RENAME TO plans_away"); }
-    static void mendPlansTable() { DatabaseHelper::instance().rawExecute("ALTER TABLE plans_away RENAME TO plans"); }
+    static void breakPlansTable() { DatabaseHelper::instance().exec("ALTER TABLE plans RENAME TO plans_away"); }
+    static void mendPlansTable() { DatabaseHelper::instance().exec("ALTER TABLE plans_away RENAME TO plans"); }
     MessageBar::Kind lastMessageKind() const;
     QString lastMessage() const;
 

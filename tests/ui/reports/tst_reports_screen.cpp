@@ -7,21 +7,21 @@
 
 #include <memory>
 
-#include "shell/app_startup.h"
-#include "shell/travik_app.h"
-#include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
+#include "database/database_helper.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
 #include "kit/revenue_chart.h"
 #include "kit/segmented_control.h"
 #include "kit/stat_card.h"
+#include "navigation/main_screens.h"
 #include "reports/export_card.h"
 #include "reports/insight_card.h"
 #include "reports/reports_screen.h"
+#include "shell/app_startup.h"
 #include "shell/main_nav.h"
+#include "shell/travik_app.h"
 #include "support/widget_fixture.h"
-#include "navigation/main_screens.h"
 
 using Insight = ReportsScreen::Insight;
 using Stat = ReportsScreen::Stat;
@@ -73,7 +73,7 @@ void TestReportsScreen::init()
     pay(4000, "2025-03-02", "joining");
     pay(9000, "2025-03-10");
     pay(2000, "2025-03-15");
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         "INSERT INTO attendance (member_id, date, checked_in_at) VALUES (1, '2025-03-15', '07:30')");
 }
 
@@ -95,7 +95,7 @@ void TestReportsScreen::addMember(const QString &plan, const QString &status, co
 {
     static int roll = 0;
     ++roll;
-    DatabaseHelper::instance().rawExecute(
+    DatabaseHelper::instance().exec(
         "INSERT INTO members (uuid, roll_no, full_name, phone, plan, monthly_fee, join_date, expiry_date, status, "
         "created_at, updated_at) VALUES (?, ?, ?, '03001234567', ?, 2500, ?, '2025-05-01', ?, ?, ?)",
         {QStringLiteral("uuid-%1").arg(roll), roll, QStringLiteral("Member %1").arg(roll), plan, joinDate, status,
@@ -104,9 +104,9 @@ void TestReportsScreen::addMember(const QString &plan, const QString &status, co
 
 void TestReportsScreen::pay(double amount, const QString &date, const QString &type)
 {
-    DatabaseHelper::instance().rawExecute("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                          "payment_date, created_at) VALUES (1, ?, ?, 'cash', ?, ?)",
-                                          {amount, type, date, date + " 10:00:00"});
+    DatabaseHelper::instance().exec("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+                                    "payment_date, created_at) VALUES (1, ?, ?, 'cash', ?, ?)",
+                                    {amount, type, date, date + " 10:00:00"});
 }
 
 void TestReportsScreen::showsTheFigures()
@@ -192,9 +192,9 @@ void TestReportsScreen::periodSelectorByKeyboard()
 
 void TestReportsScreen::emptyGymShowsZerosAndNoChart()
 {
-    DatabaseHelper::instance().rawExecute("DELETE FROM attendance");
-    DatabaseHelper::instance().rawExecute("DELETE FROM payments");
-    DatabaseHelper::instance().rawExecute("DELETE FROM members");
+    DatabaseHelper::instance().exec("DELETE FROM attendance");
+    DatabaseHelper::instance().exec("DELETE FROM payments");
+    DatabaseHelper::instance().exec("DELETE FROM members");
     ReportsScreen *screen = openScreen();
     QVERIFY(screen);
     QCOMPARE(screen->revenueValue()->text(), QStringLiteral("Rs. 0"));
@@ -268,7 +268,7 @@ void TestReportsScreen::layoutFollowsTheWindow()
 
 void TestReportsScreen::topPackageOpensPackages()
 {
-    DatabaseHelper::instance().rawExecute("UPDATE members SET status = 'expired'");
+    DatabaseHelper::instance().exec("UPDATE members SET status = 'expired'");
     m_app = std::make_unique<TravikApp>(&createMainScreen);
     m_app->resize(1280, 800);
     QVERIFY(WidgetFixture::show(m_app.get()));
@@ -298,7 +298,7 @@ void TestReportsScreen::failedLoadKeepsTheFigures()
 {
     ReportsScreen *screen = openScreen();
     QVERIFY(screen);
-    DatabaseHelper::instance().rawExecute("ALTER TABLE payments RENAME TO payments_away");
+    DatabaseHelper::instance().exec("ALTER TABLE payments RENAME TO payments_away");
     screen->setPeriod(ReportPeriod::Week);
 
     QVERIFY(!screen->isLoading());
@@ -311,14 +311,14 @@ void TestReportsScreen::failedLoadKeepsTheFigures()
     QCOMPARE(bar->currentKind(), MessageBar::Kind::Error);
     QVERIFY(bar->currentText().startsWith(QStringLiteral("Could not load the reports: ")));
 
-    DatabaseHelper::instance().rawExecute("ALTER TABLE payments_away RENAME TO payments");
+    DatabaseHelper::instance().exec("ALTER TABLE payments_away RENAME TO payments");
     screen->reload();
     QCOMPARE(screen->revenueValue()->text(), QStringLiteral("Rs. 11,000"));
 }
 
 void TestReportsScreen::failedFirstLoadOffersARetry()
 {
-    DatabaseHelper::instance().rawExecute("ALTER TABLE payments RENAME TO payments_away");
+    DatabaseHelper::instance().exec("ALTER TABLE payments RENAME TO payments_away");
     ReportsScreen *screen = openScreen();
     QVERIFY(screen);
     QVERIFY(!screen->isLoading());
@@ -326,7 +326,7 @@ void TestReportsScreen::failedFirstLoadOffersARetry()
     QVERIFY(!screen->revenueValue()->isVisible());
     QTRY_VERIFY(MessageBar::forWindow(m_ui->window()) != nullptr);
 
-    DatabaseHelper::instance().rawExecute("ALTER TABLE payments_away RENAME TO payments");
+    DatabaseHelper::instance().exec("ALTER TABLE payments_away RENAME TO payments");
     screen->reload();
     QVERIFY(screen->revenueValue()->isVisible());
     QCOMPARE(screen->revenueValue()->text(), QStringLiteral("Rs. 15,000"));

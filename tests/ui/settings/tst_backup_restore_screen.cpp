@@ -18,30 +18,30 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "shell/app_startup.h"
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
+#include "backup/auto_backup_service.h"
+#include "dashboard/dashboard_screen.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
-#include "backup/auto_backup_service.h"
+#include "expenses/expense_repository.h"
 #include "export/export_service.h"
+#include "kit/confirm_dialog.h"
 #include "kit/elided_label.h"
 #include "kit/toggle_switch.h"
-#include "dashboard/dashboard_screen.h"
-#include "expenses/expense_repository.h"
+#include "navigation/main_screens.h"
 #include "settings/auto_backup_card.h"
 #include "settings/backup_restore_settings_screen.h"
 #include "settings/busy_overlay.h"
-#include "kit/confirm_dialog.h"
 #include "settings/option_card.h"
 #include "settings/settings_categories.h"
 #include "settings/settings_screen.h"
-#include "support/message_texts.h"
+#include "shell/app_startup.h"
 #include "shell/main_nav.h"
+#include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
+#include "shell/travik_app.h"
+#include "support/message_texts.h"
 #include "support/settings_test_data.h"
 #include "support/widget_fixture.h"
-#include "navigation/main_screens.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ QString TestBackupRestoreScreen::makeBackup(const QString &name, const QString &
     QFile::remove(path);
     QFile::rename(written, path);
     Settings::gymName.write(before);
-    DatabaseHelper::instance().rawExecute(QStringLiteral("DELETE FROM expenses"));
+    DatabaseHelper::instance().exec(QStringLiteral("DELETE FROM expenses"));
     return path;
 }
 
@@ -208,7 +208,6 @@ void TestBackupRestoreScreen::cardShowsTheStoredSettings()
     QFETCH(QString, lastRunText);
     QFETCH(bool, runNow);
 
-    DatabaseHelper &db = DatabaseHelper::instance();
     const std::pair<QString, std::optional<QString>> stored[] = {
         {Settings::autoBackupEnabled.name(), enabled},
         {Settings::autoBackupPath.name(), path},
@@ -217,7 +216,7 @@ void TestBackupRestoreScreen::cardShowsTheStoredSettings()
     };
     for (const auto &[key, value] : stored) {
         if (value)
-            db.setSetting(key, *value);
+            Settings::set(key, *value);
     }
     BackupRestoreSettingsScreen *page = openPage();
     QVERIFY(page != nullptr);
@@ -245,7 +244,7 @@ void TestBackupRestoreScreen::switchingOnWithoutAFolderMakesNoCopy()
     QVERIFY(page != nullptr);
     AutoBackupCard *card = page->autoBackupCard();
     QTest::mouseClick(card->toggle(), Qt::LeftButton);
-    QCOMPARE(DatabaseHelper::instance().getSetting(Settings::autoBackupEnabled.name()), QStringLiteral("1"));
+    QCOMPARE(Settings::get(Settings::autoBackupEnabled.name()), QStringLiteral("1"));
     QVERIFY(AutoBackupService::instance().isRunning());
     QVERIFY(card->details()->isVisible());
     QVERIFY(!card->runNowButton()->isVisibleTo(card));
@@ -255,7 +254,7 @@ void TestBackupRestoreScreen::switchingOnWithoutAFolderMakesNoCopy()
     // The keyboard turns it off again.
     card->toggle()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(card->toggle(), Qt::Key_Space);
-    QCOMPARE(DatabaseHelper::instance().getSetting(Settings::autoBackupEnabled.name()), QStringLiteral("0"));
+    QCOMPARE(Settings::get(Settings::autoBackupEnabled.name()), QStringLiteral("0"));
     QVERIFY(!AutoBackupService::instance().isRunning());
     QVERIFY(!card->details()->isVisible());
 }
@@ -591,7 +590,7 @@ void TestBackupRestoreScreen::restore()
         QCOMPARE(expenses.first().title, QStringLiteral("Only in the backup"));
     } else {
         QCOMPARE(expenses.size(), 0);
-        QCOMPARE(DatabaseHelper::instance().rawQuery("SELECT id FROM members").size(), 3);
+        QCOMPARE(readMaps(DatabaseHelper::instance().exec("SELECT id FROM members")).size(), 3);
     }
     // The replaced data is kept beside the database.
     const QStringList kept = QDir(m_ui->env().dataFolder()).entryList({"travik_before_restore_*.db"});

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "shell/page_stack.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/busy_button.h"
@@ -19,8 +18,9 @@
 #include "settings/settings_categories.h"
 #include "settings/template_card.h"
 #include "settings/whatsapp_templates_settings_screen.h"
-#include "support/message_texts.h"
+#include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
+#include "support/message_texts.h"
 #include "support/widget_fixture.h"
 
 namespace {
@@ -32,12 +32,12 @@ DatabaseHelper &db()
 
 void removeSetting(const QString &key)
 {
-    db().rawExecute(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
+    db().exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
 }
 
 std::optional<QString> stored(const QString &key)
 {
-    return db().getSetting(key);
+    return Settings::get(key);
 }
 
 } // namespace
@@ -149,10 +149,10 @@ void TestSettingsPages::aFailedWriteIsReportedAndTheButtonComesBack()
 
     SettingsPage *page = SettingsCategories::createPage(category, false);
     m_stack->push(page);
-    const QMap<QString, QString> before = db().getAllSettings();
-    db().rawExecute(QStringLiteral("PRAGMA query_only = 1"));
+    const QMap<QString, QString> before = Settings::all();
+    db().exec(QStringLiteral("PRAGMA query_only = 1"));
     page->save();
-    db().rawExecute(QStringLiteral("PRAGMA query_only = 0"));
+    db().exec(QStringLiteral("PRAGMA query_only = 0"));
 
     const QStringList messages = messageTexts(m_stack);
     QCOMPARE(messages.size(), 1);
@@ -162,7 +162,7 @@ void TestSettingsPages::aFailedWriteIsReportedAndTheButtonComesBack()
     QVERIFY(button->isEnabled());
     QVERIFY(!button->isBusy());
     QCOMPARE(button->text(), button->label());
-    QCOMPARE(db().getAllSettings(), before);
+    QCOMPARE(Settings::all(), before);
 }
 
 void TestSettingsPages::profileLoadsEveryKeyMissingOnesEmpty()

@@ -10,10 +10,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "shell/page_stack.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
-#include "utils/formatters.h"
 #include "kit/progress.h"
 #include "kit/text_field.h"
 #include "settings/category_button.h"
@@ -22,10 +20,12 @@
 #include "settings/retention_settings_screen.h"
 #include "settings/settings_categories.h"
 #include "settings/settings_screen.h"
-#include "support/message_texts.h"
+#include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
+#include "support/message_texts.h"
 #include "support/settings_test_data.h"
 #include "support/widget_fixture.h"
+#include "utils/formatters.h"
 
 class TestSettingsScreen final : public QObject
 {
@@ -153,11 +153,11 @@ void TestSettingsScreen::overviewBadgesAndName()
     QFETCH(QString, graceBadge);
 
     DatabaseHelper &db = DatabaseHelper::instance();
-    db.rawExecute("DELETE FROM settings WHERE key IN ('gym_name', 'deactivate_threshold_days')");
+    db.exec("DELETE FROM settings WHERE key IN ('gym_name', 'deactivate_threshold_days')");
     if (name)
         Settings::gymName.write(*name);
     if (grace)
-        db.setSetting(Settings::deactivateThresholdDays.name(), *grace);
+        Settings::set(Settings::deactivateThresholdDays.name(), *grace);
     if (revenue > 0)
         SettingsTestData::addPayment(revenue, "2025-02-01");
     if (expenses > 0)
@@ -176,7 +176,7 @@ void TestSettingsScreen::overviewBadgesAndName()
 
 void TestSettingsScreen::aFailedOverviewStillShowsTheCategories()
 {
-    DatabaseHelper::instance().rawExecute("DROP TABLE expenses");
+    DatabaseHelper::instance().exec("DROP TABLE expenses");
     SettingsScreen *hub = openHub(800);
     QVERIFY(hub != nullptr);
     QTRY_COMPARE(messageTexts(hub).size(), 1);

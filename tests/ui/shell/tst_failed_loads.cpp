@@ -239,7 +239,7 @@ void TestFailedLoads::failedFirstLoadShowsWhyAndTryAgainShowsTheData()
     const qint64 ali = addDueMember();
     addExpense();
     // Table names are the test's own constants, never user text.
-    db().rawExecute(QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(table));
+    db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(table));
 
     const Probe probe = open(screen, ali);
     QVERIFY(probe.screen != nullptr);
@@ -259,7 +259,7 @@ void TestFailedLoads::failedFirstLoadShowsWhyAndTryAgainShowsTheData()
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
     QCOMPARE(probe.shown(), failed);
 
-    db().rawExecute(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(table));
+    db().exec(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(table));
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
     QVERIFY(probe.shown() != failed);
     QVERIFY(probe.showsData());
