@@ -37,6 +37,7 @@
 #include "fees/revenue_header.h"
 #include "members/member_repository.h"
 #include "members/member_profile_screen.h"
+#include "support/tile_click.h"
 #include "support/widget_fixture.h"
 
 using OptAmount = std::optional<double>;
@@ -146,7 +147,6 @@ private slots:
 private:
     FeeCollectionScreen *openScreen();
     AdvancedFilterDialog *openDialog();
-    void clickAction(int row, int action);
 
     std::unique_ptr<WidgetFixture> m_ui;
     FeeCollectionScreen *m_screen = nullptr;
@@ -179,24 +179,6 @@ AdvancedFilterDialog *TstFeeCollectionScreen::openDialog()
 {
     QTest::mouseClick(m_screen->filterBar()->advancedButton(), Qt::LeftButton);
     return m_ui->window()->findChild<AdvancedFilterDialog *>();
-}
-
-void TstFeeCollectionScreen::clickAction(int row, int action)
-{
-    TileListView *list = m_screen->dueList();
-    const QModelIndex index = m_screen->dueModel()->index(row);
-    list->scrollTo(index);
-    QStyleOptionViewItem option;
-    option.rect = list->visualRect(index);
-    const TileActions actions = index.data(TileRoles::Actions).value<TileActions>();
-    const QList<QRect> rects = list->tileDelegate()->actionRects(option, index);
-    for (int i = 0; i < actions.size(); ++i) {
-        if (actions.at(i).id == action) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rects.at(i).center());
-            return;
-        }
-    }
-    QFAIL("no such button on the tile");
 }
 
 void TstFeeCollectionScreen::load_todaysTakingsTheDueListAndItsCount()
@@ -261,7 +243,7 @@ void TstFeeCollectionScreen::remind_opensWhatsAppAndMovesTheMemberBehind()
     QVERIFY(openScreen());
     QCOMPARE(titles(m_screen->dueModel()), (QStringList{QStringLiteral("Ali Khan"), QStringLiteral("Sara")}));
 
-    clickAction(0, DueListModel::RemindAction);
+    QVERIFY(TileClick::clickAction(m_screen->dueList(), 0, DueListModel::RemindAction));
     QCOMPARE(m_ui->env().urlOpener().asked.size(), 1);
     const QUrl link = m_ui->env().urlOpener().asked.first();
     QCOMPARE(link.path(), QStringLiteral("/923450000007"));
@@ -565,7 +547,7 @@ void TstFeeCollectionScreen::collect_opensTheSheetAndReloadsAfterThePayment()
     m_ui->env().urlOpener().openable = false;
 
     // Closed without confirming: nothing written, nothing reloaded.
-    clickAction(1, DueListModel::CollectAction);
+    QVERIFY(TileClick::clickAction(m_screen->dueList(), 1, DueListModel::CollectAction));
     auto *sheet = m_ui->window()->findChild<QuickCollectSheet *>();
     QVERIFY(sheet);
     QCOMPARE(sheet->form()->amountField()->text(), QStringLiteral("2500"));
@@ -574,7 +556,7 @@ void TstFeeCollectionScreen::collect_opensTheSheetAndReloadsAfterThePayment()
     QTRY_VERIFY(m_ui->window()->findChild<QuickCollectSheet *>() == nullptr);
     QCOMPARE(m_screen->reloadCount(), reloads);
 
-    clickAction(1, DueListModel::CollectAction);
+    QVERIFY(TileClick::clickAction(m_screen->dueList(), 1, DueListModel::CollectAction));
     sheet = m_ui->window()->findChild<QuickCollectSheet *>();
     QVERIFY(sheet);
     sheet->form()->confirm();

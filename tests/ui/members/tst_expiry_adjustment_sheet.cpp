@@ -19,6 +19,7 @@
 #include "kit/message_bar.h"
 #include "members/member_repository.h"
 #include "members/expiry_adjustment_sheet.h"
+#include "support/date_picker_driver.h"
 #include "support/widget_fixture.h"
 
 // Today is 2025-03-05 10:00 (TestEnv).
@@ -97,14 +98,7 @@ QString tone(const QLabel *label)
     return label->property("tone").toString();
 }
 
-DatePickerDialog *openPicker()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *picker = qobject_cast<DatePickerDialog *>(top); picker != nullptr && picker->isVisible())
-            return picker;
-    }
-    return nullptr;
-}
+using DatePickerDriver::openPicker;
 
 } // namespace
 
@@ -239,12 +233,7 @@ void TstExpiryAdjustmentSheet::pickDate_replacesOrKeeps()
     QCOMPARE(picker->selectedDate(), QDate(2025, 3, 22));
     QCOMPARE(picker->calendar()->firstDate(), QDate(2024, 3, 5));
     QCOMPARE(picker->calendar()->lastDate(), QDate(2030, 3, 4));
-    if (picked.isValid()) {
-        QVERIFY(picker->setSelectedDate(picked));
-        QTest::mouseClick(picker->okButton(), Qt::LeftButton);
-    } else {
-        picker->reject();
-    }
+    QVERIFY(DatePickerDriver::pickOrCancel(picker, picked));
     QTRY_VERIFY(openPicker() == nullptr);
     QCOMPARE(sheet->newDateLabel()->text(), newDate);
 }
