@@ -49,6 +49,9 @@ MemberSeed &MemberSeed::named(const QString &name)
 MemberSeed &MemberSeed::roll(int rollNo)
 {
     m_member.rollNo = rollNo;
+    // The repository numbers a member without one; a seeded 0 stays 0.
+    if (rollNo < 1)
+        m_after.insert(QStringLiteral("roll_no"), rollNo);
     return *this;
 }
 MemberSeed &MemberSeed::phone(const QString &phone)
@@ -112,6 +115,11 @@ MemberSeed &MemberSeed::created(const QString &stamp)
     m_after.insert(QStringLiteral("updated_at"), stamp);
     return *this;
 }
+MemberSeed &MemberSeed::updated(const QString &stamp)
+{
+    m_after.insert(QStringLiteral("updated_at"), stamp);
+    return *this;
+}
 MemberSeed &MemberSeed::reminded(int flag)
 {
     m_after.insert(QStringLiteral("fee_reminded"), flag);
@@ -120,6 +128,12 @@ MemberSeed &MemberSeed::reminded(int flag)
 MemberSeed &MemberSeed::dismissed(int flag)
 {
     m_after.insert(QStringLiteral("notification_dismissed"), flag);
+    return *this;
+}
+
+MemberSeed &MemberSeed::set(const QString &column, const QVariant &value)
+{
+    m_after.insert(column, value);
     return *this;
 }
 
@@ -212,8 +226,7 @@ VisitSeed &VisitSeed::in(const QVariant &time)
 }
 VisitSeed &VisitSeed::out(const QVariant &time)
 {
-    const bool none = time.isNull() || time.toString().isEmpty();
-    m_columns.insert(QStringLiteral("checked_out_at"), none ? QVariant() : time);
+    m_columns.insert(QStringLiteral("checked_out_at"), time);
     return *this;
 }
 

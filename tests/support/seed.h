@@ -29,11 +29,12 @@ QString phoneFor(const QString &prefix, int number);
 class MemberSeed
 {
 public:
-    // Ali Raza, roll 0 (the next free one), 03001234567, Basic Monthly at
+    // Ali Raza, the next free roll number, 03001234567, Basic Monthly at
     // 2500, joined 2025-01-01, active until 2025-04-01.
     MemberSeed();
 
     MemberSeed &named(const QString &name);
+    // Unnamed, the next free number; a named 0 or less is stored as it is.
     MemberSeed &roll(int rollNo);
     MemberSeed &phone(const QString &phone);
     MemberSeed &plan(const QString &plan);
@@ -48,8 +49,11 @@ public:
     MemberSeed &uuid(const QString &uuid);
     // created_at and updated_at both.
     MemberSeed &created(const QString &stamp);
+    MemberSeed &updated(const QString &stamp);
     MemberSeed &reminded(int flag = 1);
     MemberSeed &dismissed(int flag = 1);
+    // Any other column, written after the insert.
+    MemberSeed &set(const QString &column, const QVariant &value);
 
     // The member as it is stored, read back when columns were set after the insert.
     Member add() const;
@@ -89,7 +93,7 @@ public:
 
     VisitSeed &on(const QString &date);
     VisitSeed &in(const QVariant &time);
-    // An empty or null time stores NULL: still inside.
+    // A null QVariant stores NULL: still inside.
     VisitSeed &out(const QVariant &time);
 
     qint64 add() const;

@@ -5,6 +5,7 @@
 #include "database/database_helper.h"
 #include "utils/formatters.h"
 #include "reports/report_repository.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 
 // The reports' figures on small gyms built row by row, on a pinned 15 March
@@ -59,11 +60,16 @@ void TstReportRepository::addMember(const QString &plan, const QString &status, 
 {
     static int roll = 0;
     ++roll;
-    DatabaseHelper::instance().rawExecute(
-        "INSERT INTO members (uuid, roll_no, full_name, phone, plan, monthly_fee, join_date, expiry_date, status, "
-        "created_at, updated_at) VALUES (?, ?, ?, '03001234567', ?, 2500, ?, '2025-04-01', ?, ?, ?)",
-        {QStringLiteral("uuid-%1").arg(roll), roll, QStringLiteral("Member %1").arg(roll), plan, joinDate, status,
-         joinDate + " 09:00:00", joinDate + " 09:00:00"});
+    Seed::member()
+        .uuid(QStringLiteral("uuid-%1").arg(roll))
+        .roll(roll)
+        .named(QStringLiteral("Member %1").arg(roll))
+        .plan(plan)
+        .joined(joinDate)
+        .expires(QStringLiteral("2025-04-01"))
+        .status(status)
+        .created(joinDate + QStringLiteral(" 09:00:00"))
+        .add();
 }
 
 void TstReportRepository::pay(double amount, const QString &date, const QString &type)

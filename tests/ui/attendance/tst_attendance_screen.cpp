@@ -37,6 +37,7 @@
 #include "utils/database_error.h"
 #include "database/scoped_connection.h"
 #include "support/date_picker_driver.h"
+#include "support/seed.h"
 #include "support/tile_click.h"
 #include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
@@ -55,25 +56,21 @@ DatabaseHelper &db()
 
 qint64 addMember(int roll, const QString &name, const QString &status = QStringLiteral("active"))
 {
-    Member m;
-    m.rollNo = roll;
-    m.fullName = name;
-    m.phone = QStringLiteral("0345%1").arg(roll, 7, 10, QLatin1Char('0'));
-    m.plan = QStringLiteral("Basic Monthly");
-    m.monthlyFee = 2500;
-    m.joinDate = QStringLiteral("2025-01-01");
-    m.expiresOn = status == QLatin1String("active") ? QStringLiteral("2025-04-01") : QStringLiteral("2025-03-01");
-    m.status = status;
-    return *MemberRepository().addMember(m).id;
+    return Seed::member()
+        .roll(roll)
+        .named(name)
+        .phone(Seed::phoneFor(QStringLiteral("0345"), roll))
+        .expires(status == QLatin1String("active") ? QStringLiteral("2025-04-01") : QStringLiteral("2025-03-01"))
+        .status(status)
+        .addId();
 }
 
 void addVisit(qint64 member, const QString &date, const QString &in, const QString &out = {})
 {
-    QVariantMap row{
-        {QStringLiteral("member_id"), member}, {QStringLiteral("date"), date}, {QStringLiteral("checked_in_at"), in}};
+    Seed::VisitSeed visit = Seed::visit(member).on(date).in(in);
     if (!out.isEmpty())
-        row.insert(QStringLiteral("checked_out_at"), out);
-    db().insert(QStringLiteral("attendance"), row);
+        visit.out(out);
+    visit.add();
 }
 
 // "in", "in-out" or "" for no record, with the times: "10:00", "10:00-11:05".

@@ -23,6 +23,7 @@
 #include "members/quick_collect_sheet.h"
 #include "members/member_repository.h"
 #include "support/date_picker_driver.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 
 using Variant = CollectFeeForm::Variant;
@@ -106,14 +107,14 @@ void TstCollectFeeSheets::cleanup()
 
 Member TstCollectFeeSheets::addMember(const QString &plan, const QString &expiry)
 {
-    Member m;
-    m.fullName = QStringLiteral("Sana Malik");
-    m.phone = QStringLiteral("0312 3456789");
-    m.plan = plan;
-    m.monthlyFee = 3000.0;
-    m.joinDate = QStringLiteral("2024-09-01");
-    m.expiresOn = expiry;
-    return MemberRepository().addMember(m);
+    return Seed::member()
+        .named(QStringLiteral("Sana Malik"))
+        .phone(QStringLiteral("0312 3456789"))
+        .plan(plan)
+        .fee(3000.0)
+        .joined(QStringLiteral("2024-09-01"))
+        .expires(expiry)
+        .add();
 }
 
 QDialog *TstCollectFeeSheets::openSheet(Variant variant, const Member &member)

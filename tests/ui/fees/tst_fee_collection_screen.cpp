@@ -37,6 +37,7 @@
 #include "fees/revenue_header.h"
 #include "members/member_repository.h"
 #include "members/member_profile_screen.h"
+#include "support/seed.h"
 #include "support/tile_click.h"
 #include "support/widget_fixture.h"
 
@@ -61,33 +62,21 @@ struct NewMember
 
 qint64 addMember(const NewMember &wanted)
 {
-    Member m;
-    m.rollNo = wanted.roll;
-    m.fullName = wanted.name;
-    m.phone = QStringLiteral("0345%1").arg(wanted.roll, 7, 10, QLatin1Char('0'));
-    m.plan = QStringLiteral("Basic Monthly");
-    m.monthlyFee = 2500;
-    m.joinDate = QStringLiteral("2025-01-01");
-    m.expiresOn = wanted.expiry;
-    m.status = wanted.status;
-    const qint64 id = *MemberRepository().addMember(m).id;
-    db().update(QStringLiteral("members"),
-                {{QStringLiteral("fee_reminded"), wanted.reminded},
-                 {QStringLiteral("notification_dismissed"), wanted.dismissed}},
-                QStringLiteral("id = ?"), {id});
-    return id;
+    return Seed::member()
+        .roll(wanted.roll)
+        .named(wanted.name)
+        .phone(Seed::phoneFor(QStringLiteral("0345"), wanted.roll))
+        .expires(wanted.expiry)
+        .status(wanted.status)
+        .reminded(wanted.reminded)
+        .dismissed(wanted.dismissed)
+        .addId();
 }
 
 void pay(qint64 member, const QString &type, double amount, const QString &date,
          const QString &method = QStringLiteral("cash"))
 {
-    Payment p;
-    p.memberId = member;
-    p.amount = amount;
-    p.paymentType = type;
-    p.paymentMethod = method;
-    p.paymentDate = date;
-    PaymentRepository().addPayment(p);
+    Seed::payment(member).type(type).amount(amount).on(date).method(method).months(1).add();
 }
 
 QStringList titles(const QAbstractItemModel *model)

@@ -20,6 +20,7 @@
 #include "members/member_repository.h"
 #include "members/expiry_adjustment_sheet.h"
 #include "support/date_picker_driver.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 
 // Today is 2025-03-05 10:00 (TestEnv).
@@ -69,18 +70,17 @@ QString daysFromToday(int days)
 
 Member addMember(const QString &expiry, const QString &status = QStringLiteral("active"))
 {
-    Member m;
-    m.fullName = QStringLiteral("Hamza Iqbal");
-    m.phone = QStringLiteral("03451234567");
-    m.plan = QStringLiteral("Quarterly Plan");
-    m.monthlyFee = 6500.0;
-    m.joinDate = QStringLiteral("2024-12-01");
-    m.expiresOn = expiry;
-    m.status = status;
-    Member stored = MemberRepository().addMember(m);
-    db().rawExecute(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
-                    {*stored.id});
-    return *MemberRepository().getMemberById(*stored.id);
+    return Seed::member()
+        .named(QStringLiteral("Hamza Iqbal"))
+        .phone(QStringLiteral("03451234567"))
+        .plan(QStringLiteral("Quarterly Plan"))
+        .fee(6500.0)
+        .joined(QStringLiteral("2024-12-01"))
+        .expires(expiry)
+        .status(status)
+        .dismissed()
+        .reminded()
+        .add();
 }
 
 Rows payments()

@@ -33,6 +33,7 @@
 #include "members/reminder_dialog.h"
 #include "members/reminder_option_card.h"
 #include "shell/screen_title_bar.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 
 using ProfileRules::Reminder;
@@ -95,19 +96,17 @@ struct Extras
 
 Member addMember(int daysLeft, const QString &status = QStringLiteral("active"), const Extras &extras = {})
 {
-    Member m;
-    m.fullName = extras.name;
-    m.phone = QStringLiteral("0300-1234567");
-    m.cnic = extras.cnic;
-    m.emergencyContact = extras.emergency;
-    m.notes = extras.notes;
-    m.plan = QStringLiteral("Basic Monthly");
-    m.joiningFee = 1000.0;
-    m.monthlyFee = 2500.0;
-    m.joinDate = QStringLiteral("2024-06-01");
-    m.expiresOn = Clock::today().addDays(daysLeft).toString(Qt::ISODate);
-    m.status = status;
-    return MemberRepository().addMember(m);
+    return Seed::member()
+        .named(extras.name)
+        .phone(QStringLiteral("0300-1234567"))
+        .cnic(extras.cnic)
+        .emergencyContact(extras.emergency)
+        .notes(extras.notes)
+        .joiningFee(1000.0)
+        .joined(QStringLiteral("2024-06-01"))
+        .expires(Clock::today().addDays(daysLeft).toString(Qt::ISODate))
+        .status(status)
+        .add();
 }
 
 void pay(qint64 memberId, double amount, const QString &date)

@@ -20,6 +20,7 @@
 #include "reports/insight_card.h"
 #include "reports/reports_screen.h"
 #include "shell/main_nav.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
 
@@ -95,11 +96,16 @@ void TestReportsScreen::addMember(const QString &plan, const QString &status, co
 {
     static int roll = 0;
     ++roll;
-    DatabaseHelper::instance().rawExecute(
-        "INSERT INTO members (uuid, roll_no, full_name, phone, plan, monthly_fee, join_date, expiry_date, status, "
-        "created_at, updated_at) VALUES (?, ?, ?, '03001234567', ?, 2500, ?, '2025-05-01', ?, ?, ?)",
-        {QStringLiteral("uuid-%1").arg(roll), roll, QStringLiteral("Member %1").arg(roll), plan, joinDate, status,
-         joinDate + " 09:00:00", joinDate + " 09:00:00"});
+    Seed::member()
+        .uuid(QStringLiteral("uuid-%1").arg(roll))
+        .roll(roll)
+        .named(QStringLiteral("Member %1").arg(roll))
+        .plan(plan)
+        .joined(joinDate)
+        .expires(QStringLiteral("2025-05-01"))
+        .status(status)
+        .created(joinDate + QStringLiteral(" 09:00:00"))
+        .add();
 }
 
 void TestReportsScreen::pay(double amount, const QString &date, const QString &type)
