@@ -155,6 +155,16 @@ Member MemberSeed::add() const
     return *members.getMemberById(*stored.id);
 }
 
+MemberSeed numberedJoiner(int n, const QString &joinDate)
+{
+    return member()
+        .uuid(QStringLiteral("uuid-%1").arg(n))
+        .roll(n)
+        .named(QStringLiteral("Member %1").arg(n))
+        .joined(joinDate)
+        .created(joinDate + QStringLiteral(" 09:00:00"));
+}
+
 PaymentSeed::PaymentSeed(qint64 memberId)
     : m_columns{{QStringLiteral("member_id"), memberId},
                 {QStringLiteral("amount"), 0.0},

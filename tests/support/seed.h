@@ -106,6 +106,10 @@ inline MemberSeed member()
 {
     return {};
 }
+// Member n of a numbered list ("Member 3", roll 3, uuid-3), registered on
+// the day they joined at 09:00.
+MemberSeed numberedJoiner(int n, const QString &joinDate);
+
 inline PaymentSeed payment(qint64 memberId)
 {
     return PaymentSeed(memberId);

@@ -111,12 +111,7 @@ Member addMember(int daysLeft, const QString &status = QStringLiteral("active"),
 
 void pay(qint64 memberId, double amount, const QString &date)
 {
-    Payment p;
-    p.memberId = memberId;
-    p.amount = amount;
-    p.paymentMethod = QStringLiteral("cash");
-    p.paymentDate = date;
-    PaymentRepository().addPayment(p);
+    Seed::payment(memberId).amount(amount).on(date).months(1).add();
 }
 
 template<typename Window> Window *shownWindow()
@@ -253,9 +248,7 @@ void TstMemberProfileScreen::cards_showWhatTheMemberHas()
         // Joined ten days ago (today counts) and came five times: 50 %.
         db().rawExecute(QStringLiteral("UPDATE members SET join_date = '2025-02-24' WHERE id = ?"), {*member.id});
         for (int day = 1; day <= 5; ++day)
-            db().rawExecute(
-                QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, '09:00')"),
-                {*member.id, QDate(2025, 3, day).toString(Qt::ISODate)});
+            Seed::visit(*member.id).on(QDate(2025, 3, day).toString(Qt::ISODate)).in(QStringLiteral("09:00")).add();
     }
     MemberProfileScreen *profile = openProfile(*member.id);
 

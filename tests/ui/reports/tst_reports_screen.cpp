@@ -95,24 +95,12 @@ ReportsScreen *TestReportsScreen::openScreen(const QSize &size)
 void TestReportsScreen::addMember(const QString &plan, const QString &status, const QString &joinDate)
 {
     static int roll = 0;
-    ++roll;
-    Seed::member()
-        .uuid(QStringLiteral("uuid-%1").arg(roll))
-        .roll(roll)
-        .named(QStringLiteral("Member %1").arg(roll))
-        .plan(plan)
-        .joined(joinDate)
-        .expires(QStringLiteral("2025-05-01"))
-        .status(status)
-        .created(joinDate + QStringLiteral(" 09:00:00"))
-        .add();
+    Seed::numberedJoiner(++roll, joinDate).plan(plan).expires(QStringLiteral("2025-05-01")).status(status).add();
 }
 
 void TestReportsScreen::pay(double amount, const QString &date, const QString &type)
 {
-    DatabaseHelper::instance().rawExecute("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                          "payment_date, created_at) VALUES (1, ?, ?, 'cash', ?, ?)",
-                                          {amount, type, date, date + " 10:00:00"});
+    Seed::payment(1).amount(amount).type(type).on(date).created(date + QStringLiteral(" 10:00:00")).add();
 }
 
 void TestReportsScreen::showsTheFigures()
