@@ -2,6 +2,7 @@
 // module intact as UTF-8, a missing module or display ends the program with
 // exit code 1 and one clear line, and the task entry needs no display.
 
+#include "support/process_runner.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -39,44 +40,13 @@ private:
 };
 
 namespace {
-struct Run
-{
-    int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    QString errors;
-};
-
-Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(60'000)) {
-        process.kill();
-        process.waitForFinished();
-        result.errors = QStringLiteral("timed out");
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.status = process.exitStatus();
-    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
-}
+using ProcessRunner::Result;
+using ProcessRunner::withoutDisplay;
 
 // The lines travik_app itself wrote, without Qt's notes about the environment.
 QStringList hostLines(const QString &errors)
 {
-    return errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-        .filter(QRegularExpression(QStringLiteral("^travik_app: ")));
-}
-
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
+    return ProcessRunner::linesOf(errors, QStringLiteral("travik_app"));
 }
 } // namespace
 
@@ -146,7 +116,7 @@ void TestHost::argumentsReachTheModuleAsUtf8()
     environment.insert(QStringLiteral("TRAVIK_PROBE_OUTPUT"), output);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    const Run result = run(program, arguments, environment);
+    const Result result = ProcessRunner::run(program, arguments, environment);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     QCOMPARE(hostLines(result.errors), warnings);
@@ -187,7 +157,7 @@ void TestHost::missingModuleEndsWithOneClearLine()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    const Run result = run(program, arguments, environment);
+    const Result result = ProcessRunner::run(program, arguments, environment);
     QCOMPARE(result.status, QProcess::NormalExit);
     QCOMPARE(result.exitCode, 1);
     // Qt may add its own notes about the environment; ours is one line.
@@ -205,7 +175,7 @@ void TestHost::windowWithoutDisplayEndsWithAHint()
 #endif
     const QString program = install(QStringLiteral(TRAVIK_PROBE_MODULE));
     QVERIFY(!program.isEmpty());
-    const Run result = run(program, {}, withoutDisplay());
+    const Result result = ProcessRunner::run(program, {}, withoutDisplay());
     QCOMPARE(result.status, QProcess::NormalExit);
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errors.contains(QStringLiteral("no display")), qPrintable(result.errors));
@@ -229,7 +199,7 @@ void TestHost::platformOptionNeedsNoDisplay()
     QProcessEnvironment environment = withoutDisplay();
     environment.insert(QStringLiteral("TRAVIK_PROBE_OUTPUT"),
                        QDir(m_env->root()).filePath(QStringLiteral("probe.txt")));
-    const Run result = run(program, {option, QStringLiteral("offscreen")}, environment);
+    const Result result = ProcessRunner::run(program, {option, QStringLiteral("offscreen")}, environment);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     QCOMPARE(hostLines(result.errors), QStringList{});
@@ -238,7 +208,8 @@ void TestHost::platformOptionNeedsNoDisplay()
 void TestHost::backupTaskRunsWithoutAnyDisplay()
 {
     // The real program and module, as cron would start them.
-    const Run result = run(QStringLiteral(TRAVIK_APP_PATH),
+    const Result result =
+        ProcessRunner::run(QStringLiteral(TRAVIK_APP_PATH),
                            {QStringLiteral("--task"), QStringLiteral("travik_auto_backup")}, withoutDisplay());
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));

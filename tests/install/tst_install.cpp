@@ -3,6 +3,8 @@
 // entry, icons and metadata agree with the window, and its command line
 // answers with the documented output and exit codes without a display.
 
+#include "support/process_runner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,39 +18,11 @@
 #include <memory>
 
 namespace {
-struct Run
-{
-    int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    QString output;
-    QString errors;
-};
-
-Run run(const QString &program, const QStringList &arguments, const QString &folder,
-        const QProcessEnvironment &environment)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(120'000)) {
-        process.kill();
-        process.waitForFinished();
-        result.errors = QStringLiteral("timed out");
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.status = process.exitStatus();
-    result.output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
-}
+using ProcessRunner::Result;
 
 QStringList hostLines(const QString &errors)
 {
-    return errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-        .filter(QRegularExpression(QStringLiteral("^travik_app: ")));
+    return ProcessRunner::linesOf(errors, QStringLiteral("travik_app"));
 }
 
 QByteArray contents(const QString &path)
@@ -103,16 +77,15 @@ void TestInstall::init()
     m_prefix = m_dir->filePath(QStringLiteral("prefix"));
     QDir(m_dir->path()).mkpath(QStringLiteral("elsewhere"));
 
-    QProcess install;
     QProcessEnvironment clean = QProcessEnvironment::systemEnvironment();
     clean.remove(QStringLiteral("DESTDIR"));
-    install.setProcessEnvironment(clean);
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(TRAVIK_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(TRAVIK_BUILD_DIR), QStringLiteral("--config"),
-                   QStringLiteral(TRAVIK_BUILD_CONFIG), QStringLiteral("--prefix"), m_prefix});
-    QVERIFY(install.waitForFinished(300'000));
-    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAll().constData());
+    const Result install =
+        ProcessRunner::run(QStringLiteral(TRAVIK_CMAKE_COMMAND),
+                           {QStringLiteral("--install"), QStringLiteral(TRAVIK_BUILD_DIR), QStringLiteral("--config"),
+                            QStringLiteral(TRAVIK_BUILD_CONFIG), QStringLiteral("--prefix"), m_prefix},
+                           clean, {}, 300'000, ProcessRunner::Channels::Merged);
+    QVERIFY(!install.timedOut);
+    QVERIFY2(install.status == QProcess::NormalExit && install.exitCode == 0, qPrintable(install.output));
 }
 
 void TestInstall::cleanup()
@@ -145,8 +118,8 @@ QString TestInstall::share(const QString &relative) const
 
 QProcessEnvironment TestInstall::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LOCALAPPDATA", "APPDATA"})
+    QProcessEnvironment environment = ProcessRunner::withoutDisplay();
+    for (const char *name : {"LOCALAPPDATA", "APPDATA"})
         environment.remove(QString::fromLatin1(name));
 #ifdef Q_OS_WIN
     environment.insert(QStringLiteral("LOCALAPPDATA"),
@@ -299,7 +272,8 @@ void TestInstall::commandLine()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
 
-    const Run result = run(program(), arguments, m_dir->filePath(QStringLiteral("elsewhere")), environment());
+    const Result result =
+        ProcessRunner::run(program(), arguments, environment(), m_dir->filePath(QStringLiteral("elsewhere")), 120'000);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.errors));
     QVERIFY2(QRegularExpression(output).match(result.output).hasMatch(), qPrintable(result.output));
@@ -324,8 +298,8 @@ void TestInstall::windowIsNamedAfterItsDesktopEntry()
     environment.insert(QStringLiteral("TRAVIK_PROBE_OUTPUT"), report);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    const Run result =
-        run(program(), {QStringLiteral("--frobnicate")}, m_dir->filePath(QStringLiteral("elsewhere")), environment);
+    const Result result = ProcessRunner::run(program(), {QStringLiteral("--frobnicate")}, environment,
+                                             m_dir->filePath(QStringLiteral("elsewhere")), 120'000);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     // A scheduler's or launcher's extra option does not stop the start.

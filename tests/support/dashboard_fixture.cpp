@@ -4,6 +4,7 @@
 #include "database/sql.h"
 #include "members/member_repository.h"
 #include "utils/clock.h"
+#include "support/seed.h"
 
 namespace DashboardFixture {
 
@@ -15,37 +16,33 @@ QString daysFromToday(int days)
 Member addMember(const QString &name, int expiryOffset, const QString &status, bool dismissed)
 {
     static int phone = 0;
-    Member member;
-    member.fullName = name;
-    member.phone = QStringLiteral("0300%1").arg(1000000 + ++phone);
-    member.plan = QStringLiteral("Basic Monthly");
-    member.monthlyFee = 2500.0;
-    member.joinDate = QStringLiteral("2024-01-01");
-    member.expiresOn = daysFromToday(expiryOffset);
-    member.status = status;
-    member.alertDismissed = dismissed ? 1 : 0;
-    return MemberRepository().addMember(member);
+    Seed::MemberSeed member = Seed::member()
+                                  .named(name)
+                                  .phone(QStringLiteral("0300%1").arg(1000000 + ++phone))
+                                  .joined(QStringLiteral("2024-01-01"))
+                                  .expires(daysFromToday(expiryOffset))
+                                  .status(status);
+    if (dismissed)
+        member.dismissed();
+    return member.add();
 }
 
 void checkIn(const Member &member, bool checkedOut, int dayOffset)
 {
-    DatabaseHelper::instance().exec(Sql::insertOrReplace(
-        QStringLiteral("attendance"),
-        {{QStringLiteral("member_id"), *member.id},
-         {QStringLiteral("date"), daysFromToday(dayOffset)},
-         {QStringLiteral("checked_in_at"), QStringLiteral("07:30")},
-         {QStringLiteral("checked_out_at"), checkedOut ? QVariant(QStringLiteral("08:45")) : QVariant()}}));
+    Seed::visit(*member.id)
+        .on(daysFromToday(dayOffset))
+        .in(QStringLiteral("07:30"))
+        .out(checkedOut ? QVariant(QStringLiteral("08:45")) : QVariant())
+        .add();
 }
 
 void addPayment(const Member &member, double amount, int dayOffset)
 {
-    DatabaseHelper::instance().exec(Sql::insertOrReplace(
-        QStringLiteral("payments"), {{QStringLiteral("member_id"), *member.id},
-                                     {QStringLiteral("amount"), amount},
-                                     {QStringLiteral("payment_type"), QStringLiteral("monthly")},
-                                     {QStringLiteral("payment_method"), QStringLiteral("cash")},
-                                     {QStringLiteral("payment_date"), daysFromToday(dayOffset)},
-                                     {QStringLiteral("created_at"), QStringLiteral("2025-03-05 09:00:00")}}));
+    Seed::payment(*member.id)
+        .amount(amount)
+        .on(daysFromToday(dayOffset))
+        .created(QStringLiteral("2025-03-05 09:00:00"))
+        .add();
 }
 
 namespace {

@@ -5,47 +5,47 @@
 
 #include "database/database_helper.h"
 #include "database/sql.h"
+#include "support/seed.h"
 
 namespace ExportTestData {
 
+namespace {
+Seed::MemberSeed exportMember(int rollNo, const QString &name)
+{
+    return Seed::member()
+        .uuid(QStringLiteral("uuid-%1").arg(rollNo))
+        .roll(rollNo)
+        .named(name)
+        .joined(QStringLiteral("2025-01-10"))
+        .expires(QStringLiteral("2025-02-10"))
+        .created(QStringLiteral("2025-01-10 09:15:00"));
+}
+} // namespace
+
 qint64 addMember(int rollNo, const QString &name, const QVariantMap &overrides)
 {
-    QVariantMap row{
-        {QStringLiteral("uuid"), QStringLiteral("uuid-%1").arg(rollNo)},
-        {QStringLiteral("roll_no"), rollNo},
-        {QStringLiteral("full_name"), name},
-        {QStringLiteral("phone"), QStringLiteral("03001234567")},
-        {QStringLiteral("plan"), QStringLiteral("Basic Monthly")},
-        {QStringLiteral("joining_fee"), 0.0},
-        {QStringLiteral("monthly_fee"), 2500.0},
-        {QStringLiteral("join_date"), QStringLiteral("2025-01-10")},
-        {QStringLiteral("expiry_date"), QStringLiteral("2025-02-10")},
-        {QStringLiteral("status"), QStringLiteral("active")},
-        {QStringLiteral("created_at"), QStringLiteral("2025-01-10 09:15:00")},
-        {QStringLiteral("updated_at"), QStringLiteral("2025-01-10 09:15:00")},
-    };
+    Seed::MemberSeed member = exportMember(rollNo, name);
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        row.insert(it.key(), it.value());
-    return DatabaseHelper::instance()
-        .exec(Sql::insertOrReplace(QStringLiteral("members"), row))
-        .lastInsertId()
-        .toLongLong();
+        member.set(it.key(), it.value());
+    return member.addId();
 }
 
 void addPayment(qint64 memberId, const QString &date, const QString &type, const QVariant &amount,
                 const QVariant &monthsPaid, const QVariant &notes)
 {
-    DatabaseHelper::instance().exec(
-        QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, payment_date, "
-                       "months_paid, notes, created_at) VALUES (?, ?, ?, 'cash', ?, ?, ?, ?)"),
-        {memberId, amount, type, date, monthsPaid, notes, date + QStringLiteral(" 12:00:00")});
+    Seed::payment(memberId)
+        .amount(amount)
+        .type(type)
+        .on(date)
+        .months(monthsPaid)
+        .notes(notes)
+        .created(date + QStringLiteral(" 12:00:00"))
+        .add();
 }
 
 void addVisit(qint64 memberId, const QString &date, const QVariant &in, const QVariant &out)
 {
-    DatabaseHelper::instance().exec(
-        QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) VALUES (?, ?, ?, ?)"),
-        {memberId, date, in, out});
+    Seed::visit(memberId).on(date).in(in).out(out).add();
 }
 
 void addManyVisits(int members, int days)
@@ -53,13 +53,15 @@ void addManyVisits(int members, int days)
     DatabaseHelper &db = DatabaseHelper::instance();
     db.transaction([&] {
         for (int roll = 1; roll <= members; ++roll)
-            addMember(roll, QStringLiteral("Member %1").arg(roll),
-                      {{QStringLiteral("phone"), QStringLiteral("0300%1").arg(roll, 7, 10, QLatin1Char('0'))}});
-        db.exec(QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM day WHERE n + 1 < ?) "
-                               "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) "
-                               "SELECT m.id, date('2025-03-05', '-' || day.n || ' days'), '07:30', "
-                               "CASE WHEN m.id % 3 = 0 THEN NULL ELSE '09:00' END FROM members m, day"),
-                {days});
+            exportMember(roll, QStringLiteral("Member %1").arg(roll))
+                .phone(Seed::phoneFor(QStringLiteral("0300"), roll))
+                .add();
+        db.rawExecute(
+            QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM day WHERE n + 1 < ?) "
+                           "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) "
+                           "SELECT m.id, date('2025-03-05', '-' || day.n || ' days'), '07:30', "
+                           "CASE WHEN m.id % 3 = 0 THEN NULL ELSE '09:00' END FROM members m, day"),
+            {days});
     });
 }
 

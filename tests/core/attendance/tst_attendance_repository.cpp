@@ -10,6 +10,7 @@
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
 #include "members/member_repository.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/clock.h"
 #include "utils/database_error.h"
@@ -62,15 +63,10 @@ DatabaseHelper &db()
 
 qint64 addMember(const QString &name, int rollNo = 0, const QString &plan = QStringLiteral("Basic Monthly"))
 {
-    Member m;
-    m.fullName = name;
-    m.phone = QStringLiteral("03001234567");
-    m.plan = plan;
-    m.monthlyFee = 2500.0;
-    m.joinDate = QStringLiteral("2025-01-01");
-    m.expiresOn = QStringLiteral("2025-04-01");
-    m.rollNo = rollNo;
-    return *MemberRepository().addMember(m).id;
+    Seed::MemberSeed member = Seed::member().named(name).plan(plan);
+    if (rollNo > 0)
+        member.roll(rollNo);
+    return member.addId();
 }
 
 QList<qint64> addMembers(int count)

@@ -18,6 +18,7 @@
 #include "database/sql.h"
 #include "export/export_service.h"
 #include "database/sqlite_snapshot.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/database_error.h"
 
@@ -33,17 +34,15 @@ DatabaseHelper &db()
 
 void addMember(int rollNo, const QString &name)
 {
-    db().exec(Sql::insertOrReplace(QStringLiteral("members"),
-                                   {{QStringLiteral("uuid"), QStringLiteral("uuid-%1").arg(rollNo)},
-                                    {QStringLiteral("roll_no"), rollNo},
-                                    {QStringLiteral("full_name"), name},
-                                    {QStringLiteral("phone"), QStringLiteral("03001234567")},
-                                    {QStringLiteral("plan"), QStringLiteral("Basic Monthly")},
-                                    {QStringLiteral("monthly_fee"), 1500.0},
-                                    {QStringLiteral("join_date"), QStringLiteral("2025-01-10")},
-                                    {QStringLiteral("expiry_date"), QStringLiteral("2025-02-10")},
-                                    {QStringLiteral("created_at"), QStringLiteral("2025-01-10 09:15:00")},
-                                    {QStringLiteral("updated_at"), QStringLiteral("2025-01-10 09:15:00")}}));
+    Seed::member()
+        .uuid(QStringLiteral("uuid-%1").arg(rollNo))
+        .roll(rollNo)
+        .named(name)
+        .fee(1500.0)
+        .joined(QStringLiteral("2025-01-10"))
+        .expires(QStringLiteral("2025-02-10"))
+        .created(QStringLiteral("2025-01-10 09:15:00"))
+        .add();
 }
 
 QStringList memberNames()

@@ -15,6 +15,7 @@
 #include "database/scoped_connection.h"
 #include "database/settings.h"
 #include "support/export_test_data.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/database_error.h"
 #include "utils/formatters.h"
@@ -37,9 +38,15 @@ qint64 addMember(int rollNo, const QString &name, QVariantMap overrides = {})
 void addPayment(qint64 memberId, const QString &date, const QString &type, double amount, const QString &method,
                 const QVariant &monthsPaid, const QVariant &notes)
 {
-    db().exec(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                             "payment_date, months_paid, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-              {memberId, amount, type, method, date, monthsPaid, notes, date + QStringLiteral(" 12:00:00")});
+    Seed::payment(memberId)
+        .amount(amount)
+        .type(type)
+        .method(method)
+        .on(date)
+        .months(monthsPaid)
+        .notes(notes)
+        .created(date + QStringLiteral(" 12:00:00"))
+        .add();
 }
 
 } // namespace

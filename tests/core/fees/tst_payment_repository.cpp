@@ -5,6 +5,7 @@
 #include "database/database_helper.h"
 #include "fees/payment_repository.h"
 #include "members/member_repository.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/clock.h"
 #include "utils/database_error.h"
@@ -70,15 +71,7 @@ DatabaseHelper &db()
 
 qint64 addMember(const QString &name, int rollNo)
 {
-    Member m;
-    m.fullName = name;
-    m.phone = QStringLiteral("03001234567");
-    m.plan = QStringLiteral("Basic Monthly");
-    m.monthlyFee = 2500.0;
-    m.joinDate = QStringLiteral("2024-01-01");
-    m.expiresOn = QStringLiteral("2025-04-01");
-    m.rollNo = rollNo;
-    return *MemberRepository().addMember(m).id;
+    return Seed::member().named(name).joined(QStringLiteral("2024-01-01")).roll(rollNo).addId();
 }
 
 Payment samplePayment()

@@ -12,6 +12,8 @@
 #include "members/fee_renewal.h"
 #include "members/member_repository.h"
 #include "packages/plan_repository.h"
+#include "database/scoped_connection.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/clock.h"
 #include "utils/database_error.h"
@@ -68,15 +70,14 @@ DatabaseHelper &db()
 Member addMember(const QString &plan, const QString &expiry, const QString &status = QStringLiteral("active"),
                  double monthlyFee = 2500.0)
 {
-    Member m;
-    m.fullName = QStringLiteral("Ali Raza");
-    m.phone = QStringLiteral("0300-1234567");
-    m.plan = plan;
-    m.monthlyFee = monthlyFee;
-    m.joinDate = QStringLiteral("2024-06-01");
-    m.expiresOn = expiry;
-    m.status = status;
-    return MemberRepository().addMember(m);
+    return Seed::member()
+        .phone(QStringLiteral("0300-1234567"))
+        .plan(plan)
+        .fee(monthlyFee)
+        .joined(QStringLiteral("2024-06-01"))
+        .expires(expiry)
+        .status(status)
+        .add();
 }
 
 FeeRenewal renewalFor(const Member &member)

@@ -11,6 +11,7 @@
 #include "database/settings.h"
 #include "database/sql.h"
 #include "members/notification_service.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 
 using Alert = NotificationService::Alert;
@@ -90,21 +91,15 @@ void TestNotificationService::cleanup()
 qint64 TestNotificationService::addMember(const QString &name, int rollNo, const QString &expiry, const QString &status,
                                           const QString &updatedAt)
 {
-    return DatabaseHelper::instance()
-        .exec(Sql::insertOrReplace(QStringLiteral("members"),
-                                   {{"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                    {"roll_no", rollNo},
-                                    {"full_name", name},
-                                    {"phone", "03001234567"},
-                                    {"plan", "Basic Monthly"},
-                                    {"monthly_fee", 2500.0},
-                                    {"join_date", "2024-01-01"},
-                                    {"expiry_date", expiry},
-                                    {"status", status},
-                                    {"created_at", "2024-01-01 09:00:00"},
-                                    {"updated_at", updatedAt}}))
-        .lastInsertId()
-        .toLongLong();
+    return Seed::member()
+        .named(name)
+        .roll(rollNo)
+        .joined(QStringLiteral("2024-01-01"))
+        .expires(expiry)
+        .status(status)
+        .created(QStringLiteral("2024-01-01 09:00:00"))
+        .updated(updatedAt)
+        .addId();
 }
 
 SweepResult TestNotificationService::runSweep()

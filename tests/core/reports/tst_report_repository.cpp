@@ -4,6 +4,7 @@
 
 #include "database/database_helper.h"
 #include "reports/report_repository.h"
+#include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/formatters.h"
 
@@ -58,26 +59,21 @@ void TstReportRepository::init()
 void TstReportRepository::addMember(const QString &plan, const QString &status, const QString &joinDate)
 {
     static int roll = 0;
-    ++roll;
-    DatabaseHelper::instance().exec(
-        "INSERT INTO members (uuid, roll_no, full_name, phone, plan, monthly_fee, join_date, expiry_date, status, "
-        "created_at, updated_at) VALUES (?, ?, ?, '03001234567', ?, 2500, ?, '2025-04-01', ?, ?, ?)",
-        {QStringLiteral("uuid-%1").arg(roll), roll, QStringLiteral("Member %1").arg(roll), plan, joinDate, status,
-         joinDate + " 09:00:00", joinDate + " 09:00:00"});
+    Seed::numberedJoiner(++roll, joinDate).plan(plan).expires(QStringLiteral("2025-04-01")).status(status).add();
 }
 
 void TstReportRepository::pay(double amount, const QString &date, const QString &type)
 {
-    DatabaseHelper::instance().exec("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                    "payment_date, created_at) VALUES (1, ?, ?, 'cash', ?, ?)",
-                                    {amount, type, date, date + " 10:00:00"});
+    Seed::payment(1).amount(amount).type(type).on(date).created(date + QStringLiteral(" 10:00:00")).add();
 }
 
 void TstReportRepository::attend(qint64 memberId, const QString &date, bool checkedOut)
 {
-    DatabaseHelper::instance().exec(
-        "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) VALUES (?, ?, '08:00', ?)",
-        {memberId, date, checkedOut ? QVariant(QStringLiteral("09:30")) : QVariant()});
+    Seed::visit(memberId)
+        .on(date)
+        .in(QStringLiteral("08:00"))
+        .out(checkedOut ? QVariant(QStringLiteral("09:30")) : QVariant())
+        .add();
 }
 
 QStringList TstReportRepository::months(const ReportFigures &figures)

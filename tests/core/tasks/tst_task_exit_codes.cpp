@@ -11,6 +11,7 @@
 
 #include "database/database_helper.h"
 #include "database/settings.h"
+#include "support/process_runner.h"
 #include "support/test_env.h"
 
 class TestTaskExitCodes final : public QObject
@@ -54,22 +55,12 @@ void TestTaskExitCodes::cleanup()
 
 TestTaskExitCodes::Run TestTaskExitCodes::runTask(const QString &task) const
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_env->root());
-    process.start(QStringLiteral(TRAVIK_APP_PATH), {QStringLiteral("--task"), task});
+    const ProcessRunner::Result result =
+        ProcessRunner::run(QStringLiteral(TRAVIK_APP_PATH), {QStringLiteral("--task"), task},
+                           ProcessRunner::withoutDisplay(), m_env->root());
     Run run;
-    if (!process.waitForFinished(60'000)) {
-        process.kill();
-        process.waitForFinished();
-        run.errors = QStringLiteral("timed out");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    run.exitCode = !result.timedOut && result.status == QProcess::NormalExit ? result.exitCode : -1;
+    run.errors = result.errors;
     return run;
 }
 

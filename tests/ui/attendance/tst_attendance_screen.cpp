@@ -31,6 +31,10 @@
 #include "kit/message_bar.h"
 #include "kit/tile_list_view.h"
 #include "members/member_repository.h"
+#include "support/date_picker_driver.h"
+#include "support/seed.h"
+#include "support/tile_click.h"
+#include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
 #include "shell/app_startup.h"
 #include "shell/main_nav.h"
@@ -54,25 +58,21 @@ DatabaseHelper &db()
 
 qint64 addMember(int roll, const QString &name, const QString &status = QStringLiteral("active"))
 {
-    Member m;
-    m.rollNo = roll;
-    m.fullName = name;
-    m.phone = QStringLiteral("0345%1").arg(roll, 7, 10, QLatin1Char('0'));
-    m.plan = QStringLiteral("Basic Monthly");
-    m.monthlyFee = 2500;
-    m.joinDate = QStringLiteral("2025-01-01");
-    m.expiresOn = status == QLatin1String("active") ? QStringLiteral("2025-04-01") : QStringLiteral("2025-03-01");
-    m.status = status;
-    return *MemberRepository().addMember(m).id;
+    return Seed::member()
+        .roll(roll)
+        .named(name)
+        .phone(Seed::phoneFor(QStringLiteral("0345"), roll))
+        .expires(status == QLatin1String("active") ? QStringLiteral("2025-04-01") : QStringLiteral("2025-03-01"))
+        .status(status)
+        .addId();
 }
 
 void addVisit(qint64 member, const QString &date, const QString &in, const QString &out = {})
 {
-    QVariantMap row{
-        {QStringLiteral("member_id"), member}, {QStringLiteral("date"), date}, {QStringLiteral("checked_in_at"), in}};
+    Seed::VisitSeed visit = Seed::visit(member).on(date).in(in);
     if (!out.isEmpty())
-        row.insert(QStringLiteral("checked_out_at"), out);
-    db().exec(Sql::insertOrReplace(QStringLiteral("attendance"), row));
+        visit.out(out);
+    visit.add();
 }
 
 // "in", "in-out" or "" for no record, with the times: "10:00", "10:00-11:05".
@@ -158,7 +158,6 @@ private slots:
 
 private:
     AttendanceScreen *openScreen();
-    void click(TileListView *list, int row);
     void enterRoll(const QString &text);
 
     std::unique_ptr<WidgetFixture> m_ui;
@@ -191,13 +190,6 @@ AttendanceScreen *TstAttendanceScreen::openScreen()
     return QTest::qWaitForWindowExposed(m_screen) ? m_screen : nullptr;
 }
 
-void TstAttendanceScreen::click(TileListView *list, int row)
-{
-    const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-}
-
 void TstAttendanceScreen::enterRoll(const QString &text)
 {
     // Qt Test types Latin-1 only; other text arrives as a paste would.
@@ -218,7 +210,7 @@ void TstAttendanceScreen::tap_cyclesInOutRemovedAndInAgain()
     QCOMPARE(model->stateAt(0), State::Absent);
     QCOMPARE(m_screen->shownPage(), m_screen->memberList());
 
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali), QStringLiteral("10:00"));
     QCOMPARE(model->stateAt(0), State::In);
     QCOMPARE(model->index(0).data(TileRoles::Detail).toString(), QStringLiteral("🕐 In at 10:00"));
@@ -229,7 +221,7 @@ void TstAttendanceScreen::tap_cyclesInOutRemovedAndInAgain()
     QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::forWindow(m_screen)->isShowing(), 1600);
 
     Clock::advance(65 * 60 * 1000);
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali), QStringLiteral("10:00-11:05"));
     QCOMPARE(model->stateAt(0), State::Out);
     QCOMPARE(model->index(0).data(TileRoles::Detail).toString(), QStringLiteral("✅ 10:00 → 11:05  (1h 5m)"));
@@ -242,13 +234,13 @@ void TstAttendanceScreen::tap_cyclesInOutRemovedAndInAgain()
     QCOMPARE(pills.at(0).text, QStringLiteral("In: 10:00"));
     QCOMPARE(pills.at(1).text, QStringLiteral("Out: 11:05"));
 
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali), QString());
     QCOMPARE(model->stateAt(0), State::Absent);
     QCOMPARE(barText(m_screen), QStringLiteral("↩️ Ali Khan record removed"));
     QCOMPARE(m_screen->logModel()->rowCount(), 0);
 
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali), QStringLiteral("11:05"));
     QCOMPARE(barText(m_screen), QStringLiteral("✅ Ali Khan checked in"));
 }
@@ -258,7 +250,7 @@ void TstAttendanceScreen::tap_onAPastDayRecordsThatDayAtTodaysClock()
     const qint64 ali = addMember(3, QStringLiteral("Ali Khan"));
     QVERIFY(openScreen());
     m_screen->setSelectedDay(QDate(2025, 3, 4));
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali, QStringLiteral("2025-03-04")), QStringLiteral("10:00"));
     QCOMPARE(visitOf(ali), QString());
 }
@@ -513,7 +505,7 @@ void TstAttendanceScreen::focus_rollFieldWhenShownThroughTheShell()
     QTRY_COMPARE(QApplication::focusWidget(), screen->rollField());
 
     // A click on a tile checks in and leaves the keyboard in the roll field.
-    click(screen->memberList(), 0);
+    TileClick::clickTile(screen->memberList(), 0);
     QCOMPARE(screen->memberModel()->stateAt(0), State::In);
     QCOMPARE(QApplication::focusWidget(), screen->rollField());
 
@@ -587,8 +579,7 @@ void TstAttendanceScreen::datePicker_offersTheRangeAndKeepsTheFocus()
     m_screen->pickDate();
     picker = m_ui->window()->findChild<DatePickerDialog *>();
     QVERIFY(picker);
-    QVERIFY(picker->setSelectedDate(QDate(2025, 2, 14)));
-    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    QVERIFY(DatePickerDriver::pick(picker, QDate(2025, 2, 14)));
     QCOMPARE(m_screen->selectedDay(), QDate(2025, 2, 14));
     QCOMPARE(m_screen->dateBar()->dayText(), QStringLiteral("14 Feb 2025"));
     QTRY_COMPARE(m_ui->window()->focusWidget(), m_screen->rollField());
@@ -621,7 +612,7 @@ void TstAttendanceScreen::pastMidnight_followsTheNewDay()
         midnight->start(0);
         QTRY_COMPARE(m_screen->dateBar()->dayText(), QStringLiteral("Today — 06 Mar 2025"));
         QVERIFY(m_screen->markAllButton()->isVisible());
-        click(m_screen->memberList(), 0);
+        TileClick::clickTile(m_screen->memberList(), 0);
     }
     QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 6));
     QCOMPARE(visitOf(ali, QStringLiteral("2025-03-06")), QStringLiteral("00:10"));
@@ -641,7 +632,7 @@ void TstAttendanceScreen::pastMidnight_keepsAPastDay()
     midnight->start(0);
     QTest::qWait(20);
     QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 1));
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali, QStringLiteral("2025-03-01")), QStringLiteral("00:10"));
     QVERIFY(!m_screen->markAllButton()->isVisible());
 }
@@ -695,7 +686,7 @@ void TstAttendanceScreen::failures_keepTheListsAndShowARedBar()
     QCOMPARE(m_screen->shownPage(), m_screen->memberList());
     QVERIFY(!m_screen->isLoading());
 
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QVERIFY(barText(m_screen).startsWith(QStringLiteral("Could not record attendance: ")));
     enterRoll(QStringLiteral("2"));
     QVERIFY(barText(m_screen).startsWith(QStringLiteral("Could not record attendance: ")));
@@ -730,7 +721,7 @@ void TstAttendanceScreen::models_passTheModelTester()
     QVERIFY(openScreen());
     QAbstractItemModelTester members(m_screen->memberModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester log(m_screen->logModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    click(m_screen->memberList(), 0);
+    TileClick::clickTile(m_screen->memberList(), 0);
     QTest::keyClicks(m_screen->searchField(), QStringLiteral("sa"));
     addMember(3, QStringLiteral("Samina"));
     m_screen->reload();

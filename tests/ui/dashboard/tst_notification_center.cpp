@@ -3,6 +3,16 @@
 // bell follows), "Dismiss All" and its confirmation, the WhatsApp reminder,
 // "View Profile", the keyboard, a failing action and the dialog's place.
 
+#include "shell/page_stack.h"
+#include "database/database_helper.h"
+#include "kit/app_theme.h"
+#include "messaging/whatsapp_service.h"
+#include "kit/dialog_frame.h"
+#include "kit/empty_state.h"
+#include "kit/message_bar.h"
+#include "kit/tile_list_view.h"
+#include "support/dashboard_fixture.h"
+#include "support/tile_click.h"
 #include "dashboard/alert_list_model.h"
 #include "dashboard/alert_section_header.h"
 #include "dashboard/dashboard_screen.h"
@@ -46,21 +56,6 @@ QStringList names(const AlertListModel &model)
     for (const Member &member : model.members())
         result.append(member.fullName);
     return result;
-}
-
-// Where a tile's button of that action is, in the list's viewport.
-QPoint actionPoint(TileListView *list, int row, AlertListModel::Action action)
-{
-    const QModelIndex index = list->model()->index(row, 0);
-    QStyleOptionViewItem option;
-    option.rect = list->visualRect(index);
-    const QList<QRect> rects = list->tileDelegate()->actionRects(option, index);
-    const TileActions actions = index.data(TileRoles::Actions).value<TileActions>();
-    for (int i = 0; i < actions.size(); ++i) {
-        if (actions.at(i).id == action)
-            return rects.at(i).center();
-    }
-    return {};
 }
 
 void addDue(int count, int firstOffset = -1)
@@ -345,7 +340,7 @@ void TestNotificationCenter::dismissAndRestoreMoveTheBell()
     center->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), center);
     TileListView *list = center->dueList();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, actionPoint(list, 0, AlertListModel::DismissAction));
+    QVERIFY(TileClick::clickAction(list, 0, AlertListModel::DismissAction));
 
     QVERIFY(isDismissed(only));
     QCOMPARE(dashboard->bell()->count(), 0);
@@ -363,7 +358,7 @@ void TestNotificationCenter::dismissAndRestoreMoveTheBell()
     QCOMPARE(actions.first().toolTip, QStringLiteral("Restore Notification"));
     QVERIFY(!center->dismissAllButton()->isVisible());
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, actionPoint(list, 0, AlertListModel::RestoreAction));
+    QVERIFY(TileClick::clickAction(list, 0, AlertListModel::RestoreAction));
     QVERIFY(!isDismissed(only));
     QCOMPARE(dashboard->bell()->count(), 1);
     QVERIFY(!center->dueModel()->index(0, 0).data(AlertListModel::DismissedRole).toBool());
@@ -483,7 +478,7 @@ void TestNotificationCenter::reminderOpensWhatsAppAndLeavesTheMark()
         QVERIFY(m_ui->env().urlOpener().opened.isEmpty());
         QTest::keyClick(list, Qt::Key_W);
     } else {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, actionPoint(list, 0, AlertListModel::ReminderAction));
+        QVERIFY(TileClick::clickAction(list, 0, AlertListModel::ReminderAction));
     }
 
     const QList<QUrl> opened = m_ui->env().urlOpener().opened;
@@ -504,7 +499,7 @@ void TestNotificationCenter::viewProfileClosesAndReloadsTheDashboardAfterThePage
     NotificationCenterDialog *center = openCenter(host);
     QVERIFY(center != nullptr);
     TileListView *list = center->dueList();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, actionPoint(list, 0, AlertListModel::ProfileAction));
+    QVERIFY(TileClick::clickAction(list, 0, AlertListModel::ProfileAction));
 
     QTRY_VERIFY(m_center == nullptr);
     QCOMPARE(m_stack->depth(), 1);
@@ -593,7 +588,7 @@ void TestNotificationCenter::failingActionKeepsTheListsAndSaysWhy()
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Error dismissing notification: .+")));
     TileListView *list = center->dueList();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, actionPoint(list, 0, AlertListModel::DismissAction));
+    QVERIFY(TileClick::clickAction(list, 0, AlertListModel::DismissAction));
     QCOMPARE(center->dueModel()->rowCount(), 2);
     QCOMPARE(m_reloads, 0);
     MessageBar *bar = MessageBar::forWindow(m_ui->window());

@@ -28,6 +28,7 @@
 #include "expenses/runrate_card.h"
 #include "support/message_texts.h"
 #include "support/settings_test_data.h"
+#include "support/tile_click.h"
 #include "support/widget_fixture.h"
 
 using SettingsTestData::addExpense;
@@ -59,7 +60,6 @@ private slots:
 private:
     ExpenseManagerScreen *openScreen();
     AddExpenseDialog *openDialog(ExpenseManagerScreen *screen);
-    void clickDelete(ExpenseManagerScreen *screen, int row);
 
     std::unique_ptr<WidgetFixture> m_ui;
     PageStack *m_stack = nullptr;
@@ -93,17 +93,6 @@ AddExpenseDialog *TestExpenseManagerScreen::openDialog(ExpenseManagerScreen *scr
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     AddExpenseDialog *dialog = screen->addDialog();
     return dialog != nullptr && QTest::qWaitForWindowExposed(dialog) ? dialog : nullptr;
-}
-
-void TestExpenseManagerScreen::clickDelete(ExpenseManagerScreen *screen, int row)
-{
-    TileListView *list = screen->list();
-    const QModelIndex index = screen->model()->index(row);
-    QStyleOptionViewItem option;
-    option.rect = list->visualRect(index);
-    const QList<QRect> rects = list->tileDelegate()->actionRects(option, index);
-    QVERIFY(rects.size() == 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rects.first().center());
 }
 
 void TestExpenseManagerScreen::modelShowsEachExpenseAsATile()
@@ -406,7 +395,7 @@ void TestExpenseManagerScreen::deleteAsksFirst()
     QVERIFY(screen != nullptr);
     QCOMPARE(screen->model()->rowCount(), 2);
 
-    clickDelete(screen, 0);
+    QVERIFY(TileClick::clickOnlyAction(screen->list(), 0));
     QPointer<ConfirmDialog> confirm = screen->deleteConfirmation();
     QVERIFY(confirm);
     QCOMPARE(confirm->title(), QStringLiteral("Confirm Deletion"));
@@ -417,7 +406,7 @@ void TestExpenseManagerScreen::deleteAsksFirst()
     QCOMPARE(ExpenseRepository().getAllExpenses().size(), 2);
 
     // Esc answers no as well.
-    clickDelete(screen, 0);
+    QVERIFY(TileClick::clickOnlyAction(screen->list(), 0));
     confirm = screen->deleteConfirmation();
     QVERIFY(confirm && QTest::qWaitForWindowExposed(confirm));
     QTest::keyClick(confirm, Qt::Key_Escape);

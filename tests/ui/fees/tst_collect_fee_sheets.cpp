@@ -22,6 +22,8 @@
 #include "members/collect_fee_sheet.h"
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
+#include "support/date_picker_driver.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 
 using Variant = CollectFeeForm::Variant;
@@ -79,14 +81,7 @@ DatabaseHelper &db()
     return DatabaseHelper::instance();
 }
 
-DatePickerDialog *openPicker()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *picker = qobject_cast<DatePickerDialog *>(top); picker != nullptr && picker->isVisible())
-            return picker;
-    }
-    return nullptr;
-}
+using DatePickerDriver::openPicker;
 
 MessageBar *barIn(QWidget *window)
 {
@@ -112,14 +107,14 @@ void TstCollectFeeSheets::cleanup()
 
 Member TstCollectFeeSheets::addMember(const QString &plan, const QString &expiry)
 {
-    Member m;
-    m.fullName = QStringLiteral("Sana Malik");
-    m.phone = QStringLiteral("0312 3456789");
-    m.plan = plan;
-    m.monthlyFee = 3000.0;
-    m.joinDate = QStringLiteral("2024-09-01");
-    m.expiresOn = expiry;
-    return MemberRepository().addMember(m);
+    return Seed::member()
+        .named(QStringLiteral("Sana Malik"))
+        .phone(QStringLiteral("0312 3456789"))
+        .plan(plan)
+        .fee(3000.0)
+        .joined(QStringLiteral("2024-09-01"))
+        .expires(expiry)
+        .add();
 }
 
 QDialog *TstCollectFeeSheets::openSheet(Variant variant, const Member &member)
@@ -379,12 +374,7 @@ void TstCollectFeeSheets::customDate_pickedOrCancelled()
     QCOMPARE(picker->selectedDate(), QDate(2025, 4, 1));
     QCOMPARE(picker->calendar()->firstDate(), QDate(2024, 3, 5));
     QCOMPARE(picker->calendar()->lastDate(), QDate(2030, 3, 4));
-    if (picked.isValid()) {
-        QVERIFY(picker->setSelectedDate(picked));
-        QTest::mouseClick(picker->okButton(), Qt::LeftButton);
-    } else {
-        picker->reject();
-    }
+    QVERIFY(DatePickerDriver::pickOrCancel(picker, picked));
     QTRY_VERIFY(openPicker() == nullptr);
     QVERIFY(m_form->modeTile(RenewalMode::Custom)->isChecked());
     QCOMPARE(m_form->modeTile(RenewalMode::Custom)->bottomText(), shown);

@@ -38,6 +38,8 @@
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
 #include "shell/page_stack.h"
+#include "support/seed.h"
+#include "support/tile_click.h"
 #include "support/widget_fixture.h"
 
 using OptAmount = std::optional<double>;
@@ -61,33 +63,21 @@ struct NewMember
 
 qint64 addMember(const NewMember &wanted)
 {
-    Member m;
-    m.rollNo = wanted.roll;
-    m.fullName = wanted.name;
-    m.phone = QStringLiteral("0345%1").arg(wanted.roll, 7, 10, QLatin1Char('0'));
-    m.plan = QStringLiteral("Basic Monthly");
-    m.monthlyFee = 2500;
-    m.joinDate = QStringLiteral("2025-01-01");
-    m.expiresOn = wanted.expiry;
-    m.status = wanted.status;
-    const qint64 id = *MemberRepository().addMember(m).id;
-    db().exec(Sql::update(QStringLiteral("members"),
-                          {{QStringLiteral("fee_reminded"), wanted.reminded},
-                           {QStringLiteral("notification_dismissed"), wanted.dismissed}},
-                          QStringLiteral("id = ?"), {id}));
-    return id;
+    return Seed::member()
+        .roll(wanted.roll)
+        .named(wanted.name)
+        .phone(Seed::phoneFor(QStringLiteral("0345"), wanted.roll))
+        .expires(wanted.expiry)
+        .status(wanted.status)
+        .reminded(wanted.reminded)
+        .dismissed(wanted.dismissed)
+        .addId();
 }
 
 void pay(qint64 member, const QString &type, double amount, const QString &date,
          const QString &method = QStringLiteral("cash"))
 {
-    Payment p;
-    p.memberId = member;
-    p.amount = amount;
-    p.paymentType = type;
-    p.paymentMethod = method;
-    p.paymentDate = date;
-    PaymentRepository().addPayment(p);
+    Seed::payment(member).type(type).amount(amount).on(date).method(method).months(1).add();
 }
 
 QStringList titles(const QAbstractItemModel *model)
@@ -146,7 +136,6 @@ private slots:
 private:
     FeeCollectionScreen *openScreen();
     AdvancedFilterDialog *openDialog();
-    void clickAction(int row, int action);
 
     std::unique_ptr<WidgetFixture> m_ui;
     FeeCollectionScreen *m_screen = nullptr;
@@ -179,24 +168,6 @@ AdvancedFilterDialog *TstFeeCollectionScreen::openDialog()
 {
     QTest::mouseClick(m_screen->filterBar()->advancedButton(), Qt::LeftButton);
     return m_ui->window()->findChild<AdvancedFilterDialog *>();
-}
-
-void TstFeeCollectionScreen::clickAction(int row, int action)
-{
-    TileListView *list = m_screen->dueList();
-    const QModelIndex index = m_screen->dueModel()->index(row);
-    list->scrollTo(index);
-    QStyleOptionViewItem option;
-    option.rect = list->visualRect(index);
-    const TileActions actions = index.data(TileRoles::Actions).value<TileActions>();
-    const QList<QRect> rects = list->tileDelegate()->actionRects(option, index);
-    for (int i = 0; i < actions.size(); ++i) {
-        if (actions.at(i).id == action) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rects.at(i).center());
-            return;
-        }
-    }
-    QFAIL("no such button on the tile");
 }
 
 void TstFeeCollectionScreen::load_todaysTakingsTheDueListAndItsCount()
@@ -261,7 +232,7 @@ void TstFeeCollectionScreen::remind_opensWhatsAppAndMovesTheMemberBehind()
     QVERIFY(openScreen());
     QCOMPARE(titles(m_screen->dueModel()), (QStringList{QStringLiteral("Ali Khan"), QStringLiteral("Sara")}));
 
-    clickAction(0, DueListModel::RemindAction);
+    QVERIFY(TileClick::clickAction(m_screen->dueList(), 0, DueListModel::RemindAction));
     QCOMPARE(m_ui->env().urlOpener().asked.size(), 1);
     const QUrl link = m_ui->env().urlOpener().asked.first();
     QCOMPARE(link.path(), QStringLiteral("/923450000007"));
@@ -565,7 +536,7 @@ void TstFeeCollectionScreen::collect_opensTheSheetAndReloadsAfterThePayment()
     m_ui->env().urlOpener().openable = false;
 
     // Closed without confirming: nothing written, nothing reloaded.
-    clickAction(1, DueListModel::CollectAction);
+    QVERIFY(TileClick::clickAction(m_screen->dueList(), 1, DueListModel::CollectAction));
     auto *sheet = m_ui->window()->findChild<QuickCollectSheet *>();
     QVERIFY(sheet);
     QCOMPARE(sheet->form()->amountField()->text(), QStringLiteral("2500"));
@@ -574,7 +545,7 @@ void TstFeeCollectionScreen::collect_opensTheSheetAndReloadsAfterThePayment()
     QTRY_VERIFY(m_ui->window()->findChild<QuickCollectSheet *>() == nullptr);
     QCOMPARE(m_screen->reloadCount(), reloads);
 
-    clickAction(1, DueListModel::CollectAction);
+    QVERIFY(TileClick::clickAction(m_screen->dueList(), 1, DueListModel::CollectAction));
     sheet = m_ui->window()->findChild<QuickCollectSheet *>();
     QVERIFY(sheet);
     sheet->form()->confirm();

@@ -17,6 +17,8 @@
 #include "kit/message_bar.h"
 #include "members/expiry_adjustment_sheet.h"
 #include "members/member_repository.h"
+#include "support/date_picker_driver.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
@@ -68,18 +70,17 @@ QString daysFromToday(int days)
 
 Member addMember(const QString &expiry, const QString &status = QStringLiteral("active"))
 {
-    Member m;
-    m.fullName = QStringLiteral("Hamza Iqbal");
-    m.phone = QStringLiteral("03451234567");
-    m.plan = QStringLiteral("Quarterly Plan");
-    m.monthlyFee = 6500.0;
-    m.joinDate = QStringLiteral("2024-12-01");
-    m.expiresOn = expiry;
-    m.status = status;
-    Member stored = MemberRepository().addMember(m);
-    db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
-              {*stored.id});
-    return *MemberRepository().getMemberById(*stored.id);
+    return Seed::member()
+        .named(QStringLiteral("Hamza Iqbal"))
+        .phone(QStringLiteral("03451234567"))
+        .plan(QStringLiteral("Quarterly Plan"))
+        .fee(6500.0)
+        .joined(QStringLiteral("2024-12-01"))
+        .expires(expiry)
+        .status(status)
+        .dismissed()
+        .reminded()
+        .add();
 }
 
 Rows payments()
@@ -97,14 +98,7 @@ QString tone(const QLabel *label)
     return label->property("tone").toString();
 }
 
-DatePickerDialog *openPicker()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *picker = qobject_cast<DatePickerDialog *>(top); picker != nullptr && picker->isVisible())
-            return picker;
-    }
-    return nullptr;
-}
+using DatePickerDriver::openPicker;
 
 } // namespace
 
@@ -239,12 +233,7 @@ void TstExpiryAdjustmentSheet::pickDate_replacesOrKeeps()
     QCOMPARE(picker->selectedDate(), QDate(2025, 3, 22));
     QCOMPARE(picker->calendar()->firstDate(), QDate(2024, 3, 5));
     QCOMPARE(picker->calendar()->lastDate(), QDate(2030, 3, 4));
-    if (picked.isValid()) {
-        QVERIFY(picker->setSelectedDate(picked));
-        QTest::mouseClick(picker->okButton(), Qt::LeftButton);
-    } else {
-        picker->reject();
-    }
+    QVERIFY(DatePickerDriver::pickOrCancel(picker, picked));
     QTRY_VERIFY(openPicker() == nullptr);
     QCOMPARE(sheet->newDateLabel()->text(), newDate);
 }

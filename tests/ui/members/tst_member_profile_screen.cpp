@@ -33,6 +33,7 @@
 #include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
 #include "kit/empty_state.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 #include "utils/clock.h"
 
@@ -96,29 +97,22 @@ struct Extras
 
 Member addMember(int daysLeft, const QString &status = QStringLiteral("active"), const Extras &extras = {})
 {
-    Member m;
-    m.fullName = extras.name;
-    m.phone = QStringLiteral("0300-1234567");
-    m.cnic = extras.cnic;
-    m.emergencyContact = extras.emergency;
-    m.notes = extras.notes;
-    m.plan = QStringLiteral("Basic Monthly");
-    m.joiningFee = 1000.0;
-    m.monthlyFee = 2500.0;
-    m.joinDate = QStringLiteral("2024-06-01");
-    m.expiresOn = Clock::today().addDays(daysLeft).toString(Qt::ISODate);
-    m.status = status;
-    return MemberRepository().addMember(m);
+    return Seed::member()
+        .named(extras.name)
+        .phone(QStringLiteral("0300-1234567"))
+        .cnic(extras.cnic)
+        .emergencyContact(extras.emergency)
+        .notes(extras.notes)
+        .joiningFee(1000.0)
+        .joined(QStringLiteral("2024-06-01"))
+        .expires(Clock::today().addDays(daysLeft).toString(Qt::ISODate))
+        .status(status)
+        .add();
 }
 
 void pay(qint64 memberId, double amount, const QString &date)
 {
-    Payment p;
-    p.memberId = memberId;
-    p.amount = amount;
-    p.paymentMethod = QStringLiteral("cash");
-    p.paymentDate = date;
-    PaymentRepository().addPayment(p);
+    Seed::payment(memberId).amount(amount).on(date).months(1).add();
 }
 
 template<typename Window> Window *shownWindow()
@@ -255,8 +249,7 @@ void TstMemberProfileScreen::cards_showWhatTheMemberHas()
         // Joined ten days ago (today counts) and came five times: 50 %.
         db().exec(QStringLiteral("UPDATE members SET join_date = '2025-02-24' WHERE id = ?"), {*member.id});
         for (int day = 1; day <= 5; ++day)
-            db().exec(QStringLiteral("INSERT INTO attendance (member_id, date, checked_in_at) VALUES (?, ?, '09:00')"),
-                      {*member.id, QDate(2025, 3, day).toString(Qt::ISODate)});
+            Seed::visit(*member.id).on(QDate(2025, 3, day).toString(Qt::ISODate)).in(QStringLiteral("09:00")).add();
     }
     MemberProfileScreen *profile = openProfile(*member.id);
 

@@ -22,6 +22,9 @@
 #include "members/members_screen.h"
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
+#include "shell/main_nav.h"
+#include "support/seed.h"
+#include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
 #include "shell/app_startup.h"
 #include "shell/main_nav.h"
@@ -35,16 +38,13 @@ namespace {
 
 Member addMember(int roll, const QString &name, const QString &status, const QString &expiry)
 {
-    Member m;
-    m.rollNo = roll;
-    m.fullName = name;
-    m.phone = QStringLiteral("0300%1").arg(roll, 7, 10, QLatin1Char('0'));
-    m.plan = QStringLiteral("Basic Monthly");
-    m.monthlyFee = 2500;
-    m.joinDate = QStringLiteral("2025-01-01");
-    m.expiresOn = expiry;
-    m.status = status;
-    return MemberRepository().addMember(m);
+    return Seed::member()
+        .roll(roll)
+        .named(name)
+        .phone(Seed::phoneFor(QStringLiteral("0300"), roll))
+        .expires(expiry)
+        .status(status)
+        .add();
 }
 
 int memberCount()

@@ -21,6 +21,7 @@
 #include "shell/app_startup.h"
 #include "shell/main_nav.h"
 #include "shell/travik_app.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 
 using Insight = ReportsScreen::Insight;
@@ -94,19 +95,12 @@ ReportsScreen *TestReportsScreen::openScreen(const QSize &size)
 void TestReportsScreen::addMember(const QString &plan, const QString &status, const QString &joinDate)
 {
     static int roll = 0;
-    ++roll;
-    DatabaseHelper::instance().exec(
-        "INSERT INTO members (uuid, roll_no, full_name, phone, plan, monthly_fee, join_date, expiry_date, status, "
-        "created_at, updated_at) VALUES (?, ?, ?, '03001234567', ?, 2500, ?, '2025-05-01', ?, ?, ?)",
-        {QStringLiteral("uuid-%1").arg(roll), roll, QStringLiteral("Member %1").arg(roll), plan, joinDate, status,
-         joinDate + " 09:00:00", joinDate + " 09:00:00"});
+    Seed::numberedJoiner(++roll, joinDate).plan(plan).expires(QStringLiteral("2025-05-01")).status(status).add();
 }
 
 void TestReportsScreen::pay(double amount, const QString &date, const QString &type)
 {
-    DatabaseHelper::instance().exec("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                    "payment_date, created_at) VALUES (1, ?, ?, 'cash', ?, ?)",
-                                    {amount, type, date, date + " 10:00:00"});
+    Seed::payment(1).amount(amount).type(type).on(date).created(date + QStringLiteral(" 10:00:00")).add();
 }
 
 void TestReportsScreen::showsTheFigures()
