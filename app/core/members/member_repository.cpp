@@ -184,7 +184,7 @@ void MemberRepository::updateMemberExpiry(qint64 id, const QString &newExpiry) c
 {
     updateById(id, {
                        {QStringLiteral("expiry_date"), newExpiry},
-                       {QStringLiteral("status"), QString::fromLatin1(Member::kActive)},
+                       {QStringLiteral("status"), memberStatusText(MemberStatus::Active)},
                        {QStringLiteral("notification_dismissed"), 0},
                        {QStringLiteral("fee_reminded"), 0},
                        {QStringLiteral("updated_at"), DateHelper::nowFull()},
@@ -194,7 +194,7 @@ void MemberRepository::updateMemberExpiry(qint64 id, const QString &newExpiry) c
 void MemberRepository::deactivateMember(qint64 id) const
 {
     const std::optional<Member> member = getMemberById(id);
-    updateById(id, {{QStringLiteral("status"), QString::fromLatin1(Member::kInactive)},
+    updateById(id, {{QStringLiteral("status"), memberStatusText(MemberStatus::Inactive)},
                     {QStringLiteral("updated_at"), DateHelper::nowFull()}});
     if (member)
         NotificationService::instance().showMemberInactiveAlert(
@@ -211,8 +211,8 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
     Payment audit;
     audit.memberId = id;
     audit.amount = 0.0;
-    audit.paymentType = QString::fromLatin1(Payment::kAdjustment);
-    audit.paymentMethod = QString::fromLatin1(Payment::kCash);
+    audit.paymentType = paymentTypeText(PaymentType::Adjustment);
+    audit.paymentMethod = paymentMethodText(PaymentMethod::Cash);
     audit.paymentDate = today();
     audit.monthsPaid = 0;
     audit.notes = QStringLiteral("⚙️ Expiry adjusted: ") + oldExpiry + QStringLiteral(" → ") + newExpiry +
@@ -224,7 +224,7 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
     db().transaction([&] {
         updateById(id, {
                            {QStringLiteral("expiry_date"), newExpiry},
-                           {QStringLiteral("status"), QString::fromLatin1(past ? Member::kExpired : Member::kActive)},
+                           {QStringLiteral("status"), memberStatusText(past ? MemberStatus::Expired : MemberStatus::Active)},
                            {QStringLiteral("notification_dismissed"), 0},
                            {QStringLiteral("fee_reminded"), 0},
                            {QStringLiteral("updated_at"), now},
@@ -238,5 +238,5 @@ QList<Member> MemberRepository::getActiveMembersCheckedInOn(const QString &date)
     return selectMembers(QStringLiteral("SELECT * FROM members WHERE status = ? "
                                         "AND id IN (SELECT member_id FROM attendance WHERE date = ?) "
                                         "ORDER BY roll_no ASC"),
-                         {QString::fromLatin1(Member::kActive), date});
+                         {memberStatusText(MemberStatus::Active), date});
 }

@@ -217,23 +217,23 @@ void TstAttendanceRepository::toggle_cyclesInOutNone()
 {
     const qint64 id = addMember(QStringLiteral("Ali"));
     setTime(9, 15);
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::In);
     QCOMPARE(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("09:15"));
     QVERIFY(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_out_at")).isNull());
 
     setTime(10, 20);
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("out"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::Out);
     const QVariantMap out = *m_repo.getRecord(id, kToday);
     QCOMPARE(out.value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("09:15"));
     QCOMPARE(out.value(QStringLiteral("checked_out_at")).toString(), QStringLiteral("10:20"));
     QCOMPARE(Attendance::fromMap(out).durationLabel(), QStringLiteral("1h 5m"));
 
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("none"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::None);
     QCOMPARE(m_repo.getRecord(id, kToday), std::nullopt);
     QCOMPARE(rowCount(kToday), 0);
 
     setTime(18, 0);
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::In);
     QCOMPARE(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("18:00"));
     QCOMPARE(rowCount(kToday), 1);
 }
@@ -242,7 +242,7 @@ void TstAttendanceRepository::toggle_pastDateUsesCurrentTime()
 {
     const qint64 id = addMember(QStringLiteral("Sana"));
     setTime(14, 7);
-    QCOMPARE(m_repo.toggle(id, QStringLiteral("2025-02-01")), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(id, QStringLiteral("2025-02-01")), ToggleAnswer::In);
     QCOMPARE(m_repo.getRecord(id, QStringLiteral("2025-02-01"))->value(QStringLiteral("checked_in_at")).toString(),
              QStringLiteral("14:07"));
     QCOMPARE(m_repo.getRecord(id, kToday), std::nullopt);
@@ -252,10 +252,10 @@ void TstAttendanceRepository::toggle_keepsMembersAndDaysApart()
 {
     const qint64 a = addMember(QStringLiteral("A"));
     const qint64 b = addMember(QStringLiteral("B"));
-    QCOMPARE(m_repo.toggle(a, kToday), QStringLiteral("in"));
-    QCOMPARE(m_repo.toggle(b, kToday), QStringLiteral("in"));
-    QCOMPARE(m_repo.toggle(a, QStringLiteral("2025-03-04")), QStringLiteral("in"));
-    QCOMPARE(m_repo.toggle(a, kToday), QStringLiteral("out"));
+    QCOMPARE(m_repo.toggle(a, kToday), ToggleAnswer::In);
+    QCOMPARE(m_repo.toggle(b, kToday), ToggleAnswer::In);
+    QCOMPARE(m_repo.toggle(a, QStringLiteral("2025-03-04")), ToggleAnswer::In);
+    QCOMPARE(m_repo.toggle(a, kToday), ToggleAnswer::Out);
     QVERIFY(m_repo.getRecord(b, kToday)->value(QStringLiteral("checked_out_at")).isNull());
     QVERIFY(m_repo.getRecord(a, QStringLiteral("2025-03-04"))->value(QStringLiteral("checked_out_at")).isNull());
 }
