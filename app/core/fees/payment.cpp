@@ -24,19 +24,7 @@ constexpr std::array<EnumText<PaymentMethod>, kPaymentMethods.size()> methodText
 }
 constexpr auto kMethodTexts = methodTexts();
 
-enum Column {
-    Id,
-    MemberId,
-    Amount,
-    Type,
-    Method,
-    PaymentDate,
-    MonthsPaid,
-    Notes,
-    ReceiptSent,
-    CreatedAt,
-    ColumnCount
-};
+enum Column { Id, MemberId, Amount, Type, Method, PaymentDate, MonthsPaid, Notes, ReceiptSent, CreatedAt, ColumnCount };
 
 constexpr std::array<const char *, ColumnCount> kColumns{
     "id",           "member_id",   "amount", "payment_type", "payment_method",

@@ -222,13 +222,14 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
 
     // The new date and its audit row land together or not at all.
     db().transaction([&] {
-        updateById(id, {
-                           {QStringLiteral("expiry_date"), newExpiry},
-                           {QStringLiteral("status"), memberStatusText(past ? MemberStatus::Expired : MemberStatus::Active)},
-                           {QStringLiteral("notification_dismissed"), 0},
-                           {QStringLiteral("fee_reminded"), 0},
-                           {QStringLiteral("updated_at"), now},
-                       });
+        updateById(
+            id, {
+                    {QStringLiteral("expiry_date"), newExpiry},
+                    {QStringLiteral("status"), memberStatusText(past ? MemberStatus::Expired : MemberStatus::Active)},
+                    {QStringLiteral("notification_dismissed"), 0},
+                    {QStringLiteral("fee_reminded"), 0},
+                    {QStringLiteral("updated_at"), now},
+                });
         db().insert(QStringLiteral("payments"), audit.toMap());
     });
 }

@@ -29,6 +29,8 @@ private slots:
     void fromMap_readsTimesAndNulls();
 
     void toggle_cyclesInOutNone();
+    void toggleAnswerText_convertsBothWays_data();
+    void toggleAnswerText_convertsBothWays();
     void toggle_pastDateUsesCurrentTime();
     void toggle_keepsMembersAndDaysApart();
 
@@ -211,6 +213,27 @@ void TstAttendanceRepository::fromMap_readsTimesAndNulls()
                              {QStringLiteral("checked_in_at"), QStringLiteral("07:30")},
                              {QStringLiteral("checked_out_at"), QVariant(QMetaType::fromType<QString>())}});
     QCOMPARE(a, (Attendance{17, QStringLiteral("07:30"), std::nullopt}));
+}
+
+void TstAttendanceRepository::toggleAnswerText_convertsBothWays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<ToggleAnswer>>("answer");
+    QTest::newRow("in") << "in" << std::optional(ToggleAnswer::In);
+    QTest::newRow("out") << "out" << std::optional(ToggleAnswer::Out);
+    QTest::newRow("none") << "none" << std::optional(ToggleAnswer::None);
+    QTest::newRow("other case") << "In" << std::optional<ToggleAnswer>();
+    QTest::newRow("empty") << "" << std::optional<ToggleAnswer>();
+    QTest::newRow("another word") << "removed" << std::optional<ToggleAnswer>();
+}
+
+void TstAttendanceRepository::toggleAnswerText_convertsBothWays()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<ToggleAnswer>, answer);
+    QCOMPARE(toggleAnswerFromText(text), answer);
+    if (answer)
+        QCOMPARE(toggleAnswerText(*answer), text);
 }
 
 void TstAttendanceRepository::toggle_cyclesInOutNone()
