@@ -21,17 +21,19 @@ std::optional<PaymentType> paymentTypeFromText(QStringView text);
 enum class PaymentMethod { Cash, EasyPaisa, JazzCash };
 
 // Every method in the order the screens offer them, with the name shown for
-// it; a screen may put its own symbol in front.
+// it (receipts, tiles, lists) and the symbols the screens put beside it.
 struct PaymentMethodInfo
 {
     PaymentMethod method;
-    const char *text;  // as stored
-    const char *label; // as shown
+    const char *text;         // as stored
+    const char *label;        // as shown
+    const char *tileSymbol;   // on the collect sheet's tile, UTF-8
+    const char *filterSymbol; // before the name in the history's filter, UTF-8
 };
 inline constexpr std::array<PaymentMethodInfo, 3> kPaymentMethods{{
-    {PaymentMethod::Cash, "cash", "Cash"},
-    {PaymentMethod::EasyPaisa, "easypaisa", "EasyPaisa"},
-    {PaymentMethod::JazzCash, "jazzcash", "JazzCash"},
+    {PaymentMethod::Cash, "cash", "Cash", "💵", "💵"},
+    {PaymentMethod::EasyPaisa, "easypaisa", "EasyPaisa", "🟢", "📱"},
+    {PaymentMethod::JazzCash, "jazzcash", "JazzCash", "🔴", "🔸"},
 }};
 
 QString paymentMethodText(PaymentMethod method);

@@ -19,21 +19,6 @@
 
 namespace {
 
-// The symbol in front of each method's name; the methods and names come from
-// the fees.
-const char *methodSymbol(PaymentMethod method)
-{
-    switch (method) {
-    case PaymentMethod::Cash:
-        return "💵";
-    case PaymentMethod::EasyPaisa:
-        return "📱";
-    case PaymentMethod::JazzCash:
-        return "🔸";
-    }
-    return "";
-}
-
 QLabel *sectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -103,8 +88,7 @@ QWidget *AdvancedFilterDialog::buildContent(const PaymentFilter &current)
     m_method->setAccessibleName(QStringLiteral("Payment Method"));
     m_method->addItem(QStringLiteral("All Methods"), QLatin1String(PaymentFilter::kAll));
     for (const PaymentMethodInfo &choice : kPaymentMethods)
-        m_method->addItem(QString::fromUtf8(methodSymbol(choice.method)) + QLatin1Char(' ') +
-                              QLatin1String(choice.label),
+        m_method->addItem(QString::fromUtf8(choice.filterSymbol) + QLatin1Char(' ') + QLatin1String(choice.label),
                           paymentMethodText(choice.method));
     // A method the list does not know reads as all.
     m_method->setCurrentIndex(std::max(0, m_method->findData(current.method)));

@@ -26,20 +26,6 @@ constexpr int kConfirmHeight = 50;
 constexpr int kPickerDaysBack = 365;
 constexpr int kPickerDaysAhead = 1825;
 
-// The symbol on each method's tile; the methods and names come from the fees.
-const char *methodSymbol(PaymentMethod method)
-{
-    switch (method) {
-    case PaymentMethod::Cash:
-        return "💵";
-    case PaymentMethod::EasyPaisa:
-        return "🟢";
-    case PaymentMethod::JazzCash:
-        return "🔴";
-    }
-    return "";
-}
-
 struct ModeChoice
 {
     RenewalMode mode;
@@ -172,7 +158,7 @@ QWidget *CollectFeeForm::buildMethodRow()
         auto *tile = new ChoiceTile(box);
         tile->setObjectName(QStringLiteral("method_") + QLatin1String(choice.text));
         tile->setLineStyles(TextStyle::HeadlineSmall, TextStyle::TitleMedium);
-        tile->setLines(QString::fromUtf8(methodSymbol(method)), tr(choice.label));
+        tile->setLines(QString::fromUtf8(choice.tileSymbol), tr(choice.label));
         tile->setAccessibleName(tr(choice.label));
         tile->setChecked(method == m_renewal.method);
         m_methods.insert(method, tile);
