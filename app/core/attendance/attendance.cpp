@@ -3,8 +3,15 @@
 #include <QStringList>
 
 #include "database/row_reader.h"
+#include "utils/text_enum.h"
 
 namespace {
+
+constexpr std::array<EnumText<ToggleAnswer>, 3> kAnswerTexts{{
+    {ToggleAnswer::In, "in"},
+    {ToggleAnswer::Out, "out"},
+    {ToggleAnswer::None, "none"},
+}};
 
 // "HH:mm" as minutes since midnight; absent unless it is two integers.
 std::optional<int> minutesOf(const QString &time)
@@ -22,6 +29,16 @@ std::optional<int> minutesOf(const QString &time)
 }
 
 } // namespace
+
+QString toggleAnswerText(ToggleAnswer answer)
+{
+    return enumToText(kAnswerTexts, answer);
+}
+
+std::optional<ToggleAnswer> toggleAnswerFromText(QStringView text)
+{
+    return enumFromText(kAnswerTexts, text);
+}
 
 Attendance Attendance::read(const RowReader &row)
 {

@@ -8,6 +8,14 @@
 
 class RowReader;
 
+// What one tap on a member did: checked in ("in"), checked out ("out"), or
+// removed the day's row ("none").
+enum class ToggleAnswer { In, Out, None };
+
+QString toggleAnswerText(ToggleAnswer answer);
+// nullopt for any other text.
+std::optional<ToggleAnswer> toggleAnswerFromText(QStringView text);
+
 // One member's visit on one day; times are local "HH:mm" texts.
 struct Attendance
 {

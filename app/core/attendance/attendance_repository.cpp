@@ -186,21 +186,21 @@ std::optional<QVariantMap> AttendanceRepository::getRecord(qint64 memberId, cons
     return rows.first();
 }
 
-QString AttendanceRepository::toggle(qint64 memberId, const QString &date) const
+ToggleAnswer AttendanceRepository::toggle(qint64 memberId, const QString &date) const
 {
     const auto record = getRecord(memberId, date);
     const QString now = DateHelper::currentTime();
     if (!record) {
         insertCheckIn(memberId, date, now);
-        return QStringLiteral("in");
+        return ToggleAnswer::In;
     }
     if (record->value(QStringLiteral("checked_out_at")).isNull()) {
         db().exec(QStringLiteral("UPDATE attendance SET checked_out_at = ? WHERE ") + kByMemberAndDate,
                   {now, memberId, date});
-        return QStringLiteral("out");
+        return ToggleAnswer::Out;
     }
     db().exec(QStringLiteral("DELETE FROM attendance WHERE ") + kByMemberAndDate, {memberId, date});
-    return QStringLiteral("none");
+    return ToggleAnswer::None;
 }
 
 QList<AttendanceWithMember> AttendanceRepository::getAttendanceForDate(const QString &date) const

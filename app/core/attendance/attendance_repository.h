@@ -22,9 +22,9 @@ public:
     // The attendance row of that member and day, every column.
     std::optional<QVariantMap> getRecord(qint64 memberId, const QString &date) const;
 
-    // One tap: no row -> checked in ("in"); checked in -> checked out
-    // ("out"); checked out -> row removed ("none").
-    QString toggle(qint64 memberId, const QString &date) const;
+    // One tap: no row -> checked in; checked in -> checked out; checked out
+    // -> row removed.
+    ToggleAnswer toggle(qint64 memberId, const QString &date) const;
 
     // The day's visits with member name, plan and roll number, earliest
     // check-in first.

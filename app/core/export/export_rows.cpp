@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "utils/database_error.h"
+#include "fees/payment.h"
 #include "members/member.h"
 
 namespace {
@@ -123,7 +124,7 @@ std::optional<qint64> writeFees(const QSqlDatabase &db, ExportSink &sink, Counte
         sink.addCell(Member::rollLabel(query.value(0).toLongLong()));
         for (int column = 1; column < 4; ++column)
             sink.addCell(query.value(column));
-        sink.addCell(query.value(4).toString() == QLatin1String("joining") ? joining : monthly);
+        sink.addCell(paymentTypeFromText(query.value(4).toString()) == PaymentType::Joining ? joining : monthly);
         for (int column = 5; column < 9; ++column)
             sink.addCell(query.value(column));
         sink.endRow();

@@ -5,22 +5,26 @@
 #include <QSqlQuery>
 
 #include "database/row_reader.h"
+#include "utils/text_enum.h"
 
 namespace {
 
-enum Column {
-    Id,
-    MemberId,
-    Amount,
-    PaymentType,
-    PaymentMethod,
-    PaymentDate,
-    MonthsPaid,
-    Notes,
-    ReceiptSent,
-    CreatedAt,
-    ColumnCount
-};
+constexpr std::array<EnumText<PaymentType>, 3> kTypeTexts{{
+    {PaymentType::Monthly, "monthly"},
+    {PaymentType::Joining, "joining"},
+    {PaymentType::Adjustment, "adjustment"},
+}};
+
+constexpr std::array<EnumText<PaymentMethod>, kPaymentMethods.size()> methodTexts()
+{
+    std::array<EnumText<PaymentMethod>, kPaymentMethods.size()> texts{};
+    for (std::size_t i = 0; i < kPaymentMethods.size(); ++i)
+        texts[i] = {kPaymentMethods[i].method, kPaymentMethods[i].text};
+    return texts;
+}
+constexpr auto kMethodTexts = methodTexts();
+
+enum Column { Id, MemberId, Amount, Type, Method, PaymentDate, MonthsPaid, Notes, ReceiptSent, CreatedAt, ColumnCount };
 
 constexpr std::array<const char *, ColumnCount> kColumns{
     "id",           "member_id",   "amount", "payment_type", "payment_method",
@@ -39,9 +43,9 @@ Payment fromRow(const RowReader &row)
         p.id = id.toLongLong();
     p.memberId = row.value(MemberId).toLongLong();
     p.amount = row.value(Amount).toDouble();
-    if (const QVariant type = row.value(PaymentType); !type.isNull())
+    if (const QVariant type = row.value(Type); !type.isNull())
         p.paymentType = type.toString();
-    p.paymentMethod = row.text(PaymentMethod);
+    p.paymentMethod = row.text(Method);
     p.paymentDate = row.text(PaymentDate);
     if (const QVariant months = row.value(MonthsPaid); !months.isNull())
         p.monthsPaid = months.toInt();
@@ -52,6 +56,35 @@ Payment fromRow(const RowReader &row)
 }
 
 } // namespace
+
+QString paymentTypeText(PaymentType type)
+{
+    return enumToText(kTypeTexts, type);
+}
+
+std::optional<PaymentType> paymentTypeFromText(QStringView text)
+{
+    return enumFromText(kTypeTexts, text);
+}
+
+QString paymentMethodText(PaymentMethod method)
+{
+    return enumToText(kMethodTexts, method);
+}
+
+std::optional<PaymentMethod> paymentMethodFromText(QStringView text)
+{
+    return enumFromText(kMethodTexts, text);
+}
+
+QString paymentMethodLabel(PaymentMethod method)
+{
+    for (const PaymentMethodInfo &info : kPaymentMethods) {
+        if (info.method == method)
+            return QString::fromLatin1(info.label);
+    }
+    return {};
+}
 
 Payment Payment::fromMap(const QVariantMap &map)
 {
@@ -70,8 +103,8 @@ QVariantMap Payment::toMap() const
         map.insert(column(Id), *id);
     map.insert(column(MemberId), memberId);
     map.insert(column(Amount), amount);
-    map.insert(column(PaymentType), paymentType);
-    map.insert(column(PaymentMethod), paymentMethod);
+    map.insert(column(Type), paymentType);
+    map.insert(column(Method), paymentMethod);
     map.insert(column(PaymentDate), paymentDate);
     map.insert(column(MonthsPaid), monthsPaid);
     map.insert(column(Notes), nullableText(notes));

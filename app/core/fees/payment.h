@@ -4,23 +4,54 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
 #include <optional>
 
 class QSqlQuery;
+
+// What a payment was for, stored as "monthly", "joining" or "adjustment" (an
+// amount-0 record of an expiry change).
+enum class PaymentType { Monthly, Joining, Adjustment };
+
+QString paymentTypeText(PaymentType type);
+// nullopt for any other text.
+std::optional<PaymentType> paymentTypeFromText(QStringView text);
+
+// How a fee was paid, stored as "cash", "easypaisa" or "jazzcash".
+enum class PaymentMethod { Cash, EasyPaisa, JazzCash };
+
+// Every method in the order the screens offer them, with the name shown for
+// it (receipts, tiles, lists) and the symbols the screens put beside it.
+struct PaymentMethodInfo
+{
+    PaymentMethod method;
+    const char *text;         // as stored
+    const char *label;        // as shown
+    const char *tileSymbol;   // on the collect sheet's tile, UTF-8
+    const char *filterSymbol; // before the name in the history's filter, UTF-8
+};
+inline constexpr std::array<PaymentMethodInfo, 3> kPaymentMethods{{
+    {PaymentMethod::Cash, "cash", "Cash", "💵", "💵"},
+    {PaymentMethod::EasyPaisa, "easypaisa", "EasyPaisa", "🟢", "📱"},
+    {PaymentMethod::JazzCash, "jazzcash", "JazzCash", "🔴", "🔸"},
+}};
+
+QString paymentMethodText(PaymentMethod method);
+// nullopt for any other text; the stored text is matched exactly.
+std::optional<PaymentMethod> paymentMethodFromText(QStringView text);
+QString paymentMethodLabel(PaymentMethod method);
 
 // One row of the payments table: a fee received, or an amount-0 record of an
 // expiry adjustment. Money is in rupees; dates are "yyyy-MM-dd".
 struct Payment
 {
-    static constexpr auto kMonthly = "monthly";
-    static constexpr auto kJoining = "joining";
-    static constexpr auto kAdjustment = "adjustment";
-    static constexpr auto kCash = "cash";
-
     std::optional<qint64> id; // absent until stored
     qint64 memberId = 0;
     double amount = 0.0;
-    QString paymentType = QString::fromLatin1(kMonthly);
+    // The texts as stored: a file from elsewhere may hold ones this build
+    // does not know, and a save must not rewrite them. Read them through
+    // type() and method().
+    QString paymentType = paymentTypeText(PaymentType::Monthly);
     QString paymentMethod;
     QString paymentDate;
     int monthsPaid = 1;
@@ -37,6 +68,10 @@ struct Payment
     // Every column under its name, notes as NULL when absent, receipt_sent as
     // 1 or 0; "id" only when set.
     QVariantMap toMap() const;
+
+    // nullopt for a stored text this build does not know.
+    std::optional<PaymentType> type() const { return paymentTypeFromText(paymentType); }
+    std::optional<PaymentMethod> method() const { return paymentMethodFromText(paymentMethod); }
 
     friend bool operator==(const Payment &, const Payment &) = default;
 };

@@ -1,9 +1,5 @@
 #include "fees/payment_filter.h"
 
-#include <cmath>
-
-#include <QLocale>
-
 #include "utils/formatters.h"
 #include "fees/payment_search_index.h"
 
@@ -58,21 +54,6 @@ QList<int> PaymentFilter::select(const PaymentSearchIndex &index) const
         passing.append(int(i));
     }
     return passing;
-}
-
-std::optional<double> PaymentFilter::parseAmount(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    // "1500", "1500.5", "1e3"; and "1,500" as the screen writes amounts.
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    bool ok = false;
-    const double value = locale.toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 QString PaymentFilter::amountText(double amount)

@@ -34,9 +34,6 @@ struct PaymentFilter
     // The positions of the payments that pass, in their order.
     QList<int> select(const PaymentSearchIndex &index) const;
 
-    // An amount field: a finite decimal number (blanks around it and
-    // thousands separators allowed); nullopt for anything else.
-    static std::optional<double> parseAmount(const QString &text);
     // A bound written into its field: no decimal places.
     static QString amountText(double amount);
 

@@ -10,7 +10,7 @@ PaymentHistoryRow PaymentHistoryRow::read(const RowReader &row)
     line.memberId = row.value(MemberId).toLongLong();
     line.amount = row.value(Amount).toDouble();
     const QVariant type = row.value(PaymentType);
-    line.paymentType = type.isNull() ? QString::fromLatin1(Payment::kMonthly) : type.toString();
+    line.paymentType = type.isNull() ? paymentTypeText(::PaymentType::Monthly) : type.toString();
     line.paymentMethod = row.text(PaymentMethod);
     line.paymentDate = row.text(PaymentDate);
     line.fullName = row.text(FullName);

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <array>
+#include <optional>
+
+#include "fees/payment.h"
 
 class RowReader;
 
@@ -26,6 +29,10 @@ struct PaymentHistoryRow
     };
 
     static PaymentHistoryRow read(const RowReader &row);
+
+    // nullopt for a stored text this build does not know.
+    std::optional<::PaymentType> type() const { return paymentTypeFromText(paymentType); }
+    std::optional<::PaymentMethod> method() const { return paymentMethodFromText(paymentMethod); }
 
     friend bool operator==(const PaymentHistoryRow &, const PaymentHistoryRow &) = default;
 };

@@ -46,8 +46,8 @@ double PaymentRepository::getTodayRevenue() const
 
 QMap<QString, double> PaymentRepository::getTodayRevenueByType() const
 {
-    QMap<QString, double> totals{{QString::fromLatin1(Payment::kJoining), 0.0},
-                                 {QString::fromLatin1(Payment::kMonthly), 0.0}};
+    QMap<QString, double> totals{{paymentTypeText(PaymentType::Joining), 0.0},
+                                 {paymentTypeText(PaymentType::Monthly), 0.0}};
     QSqlQuery query = db().exec(QStringLiteral("SELECT payment_type, COALESCE(SUM(amount), 0) as total FROM payments "
                                                "WHERE payment_date = ? GROUP BY payment_type"),
                                 {DateHelper::nowIso()});

@@ -64,22 +64,13 @@ QDate FeeRenewal::customPickerStart() const
     return Clock::today();
 }
 
-std::optional<double> FeeRenewal::parseAmount(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0.0)
-        return std::nullopt;
-    return value;
-}
-
 Payment FeeRenewal::paymentFor(double amount) const
 {
     Payment payment;
     payment.memberId = member.id.value_or(0);
     payment.amount = amount;
-    payment.paymentType = QString::fromLatin1(Payment::kMonthly);
-    payment.paymentMethod = method;
+    payment.paymentType = paymentTypeText(PaymentType::Monthly);
+    payment.paymentMethod = paymentMethodText(method);
     payment.paymentDate = DateHelper::nowIso();
     payment.monthsPaid = planMonths;
     // An empty text, not NULL, when nothing was typed.

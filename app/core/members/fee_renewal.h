@@ -7,6 +7,7 @@
 
 #include "fees/payment.h"
 #include "members/member.h"
+#include "utils/money.h"
 
 // How a payment moves the expiry: planMonths months counted from the
 // member's current expiry (Resume), from today (Reset), or a chosen date
@@ -25,14 +26,10 @@ struct CollectedFee
 // the amount rule, and the payment with its renewal. No widgets.
 struct FeeRenewal
 {
-    static constexpr auto kCash = "cash";
-    static constexpr auto kEasypaisa = "easypaisa";
-    static constexpr auto kJazzcash = "jazzcash";
-
     Member member;      // as the opening screen loaded it
     QString amountText; // the monthly fee as a whole number at first
     QString notes;      // stored trimmed
-    QString method = QString::fromLatin1(kCash);
+    PaymentMethod method = PaymentMethod::Cash;
     bool sendReceipt = true;
     int planMonths = 1; // months one payment adds
     RenewalMode mode = RenewalMode::Resume;
@@ -55,10 +52,8 @@ struct FeeRenewal
     // date, else today.
     QDate customPickerStart() const;
 
-    // A finite decimal number above 0, blanks around it allowed; anything
-    // else (empty, letters, 0, negative, "1e309", "NaN", "inf") is nullopt.
-    static std::optional<double> parseAmount(const QString &text);
-    std::optional<double> amount() const { return parseAmount(amountText); }
+    // The amount typed, as Money::parseAmount reads it.
+    std::optional<double> amount() const { return Money::parseAmount(amountText); }
 
     // The "monthly" row a confirmation stores, dated today.
     Payment paymentFor(double amount) const;
@@ -67,7 +62,7 @@ struct FeeRenewal
     // marks cleared) in one transaction: both land or neither does. The new
     // expiry follows the mode from the expiry stored at that moment, not the
     // one in `member`, so a renewal made meanwhile elsewhere is not lost.
-    // Throws DatabaseError, also for an amount parseAmount refuses or a
+    // Throws DatabaseError, also for an amount Money::parseAmount refuses or a
     // member no longer stored.
     CollectedFee collect() const;
 

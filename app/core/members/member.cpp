@@ -6,8 +6,15 @@
 
 #include "database/row_reader.h"
 #include "utils/formatters.h"
+#include "utils/text_enum.h"
 
 namespace {
+
+constexpr std::array<EnumText<MemberStatus>, 3> kStatusTexts{{
+    {MemberStatus::Active, "active"},
+    {MemberStatus::Expired, "expired"},
+    {MemberStatus::Inactive, "inactive"},
+}};
 
 enum Column {
     Id,
@@ -93,6 +100,16 @@ template<typename T> void apply(T &field, const std::optional<T> &change)
 }
 
 } // namespace
+
+QString memberStatusText(MemberStatus status)
+{
+    return enumToText(kStatusTexts, status);
+}
+
+std::optional<MemberStatus> memberStatusFromText(QStringView text)
+{
+    return enumFromText(kStatusTexts, text);
+}
 
 Member Member::fromMap(const QVariantMap &map)
 {

@@ -8,6 +8,14 @@
 
 class QSqlQuery;
 
+// A member's standing, stored as "active", "expired" or "inactive".
+enum class MemberStatus { Active, Expired, Inactive };
+
+// The stored text of a status, and the status a stored text spells (nullopt
+// for any other text).
+QString memberStatusText(MemberStatus status);
+std::optional<MemberStatus> memberStatusFromText(QStringView text);
+
 // The fields a copy may change. An unset field keeps the old value; the
 // optional texts can be set to std::nullopt to clear them. Expiry, status
 // and the two alert marks are missing on purpose: only the repository's
@@ -35,10 +43,6 @@ struct MemberChanges
 // "yyyy-MM-dd HH:mm:ss"; the derived values read today from the Clock.
 struct Member
 {
-    static constexpr auto kActive = "active";
-    static constexpr auto kExpired = "expired";
-    static constexpr auto kInactive = "inactive";
-
     std::optional<qint64> id; // absent until stored
     QString uuid;
     int rollNo = 0;
@@ -52,7 +56,9 @@ struct Member
     double monthlyFee = 0.0;
     QString joinDate;
     QString expiresOn;
-    QString status = QString::fromLatin1(kActive);
+    // The text as stored: a file from elsewhere may hold one this build does
+    // not know, and a save must not rewrite it. Read it through typedStatus().
+    QString status = memberStatusText(MemberStatus::Active);
     int alertDismissed = 0;
     int reminderSent = 0;
     std::optional<QString> notes;
@@ -80,9 +86,12 @@ struct Member
         const int days = daysLeft();
         return days >= 1 && days <= 7;
     }
-    bool isActive() const { return status == QLatin1String(kActive); }
-    bool isExpired() const { return status == QLatin1String(kExpired); }
-    bool isInactive() const { return status == QLatin1String(kInactive); }
+    // The stored status, nullopt for a text this build does not know.
+    std::optional<MemberStatus> typedStatus() const { return memberStatusFromText(status); }
+    void setStatus(MemberStatus value) { status = memberStatusText(value); }
+    bool isActive() const { return typedStatus() == MemberStatus::Active; }
+    bool isExpired() const { return typedStatus() == MemberStatus::Expired; }
+    bool isInactive() const { return typedStatus() == MemberStatus::Inactive; }
     // The bare roll number, as most screens show it.
     QString rollNoDisplay() const { return QString::number(rollNo); }
     // The roll label of alerts, logs and CSV files: "#" and the number padded

@@ -193,7 +193,7 @@ void MemberRepository::updateMemberExpiry(qint64 id, const QString &newExpiry) c
 {
     updateById(id, {
                        {QStringLiteral("expiry_date"), newExpiry},
-                       {QStringLiteral("status"), QString::fromLatin1(Member::kActive)},
+                       {QStringLiteral("status"), memberStatusText(MemberStatus::Active)},
                        {QStringLiteral("notification_dismissed"), 0},
                        {QStringLiteral("fee_reminded"), 0},
                        {QStringLiteral("updated_at"), DateHelper::nowFull()},
@@ -203,7 +203,7 @@ void MemberRepository::updateMemberExpiry(qint64 id, const QString &newExpiry) c
 void MemberRepository::deactivateMember(qint64 id) const
 {
     const std::optional<Member> member = getMemberById(id);
-    updateById(id, {{QStringLiteral("status"), QString::fromLatin1(Member::kInactive)},
+    updateById(id, {{QStringLiteral("status"), memberStatusText(MemberStatus::Inactive)},
                     {QStringLiteral("updated_at"), DateHelper::nowFull()}});
     if (member)
         NotificationService::instance().showMemberInactiveAlert(
@@ -220,8 +220,8 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
     Payment audit;
     audit.memberId = id;
     audit.amount = 0.0;
-    audit.paymentType = QString::fromLatin1(Payment::kAdjustment);
-    audit.paymentMethod = QString::fromLatin1(Payment::kCash);
+    audit.paymentType = paymentTypeText(PaymentType::Adjustment);
+    audit.paymentMethod = paymentMethodText(PaymentMethod::Cash);
     audit.paymentDate = today();
     audit.monthsPaid = 0;
     audit.notes = QStringLiteral("⚙️ Expiry adjusted: ") + oldExpiry + QStringLiteral(" → ") + newExpiry +
@@ -231,13 +231,14 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
 
     // The new date and its audit row land together or not at all.
     db().transaction([&] {
-        updateById(id, {
-                           {QStringLiteral("expiry_date"), newExpiry},
-                           {QStringLiteral("status"), QString::fromLatin1(past ? Member::kExpired : Member::kActive)},
-                           {QStringLiteral("notification_dismissed"), 0},
-                           {QStringLiteral("fee_reminded"), 0},
-                           {QStringLiteral("updated_at"), now},
-                       });
+        updateById(
+            id, {
+                    {QStringLiteral("expiry_date"), newExpiry},
+                    {QStringLiteral("status"), memberStatusText(past ? MemberStatus::Expired : MemberStatus::Active)},
+                    {QStringLiteral("notification_dismissed"), 0},
+                    {QStringLiteral("fee_reminded"), 0},
+                    {QStringLiteral("updated_at"), now},
+                });
         db().exec(Sql::insertOrReplace(QStringLiteral("payments"), audit.toMap()));
     });
 }
@@ -247,5 +248,5 @@ QList<Member> MemberRepository::getActiveMembersCheckedInOn(const QString &date)
     return selectMembers(QStringLiteral("SELECT * FROM members WHERE status = ? "
                                         "AND id IN (SELECT member_id FROM attendance WHERE date = ?) "
                                         "ORDER BY roll_no ASC"),
-                         {QString::fromLatin1(Member::kActive), date});
+                         {memberStatusText(MemberStatus::Active), date});
 }

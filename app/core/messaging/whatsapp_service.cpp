@@ -13,6 +13,7 @@
 #include "database/settings.h"
 #include "platform/platform_services.h"
 #include "platform/url_opener.h"
+#include "fees/payment.h"
 
 namespace {
 
@@ -214,9 +215,5 @@ QString WhatsAppService::inactiveMotivationMessage(const QString &gymName, const
 
 QString WhatsAppService::methodLabel(const QString &paymentMethod)
 {
-    if (paymentMethod == QLatin1String("easypaisa"))
-        return QStringLiteral("EasyPaisa");
-    if (paymentMethod == QLatin1String("jazzcash"))
-        return QStringLiteral("JazzCash");
-    return QStringLiteral("Cash");
+    return paymentMethodLabel(paymentMethodFromText(paymentMethod).value_or(PaymentMethod::Cash));
 }

@@ -1,8 +1,8 @@
 #include "packages/plan_draft.h"
 
-#include <QLocale>
-
 #include <cmath>
+
+#include "utils/money.h"
 
 PlanDraft PlanDraft::forNew()
 {
@@ -30,7 +30,7 @@ QString PlanDraft::nameError() const
 
 QString PlanDraft::feeError() const
 {
-    return readAmount(fee) ? QString() : QStringLiteral("Required");
+    return Money::parseNumber(fee) ? QString() : QStringLiteral("Required");
 }
 
 Plan PlanDraft::toPlan() const
@@ -38,27 +38,11 @@ Plan PlanDraft::toPlan() const
     Plan plan;
     plan.name = name.trimmed();
     plan.durationMonths = durationMonths;
-    plan.joiningFee = readAmount(joiningFee).value_or(0.0);
-    plan.price = readAmount(fee).value_or(0.0);
+    plan.joiningFee = Money::parseNumber(joiningFee).value_or(0.0);
+    plan.price = Money::parseNumber(fee).value_or(0.0);
     plan.description = description.trimmed();
     plan.isActive = true;
     return plan;
-}
-
-std::optional<double> PlanDraft::readAmount(const QString &text)
-{
-    static const QLocale numbers = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        return c;
-    }();
-    bool ok = false;
-    const double value = numbers.toDouble(text.trimmed(), &ok);
-    // An overflow or a spelled-out infinity or NaN would reach the database
-    // as a non-finite REAL.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 QString PlanDraft::wholeNumber(double amount)

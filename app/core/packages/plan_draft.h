@@ -33,13 +33,10 @@ struct PlanDraft
     QString feeError() const;
     bool isValid() const { return nameError().isEmpty() && feeError().isEmpty(); }
 
-    // The row to write: trimmed texts, the fees read as numbers (0 when
-    // unreadable), active.
+    // The row to write: trimmed texts, the fees read by Money::parseNumber (0
+    // when unreadable), active.
     Plan toPlan() const;
 
-    // A finite decimal number, blanks around it allowed; no digit grouping,
-    // so "1,500" is not one. Absent otherwise ("abc", "1e309", "NaN").
-    static std::optional<double> readAmount(const QString &text);
     // The amount rounded to a whole number, halves away from zero: 2499.5
     // gives "2500". Empty for a non-finite amount.
     static QString wholeNumber(double amount);

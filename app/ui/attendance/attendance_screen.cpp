@@ -45,12 +45,16 @@ constexpr int kRollFieldWidth = 220;
 // Three lines on the left, two time pills and a length on the right.
 constexpr int kLogTileHeight = 84;
 
-QString tapMessage(const QString &answer, const QString &name)
+QString tapMessage(ToggleAnswer answer, const QString &name)
 {
-    if (answer == QLatin1String("in"))
+    switch (answer) {
+    case ToggleAnswer::In:
         return QStringLiteral("✅ ") + name + QStringLiteral(" checked in");
-    if (answer == QLatin1String("out"))
+    case ToggleAnswer::Out:
         return QStringLiteral("🚪 ") + name + QStringLiteral(" checked out");
+    case ToggleAnswer::None:
+        break;
+    }
     return QStringLiteral("↩️ ") + name + QStringLiteral(" record removed");
 }
 
@@ -232,7 +236,7 @@ void AttendanceScreen::load()
         kLoadError,
         [this] {
             const QString day = DateHelper::toIso(m_selectedDay);
-            const QList<Member> members = MemberRepository().getAllMembers(QString::fromLatin1(Member::kActive));
+            const QList<Member> members = MemberRepository().getAllMembers(memberStatusText(MemberStatus::Active));
             const QList<AttendanceWithMember> logs = AttendanceRepository().getAttendanceForDate(day);
             QHash<qint64, Attendance> records;
             records.reserve(logs.size());
@@ -306,7 +310,7 @@ void AttendanceScreen::handleTap(const Member &member)
     const bool toggled = Guard::guarded(
         kTapError,
         [&] {
-            const QString answer = AttendanceRepository().toggle(id, day);
+            const ToggleAnswer answer = AttendanceRepository().toggle(id, day);
             showTapMessage(tapMessage(answer, member.fullName), false);
         },
         [this](const QString &error) { showTapMessage(kTapError + error, true); });

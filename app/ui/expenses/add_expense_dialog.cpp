@@ -1,7 +1,5 @@
 #include "expenses/add_expense_dialog.h"
 
-#include <cmath>
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +11,7 @@
 #include "kit/app_theme.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
+#include "utils/money.h"
 #include "kit/date_picker.h"
 #include "kit/text_field.h"
 
@@ -86,22 +85,12 @@ void AddExpenseDialog::setDate(const QDate &date)
     m_dateButton->setText(QStringLiteral("Date: ") + DateHelper::toDisplay(DateHelper::toIso(date)));
 }
 
-std::optional<double> AddExpenseDialog::parseAmount(const QString &text)
-{
-    bool ok = false;
-    const double amount = text.trimmed().toDouble(&ok);
-    // Unreadable text, NaN and overflow count as 0 and are refused like it.
-    if (!ok || !std::isfinite(amount) || !(amount > 0))
-        return std::nullopt;
-    return amount;
-}
-
 std::optional<Expense> AddExpenseDialog::entry() const
 {
     // Emptiness is judged on the text as typed: a title of blanks passes.
     if (m_title->text().isEmpty() || m_amount->text().isEmpty())
         return std::nullopt;
-    const std::optional<double> amount = parseAmount(m_amount->text());
+    const std::optional<double> amount = Money::parseAmount(m_amount->text());
     if (!amount)
         return std::nullopt;
     Expense expense;

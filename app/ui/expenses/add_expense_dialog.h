@@ -36,8 +36,6 @@ public:
 
     // The entry as it would be stored, or nullopt while it would be refused.
     std::optional<Expense> entry() const;
-    // The amount text as a number above 0, or nullopt.
-    static std::optional<double> parseAmount(const QString &text);
 
 public slots:
     void record();

@@ -1,6 +1,6 @@
 #include "fees/advanced_filter_dialog.h"
 
-#include <array>
+#include <algorithm>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,21 +14,10 @@
 #include "kit/app_theme.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
+#include "utils/money.h"
+#include "fees/payment.h"
 
 namespace {
-
-struct MethodChoice
-{
-    const char *method;
-    const char *label;
-};
-
-constexpr std::array<MethodChoice, 4> kMethods{{
-    {"all", "All Methods"},
-    {"cash", "💵 Cash"},
-    {"easypaisa", "📱 EasyPaisa"},
-    {"jazzcash", "🔸 JazzCash"},
-}};
 
 QLabel *sectionLabel(const QString &text, QWidget *parent)
 {
@@ -97,8 +86,10 @@ QWidget *AdvancedFilterDialog::buildContent(const PaymentFilter &current)
     m_method = new QComboBox(content);
     m_method->setObjectName(QStringLiteral("filterMethod"));
     m_method->setAccessibleName(QStringLiteral("Payment Method"));
-    for (const MethodChoice &choice : kMethods)
-        m_method->addItem(QString::fromUtf8(choice.label), QLatin1String(choice.method));
+    m_method->addItem(QStringLiteral("All Methods"), QLatin1String(PaymentFilter::kAll));
+    for (const PaymentMethodInfo &choice : kPaymentMethods)
+        m_method->addItem(QString::fromUtf8(choice.filterSymbol) + QLatin1Char(' ') + QLatin1String(choice.label),
+                          paymentMethodText(choice.method));
     // A method the list does not know reads as all.
     m_method->setCurrentIndex(std::max(0, m_method->findData(current.method)));
     connect(m_method, &QComboBox::currentIndexChanged, this, &AdvancedFilterDialog::refresh);
@@ -153,8 +144,8 @@ PaymentFilter AdvancedFilterDialog::appliedFilter() const
     filter.search = m_search->text();
     filter.method = m_method->currentData().toString();
     filter.dateRange = m_range;
-    filter.minAmount = PaymentFilter::parseAmount(m_min->text());
-    filter.maxAmount = PaymentFilter::parseAmount(m_max->text());
+    filter.minAmount = Money::parseBound(m_min->text());
+    filter.maxAmount = Money::parseBound(m_max->text());
     return filter;
 }
 

@@ -44,7 +44,7 @@ constexpr int kHistoryTileHeight = 80;
 
 FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
     : ScreenScaffold(QStringLiteral("Fee Management"), Options{}, parent)
-    , m_todayByType{{QString::fromLatin1(Payment::kJoining), 0.0}, {QString::fromLatin1(Payment::kMonthly), 0.0}}
+    , m_todayByType{{paymentTypeText(PaymentType::Joining), 0.0}, {paymentTypeText(PaymentType::Monthly), 0.0}}
     , m_dueModel(new DueListModel(this))
     , m_historyModel(new PaymentHistoryModel(this))
 {

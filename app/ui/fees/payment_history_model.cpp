@@ -9,7 +9,7 @@ namespace {
 
 bool isJoining(const PaymentHistoryRow &row)
 {
-    return row.paymentType == QLatin1String(Payment::kJoining);
+    return row.type() == PaymentType::Joining;
 }
 
 QString nameOf(const PaymentHistoryRow &row)
@@ -91,7 +91,7 @@ QList<PaymentHistoryRow> PaymentHistoryModel::shownPayments() const
 
 QString PaymentHistoryModel::detailLine(const PaymentHistoryRow &row)
 {
-    const QString method = row.paymentMethod.isEmpty() ? QString::fromLatin1(Payment::kCash) : row.paymentMethod;
+    const QString method = row.paymentMethod.isEmpty() ? paymentMethodText(PaymentMethod::Cash) : row.paymentMethod;
     return Member::rollLabel(row.rollNo) + QStringLiteral(" • ") +
            (isJoining(row) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) + QStringLiteral(" • ") +
            method;

@@ -9,9 +9,9 @@
 
 namespace {
 
-double amountOf(const QMap<QString, double> &byType, const char *type)
+double amountOf(const QMap<QString, double> &byType, PaymentType type)
 {
-    return byType.value(QString::fromLatin1(type), 0.0);
+    return byType.value(paymentTypeText(type), 0.0);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ RevenueHeader::RevenueHeader(QWidget *parent)
 
 double RevenueHeader::todayTotal(const QMap<QString, double> &byType)
 {
-    return amountOf(byType, Payment::kJoining) + amountOf(byType, Payment::kMonthly);
+    return amountOf(byType, PaymentType::Joining) + amountOf(byType, PaymentType::Monthly);
 }
 
 void RevenueHeader::setTotals(const QMap<QString, double> &byType)
@@ -47,6 +47,6 @@ void RevenueHeader::setTotals(const QMap<QString, double> &byType)
         card->setAccessibleName(card->caption() + QStringLiteral(": ") + card->value());
     };
     show(m_total, todayTotal(byType));
-    show(m_joining, amountOf(byType, Payment::kJoining));
-    show(m_monthly, amountOf(byType, Payment::kMonthly));
+    show(m_joining, amountOf(byType, PaymentType::Joining));
+    show(m_monthly, amountOf(byType, PaymentType::Monthly));
 }

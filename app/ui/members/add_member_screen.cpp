@@ -57,13 +57,13 @@ QLabel *sectionHeading(const QString &text, QWidget *parent)
     return label;
 }
 
-Payment cashPayment(qint64 memberId, double amount, const char *type, const QString &date, int months)
+Payment cashPayment(qint64 memberId, double amount, PaymentType type, const QString &date, int months)
 {
     Payment payment;
     payment.memberId = memberId;
     payment.amount = amount;
-    payment.paymentType = QString::fromLatin1(type);
-    payment.paymentMethod = QString::fromLatin1(Payment::kCash);
+    payment.paymentType = paymentTypeText(type);
+    payment.paymentMethod = paymentMethodText(PaymentMethod::Cash);
     payment.paymentDate = date;
     payment.monthsPaid = months;
     payment.receiptSent = false;
@@ -399,7 +399,7 @@ void AddMemberScreen::registerMember()
     draft.monthlyFee = m_price;
     draft.joinDate = joinDate;
     draft.expiresOn = expiry;
-    draft.status = QString::fromLatin1(Member::kActive);
+    draft.setStatus(MemberStatus::Active);
 
     std::optional<Member> stored;
     const bool saved = Guard::guarded(
@@ -410,8 +410,8 @@ void AddMemberScreen::registerMember()
                 const Member member = MemberRepository().addMember(draft);
                 const PaymentRepository payments;
                 if (m_joiningFee > 0)
-                    payments.addPayment(cashPayment(*member.id, m_joiningFee, Payment::kJoining, joinDate, 0));
-                payments.addPayment(cashPayment(*member.id, m_price, Payment::kMonthly, joinDate, m_durationMonths));
+                    payments.addPayment(cashPayment(*member.id, m_joiningFee, PaymentType::Joining, joinDate, 0));
+                payments.addPayment(cashPayment(*member.id, m_price, PaymentType::Monthly, joinDate, m_durationMonths));
                 return member;
             });
         },

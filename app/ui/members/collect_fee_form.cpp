@@ -26,19 +26,6 @@ constexpr int kConfirmHeight = 50;
 constexpr int kPickerDaysBack = 365;
 constexpr int kPickerDaysAhead = 1825;
 
-struct MethodChoice
-{
-    const char *method;
-    const char *symbol;
-    const char *label;
-};
-
-constexpr MethodChoice kMethodChoices[] = {
-    {FeeRenewal::kCash, "💵", "Cash"},
-    {FeeRenewal::kEasypaisa, "🟢", "EasyPaisa"},
-    {FeeRenewal::kJazzcash, "🔴", "JazzCash"},
-};
-
 struct ModeChoice
 {
     RenewalMode mode;
@@ -110,8 +97,8 @@ CollectFeeForm::CollectFeeForm(const Member &member, Variant variant, QWidget *p
     if (m_close != nullptr)
         order << m_close;
     order << m_amount->lineEdit();
-    for (const MethodChoice &choice : kMethodChoices)
-        order << m_methods.value(QString::fromLatin1(choice.method));
+    for (const PaymentMethodInfo &choice : kPaymentMethods)
+        order << m_methods.value(choice.method);
     for (const ModeChoice &choice : kModeChoices)
         order << m_modes.value(choice.mode);
     order << m_notes->lineEdit() << m_receipt << m_confirm;
@@ -166,12 +153,12 @@ QWidget *CollectFeeForm::buildMethodRow()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppMetrics::kSpaceS);
-    for (const MethodChoice &choice : kMethodChoices) {
-        const QString method = QString::fromLatin1(choice.method);
+    for (const PaymentMethodInfo &choice : kPaymentMethods) {
+        const PaymentMethod method = choice.method;
         auto *tile = new ChoiceTile(box);
-        tile->setObjectName(QStringLiteral("method_") + method);
+        tile->setObjectName(QStringLiteral("method_") + QLatin1String(choice.text));
         tile->setLineStyles(TextStyle::HeadlineSmall, TextStyle::TitleMedium);
-        tile->setLines(QString::fromUtf8(choice.symbol), tr(choice.label));
+        tile->setLines(QString::fromUtf8(choice.tileSymbol), tr(choice.label));
         tile->setAccessibleName(tr(choice.label));
         tile->setChecked(method == m_renewal.method);
         m_methods.insert(method, tile);
@@ -239,7 +226,8 @@ QWidget *CollectFeeForm::buildReceiptRow(Variant variant)
 
 ChoiceTile *CollectFeeForm::methodTile(const QString &method) const
 {
-    return m_methods.value(method);
+    const std::optional<PaymentMethod> known = paymentMethodFromText(method);
+    return known ? m_methods.value(*known) : nullptr;
 }
 
 ChoiceTile *CollectFeeForm::modeTile(RenewalMode mode) const

@@ -68,7 +68,7 @@ private:
     bool m_saving = false;
     LabeledTextField *m_amount = nullptr;
     LabeledTextField *m_notes = nullptr;
-    QMap<QString, ChoiceTile *> m_methods;
+    QMap<PaymentMethod, ChoiceTile *> m_methods;
     QMap<RenewalMode, ChoiceTile *> m_modes;
     ToggleSwitch *m_receipt = nullptr;
     BusyButton *m_confirm = nullptr;

@@ -64,15 +64,22 @@ void MemberListModel::setMembers(const QList<Member> &members)
     for (const Member &member : members) {
         Entry entry{member.fullName.toLower(), member.phone, member.rollNoDisplay(), member.daysLeft(), Status::Other};
         ++counts[at(Filter::All)];
-        if (member.isActive()) {
-            entry.status = Status::Active;
-            ++counts[at(Filter::Active)];
-        } else if (member.isExpired()) {
-            entry.status = Status::Expired;
-            ++counts[at(Filter::Expired)];
-        } else if (member.isInactive()) {
-            entry.status = Status::Inactive;
-            ++counts[at(Filter::Inactive)];
+        // A status this build does not know counts under All only.
+        if (const std::optional<MemberStatus> status = member.typedStatus()) {
+            switch (*status) {
+            case MemberStatus::Active:
+                entry.status = Status::Active;
+                ++counts[at(Filter::Active)];
+                break;
+            case MemberStatus::Expired:
+                entry.status = Status::Expired;
+                ++counts[at(Filter::Expired)];
+                break;
+            case MemberStatus::Inactive:
+                entry.status = Status::Inactive;
+                ++counts[at(Filter::Inactive)];
+                break;
+            }
         }
         if (entry.daysLeft >= 1 && entry.daysLeft <= 7)
             ++counts[at(Filter::Expiring)];

@@ -30,6 +30,8 @@ private slots:
     void fromMap_readsTimesAndNulls();
 
     void toggle_cyclesInOutNone();
+    void toggleAnswerText_convertsBothWays_data();
+    void toggleAnswerText_convertsBothWays();
     void toggle_pastDateUsesCurrentTime();
     void toggle_keepsMembersAndDaysApart();
 
@@ -209,27 +211,48 @@ void TstAttendanceRepository::fromMap_readsTimesAndNulls()
     QCOMPARE(a, (Attendance{17, QStringLiteral("07:30"), std::nullopt}));
 }
 
+void TstAttendanceRepository::toggleAnswerText_convertsBothWays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<ToggleAnswer>>("answer");
+    QTest::newRow("in") << "in" << std::optional(ToggleAnswer::In);
+    QTest::newRow("out") << "out" << std::optional(ToggleAnswer::Out);
+    QTest::newRow("none") << "none" << std::optional(ToggleAnswer::None);
+    QTest::newRow("other case") << "In" << std::optional<ToggleAnswer>();
+    QTest::newRow("empty") << "" << std::optional<ToggleAnswer>();
+    QTest::newRow("another word") << "removed" << std::optional<ToggleAnswer>();
+}
+
+void TstAttendanceRepository::toggleAnswerText_convertsBothWays()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<ToggleAnswer>, answer);
+    QCOMPARE(toggleAnswerFromText(text), answer);
+    if (answer)
+        QCOMPARE(toggleAnswerText(*answer), text);
+}
+
 void TstAttendanceRepository::toggle_cyclesInOutNone()
 {
     const qint64 id = addMember(QStringLiteral("Ali"));
     setTime(9, 15);
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::In);
     QCOMPARE(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("09:15"));
     QVERIFY(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_out_at")).isNull());
 
     setTime(10, 20);
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("out"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::Out);
     const QVariantMap out = *m_repo.getRecord(id, kToday);
     QCOMPARE(out.value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("09:15"));
     QCOMPARE(out.value(QStringLiteral("checked_out_at")).toString(), QStringLiteral("10:20"));
     QCOMPARE(Attendance::fromMap(out).durationLabel(), QStringLiteral("1h 5m"));
 
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("none"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::None);
     QCOMPARE(m_repo.getRecord(id, kToday), std::nullopt);
     QCOMPARE(rowCount(kToday), 0);
 
     setTime(18, 0);
-    QCOMPARE(m_repo.toggle(id, kToday), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(id, kToday), ToggleAnswer::In);
     QCOMPARE(m_repo.getRecord(id, kToday)->value(QStringLiteral("checked_in_at")).toString(), QStringLiteral("18:00"));
     QCOMPARE(rowCount(kToday), 1);
 }
@@ -238,7 +261,7 @@ void TstAttendanceRepository::toggle_pastDateUsesCurrentTime()
 {
     const qint64 id = addMember(QStringLiteral("Sana"));
     setTime(14, 7);
-    QCOMPARE(m_repo.toggle(id, QStringLiteral("2025-02-01")), QStringLiteral("in"));
+    QCOMPARE(m_repo.toggle(id, QStringLiteral("2025-02-01")), ToggleAnswer::In);
     QCOMPARE(m_repo.getRecord(id, QStringLiteral("2025-02-01"))->value(QStringLiteral("checked_in_at")).toString(),
              QStringLiteral("14:07"));
     QCOMPARE(m_repo.getRecord(id, kToday), std::nullopt);
@@ -248,10 +271,10 @@ void TstAttendanceRepository::toggle_keepsMembersAndDaysApart()
 {
     const qint64 a = addMember(QStringLiteral("A"));
     const qint64 b = addMember(QStringLiteral("B"));
-    QCOMPARE(m_repo.toggle(a, kToday), QStringLiteral("in"));
-    QCOMPARE(m_repo.toggle(b, kToday), QStringLiteral("in"));
-    QCOMPARE(m_repo.toggle(a, QStringLiteral("2025-03-04")), QStringLiteral("in"));
-    QCOMPARE(m_repo.toggle(a, kToday), QStringLiteral("out"));
+    QCOMPARE(m_repo.toggle(a, kToday), ToggleAnswer::In);
+    QCOMPARE(m_repo.toggle(b, kToday), ToggleAnswer::In);
+    QCOMPARE(m_repo.toggle(a, QStringLiteral("2025-03-04")), ToggleAnswer::In);
+    QCOMPARE(m_repo.toggle(a, kToday), ToggleAnswer::Out);
     QVERIFY(m_repo.getRecord(b, kToday)->value(QStringLiteral("checked_out_at")).isNull());
     QVERIFY(m_repo.getRecord(a, QStringLiteral("2025-03-04"))->value(QStringLiteral("checked_out_at")).isNull());
 }

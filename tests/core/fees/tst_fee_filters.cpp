@@ -11,6 +11,7 @@
 #include "database/database_helper.h"
 #include "members/due_member_order.h"
 #include "fees/payment_filter.h"
+#include "utils/money.h"
 #include "fees/payment_search_index.h"
 #include "fees/payment_repository.h"
 #include "members/member_repository.h"
@@ -277,7 +278,7 @@ void TstFeeFilters::amountFields()
 {
     QFETCH(QString, text);
     QFETCH(OptAmount, expected);
-    QCOMPARE(PaymentFilter::parseAmount(text), expected);
+    QCOMPARE(Money::parseBound(text), expected);
 }
 
 void TstFeeFilters::amountText_hasNoDecimals()

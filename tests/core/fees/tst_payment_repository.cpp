@@ -35,6 +35,12 @@ private slots:
     void record_fromMapAppliesDefaults();
     void record_receiptSentOnlyOneIsTrue_data();
     void record_receiptSentOnlyOneIsTrue();
+    void typeText_convertsBothWays_data();
+    void typeText_convertsBothWays();
+    void methodText_convertsBothWays_data();
+    void methodText_convertsBothWays();
+    void methods_eachOnceInOfferedOrder();
+    void record_unknownTypeAndMethodKept();
 
     void addPayment_storesAndReturnsId();
     void addPayment_keepsGivenCreatedAt();
@@ -178,6 +184,89 @@ void TstPaymentRepository::record_receiptSentOnlyOneIsTrue()
     QVERIFY(read.has_value());
     QCOMPARE(read->receiptSent, sent);
     QCOMPARE(read->monthsPaid, 1); // column default
+}
+
+void TstPaymentRepository::typeText_convertsBothWays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<PaymentType>>("type");
+    QTest::newRow("monthly") << "monthly" << std::optional(PaymentType::Monthly);
+    QTest::newRow("joining") << "joining" << std::optional(PaymentType::Joining);
+    QTest::newRow("adjustment") << "adjustment" << std::optional(PaymentType::Adjustment);
+    QTest::newRow("other case") << "Joining" << std::optional<PaymentType>();
+    QTest::newRow("empty") << "" << std::optional<PaymentType>();
+    QTest::newRow("another type") << "refund" << std::optional<PaymentType>();
+}
+
+void TstPaymentRepository::typeText_convertsBothWays()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<PaymentType>, type);
+    QCOMPARE(paymentTypeFromText(text), type);
+    Payment p;
+    p.paymentType = text;
+    QCOMPARE(p.type(), type);
+    if (type)
+        QCOMPARE(paymentTypeText(*type), text);
+}
+
+void TstPaymentRepository::methodText_convertsBothWays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<PaymentMethod>>("method");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("cash") << "cash" << std::optional(PaymentMethod::Cash) << "Cash";
+    QTest::newRow("easypaisa") << "easypaisa" << std::optional(PaymentMethod::EasyPaisa) << "EasyPaisa";
+    QTest::newRow("jazzcash") << "jazzcash" << std::optional(PaymentMethod::JazzCash) << "JazzCash";
+    // Matched as stored: the label's spelling is not the stored text.
+    QTest::newRow("the label") << "EasyPaisa" << std::optional<PaymentMethod>() << "";
+    QTest::newRow("blank around") << "cash " << std::optional<PaymentMethod>() << "";
+    QTest::newRow("empty") << "" << std::optional<PaymentMethod>() << "";
+    QTest::newRow("another method") << "bank" << std::optional<PaymentMethod>() << "";
+}
+
+void TstPaymentRepository::methodText_convertsBothWays()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<PaymentMethod>, method);
+    QFETCH(QString, label);
+    QCOMPARE(paymentMethodFromText(text), method);
+    Payment p;
+    p.paymentMethod = text;
+    QCOMPARE(p.method(), method);
+    if (method) {
+        QCOMPARE(paymentMethodText(*method), text);
+        QCOMPARE(paymentMethodLabel(*method), label);
+    }
+}
+
+void TstPaymentRepository::methods_eachOnceInOfferedOrder()
+{
+    // The order both collect sheets and the filter offer them in.
+    const QList<PaymentMethod> expected{PaymentMethod::Cash, PaymentMethod::EasyPaisa, PaymentMethod::JazzCash};
+    QList<PaymentMethod> listed;
+    for (const PaymentMethodInfo &info : kPaymentMethods) {
+        listed.append(info.method);
+        QCOMPARE(paymentMethodFromText(QString::fromLatin1(info.text)), info.method);
+    }
+    QCOMPARE(listed, expected);
+}
+
+void TstPaymentRepository::record_unknownTypeAndMethodKept()
+{
+    // A file written elsewhere may hold texts this build does not know: they
+    // are read and written back as they were.
+    db().rawExecute(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+                                   "payment_date, created_at) VALUES (?, 100, 'refund', 'Bank', '2025-03-05', "
+                                   "'2025-03-05 10:00:00')"),
+                    {m_member});
+    const std::optional<Payment> read = m_repo.getLastPaymentForMember(m_member);
+    QVERIFY(read.has_value());
+    QCOMPARE(read->type(), std::nullopt);
+    QCOMPARE(read->method(), std::nullopt);
+    const Payment again = Payment::fromMap(read->toMap());
+    QCOMPARE(again.paymentType, QStringLiteral("refund"));
+    QCOMPARE(again.paymentMethod, QStringLiteral("Bank"));
 }
 
 void TstPaymentRepository::addPayment_storesAndReturnsId()

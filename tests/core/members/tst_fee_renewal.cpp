@@ -194,7 +194,7 @@ void TstFeeRenewal::renewal_clearsMarksAndReactivates()
     PlanRepository().setActive(*PlanRepository().findByName(QStringLiteral("Basic Monthly"))->id, false);
 
     FeeRenewal renewal = renewalFor(stored);
-    renewal.method = QString::fromLatin1(FeeRenewal::kJazzcash);
+    renewal.method = PaymentMethod::JazzCash;
     renewal.collect();
 
     const Member after = *MemberRepository().getMemberById(*stored.id);
@@ -266,7 +266,7 @@ void TstFeeRenewal::parseAmount_acceptsOnlyFiniteAboveZero()
 {
     QFETCH(QString, text);
     QFETCH(double, amount);
-    const std::optional<double> parsed = FeeRenewal::parseAmount(text);
+    const std::optional<double> parsed = Money::parseAmount(text);
     if (amount == 0.0) {
         QVERIFY2(!parsed, qPrintable(QStringLiteral("accepted as %1").arg(parsed.value_or(0))));
     } else {
@@ -491,7 +491,7 @@ void TstFeeRenewal::receipt_composedAndOpened()
 
     FeeRenewal renewal = renewalFor(addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-10")));
     renewal.amountText = QStringLiteral("2499.5");
-    renewal.method = method;
+    renewal.method = paymentMethodFromText(method).value();
     renewal.openReceipt(renewal.collect());
 
     QCOMPARE(m_env->urlOpener().opened.size(), 1);

@@ -31,6 +31,9 @@ private slots:
     void daysLeft_countsCalendarDaysOverDaylightSaving();
     void statusPredicates_data();
     void statusPredicates();
+    void statusText_convertsBothWays_data();
+    void statusText_convertsBothWays();
+    void statusText_unknownKeptThroughRecord();
     void rollNoDisplay_isBareNumber_data();
     void rollNoDisplay_isBareNumber();
     void rollLabel_isPaddedToFourDigits_data();
@@ -303,6 +306,48 @@ void TstMember::statusPredicates()
     QCOMPARE(m.isActive(), active);
     QCOMPARE(m.isExpired(), expired);
     QCOMPARE(m.isInactive(), inactive);
+}
+
+void TstMember::statusText_convertsBothWays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<MemberStatus>>("status");
+    QTest::newRow("active") << "active" << std::optional(MemberStatus::Active);
+    QTest::newRow("expired") << "expired" << std::optional(MemberStatus::Expired);
+    QTest::newRow("inactive") << "inactive" << std::optional(MemberStatus::Inactive);
+    QTest::newRow("other case") << "Expired" << std::optional<MemberStatus>();
+    QTest::newRow("blank around") << " active" << std::optional<MemberStatus>();
+    QTest::newRow("empty") << "" << std::optional<MemberStatus>();
+    QTest::newRow("a longer word") << "inactive2" << std::optional<MemberStatus>();
+    QTest::newRow("another status") << "frozen" << std::optional<MemberStatus>();
+}
+
+void TstMember::statusText_convertsBothWays()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<MemberStatus>, status);
+    QCOMPARE(memberStatusFromText(text), status);
+    Member m;
+    m.status = text;
+    QCOMPARE(m.typedStatus(), status);
+    if (status) {
+        QCOMPARE(memberStatusText(*status), text);
+        Member set;
+        set.setStatus(*status);
+        QCOMPARE(set.status, text);
+    }
+}
+
+void TstMember::statusText_unknownKeptThroughRecord()
+{
+    // A file written elsewhere may hold a status this build does not know: a
+    // save must write it back as it was, not as a known one.
+    Member m = sampleMember();
+    m.status = QStringLiteral("frozen");
+    const Member read = Member::fromMap(m.toMap());
+    QCOMPARE(read.status, QStringLiteral("frozen"));
+    QCOMPARE(read.typedStatus(), std::nullopt);
+    QVERIFY(!read.isActive() && !read.isExpired() && !read.isInactive());
 }
 
 void TstMember::rollNoDisplay_isBareNumber_data()
