@@ -168,8 +168,8 @@ MemberSeed numberedJoiner(int n, const QString &joinDate)
 PaymentSeed::PaymentSeed(qint64 memberId)
     : m_columns{{QStringLiteral("member_id"), memberId},
                 {QStringLiteral("amount"), 0.0},
-                {QStringLiteral("payment_type"), QString::fromLatin1(Payment::kMonthly)},
-                {QStringLiteral("payment_method"), QString::fromLatin1(Payment::kCash)},
+                {QStringLiteral("payment_type"), paymentTypeText(PaymentType::Monthly)},
+                {QStringLiteral("payment_method"), paymentMethodText(PaymentMethod::Cash)},
                 {QStringLiteral("payment_date"), DateHelper::nowIso()},
                 {QStringLiteral("created_at"), DateHelper::nowFull()}}
 {}

@@ -256,7 +256,7 @@ void TstPaymentRepository::record_unknownTypeAndMethodKept()
 {
     // A file written elsewhere may hold texts this build does not know: they
     // are read and written back as they were.
-    db().rawExecute(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+    db().exec(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
                                    "payment_date, created_at) VALUES (?, 100, 'refund', 'Bank', '2025-03-05', "
                                    "'2025-03-05 10:00:00')"),
                     {m_member});
