@@ -1,7 +1,7 @@
 #include "desktop_share_facility.h"
 
-#include "utils/database_error.h"
 #include "share_dialog.h"
+#include "utils/database_error.h"
 
 #include <QDir>
 #include <QFileInfo>

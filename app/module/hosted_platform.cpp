@@ -1,12 +1,12 @@
 #include "hosted_platform.h"
 
+#include "module_entry.h"
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/image_picker.h"
 #include "platform/platform_services.h"
 #include "platform/share_facility.h"
 #include "platform/url_opener.h"
-#include "module_entry.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 #include "main.h"
 
+#include "backup/auto_backup_service.h"
+#include "backup/database_restore.h"
+#include "database/database_helper.h"
+#include "hosted_platform.h"
+#include "kit/app_theme.h"
+#include "module_entry.h"
+#include "navigation/main_screens.h"
 #include "shell/travik_app.h"
 #include "utils/database_error.h"
-#include "database/database_helper.h"
-#include "backup/auto_backup_service.h"
-#include "kit/app_theme.h"
 #include "utils/guard.h"
 #include "utils/log.h"
-#include "hosted_platform.h"
-#include "navigation/main_screens.h"
-#include "module_entry.h"
-#include "backup/database_restore.h"
 
 #include <QApplication>
 #include <QFileInfo>

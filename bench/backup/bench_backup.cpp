@@ -14,9 +14,9 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
-#include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
+#include "database/database_helper.h"
+#include "utils/database_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -22,16 +22,16 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
-#include "database/database_helper.h"
-#include "members/notification_service.h"
-#include "kit/app_theme.h"
-#include "utils/formatters.h"
 #include "attendance/attendance_repository.h"
 #include "dashboard/dashboard_data.h"
 #include "dashboard/dashboard_screen.h"
+#include "database/database_helper.h"
 #include "fees/payment_repository.h"
+#include "kit/app_theme.h"
 #include "members/member_repository.h"
+#include "members/notification_service.h"
+#include "utils/database_error.h"
+#include "utils/formatters.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -22,12 +22,12 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "platform/platform_services.h"
-#include "platform/share_facility.h"
 #include "export/export_job.h"
 #include "export/export_service.h"
+#include "platform/platform_services.h"
+#include "platform/share_facility.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
 
 #include <QCoreApplication>

@@ -18,12 +18,12 @@
 #include "demo_gym.h"
 #include "recorded_pieces.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "kit/app_theme.h"
-#include "fees/payment_repository.h"
 #include "fees/fee_collection_screen.h"
 #include "fees/payment_history_model.h"
+#include "fees/payment_repository.h"
+#include "kit/app_theme.h"
+#include "utils/database_error.h"
 
 #include <QApplication>
 #include <QLineEdit>

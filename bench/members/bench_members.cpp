@@ -16,10 +16,10 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "members/member_repository.h"
 #include "members/member_list_model.h"
+#include "members/member_repository.h"
+#include "utils/database_error.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -17,9 +17,9 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "reports/report_repository.h"
+#include "utils/database_error.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

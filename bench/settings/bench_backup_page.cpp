@@ -15,13 +15,13 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
+#include "backup/auto_backup_service.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
-#include "backup/auto_backup_service.h"
 #include "kit/app_theme.h"
-#include "settings/backup_restore_settings_screen.h"
 #include "kit/confirm_dialog.h"
+#include "settings/backup_restore_settings_screen.h"
+#include "utils/database_error.h"
 
 #include <QApplication>
 #include <QDir>

@@ -19,8 +19,8 @@
 #include "demo_data.h"
 #include "demo_gym.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "utils/database_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

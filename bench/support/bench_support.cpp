@@ -1,7 +1,7 @@
 #include "bench_support.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "utils/database_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "bench_support.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
+#include "utils/database_error.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

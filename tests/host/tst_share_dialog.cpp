@@ -1,10 +1,10 @@
 // The desktop share facility: refusing what cannot be shared, and the four
 // things the dialog does with a finished file.
 
-#include "utils/database_error.h"
 #include "desktop_share_facility.h"
 #include "share_dialog.h"
 #include "support/test_env.h"
+#include "utils/database_error.h"
 
 #include <QApplication>
 #include <QDir>

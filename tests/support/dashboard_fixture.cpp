@@ -3,8 +3,8 @@
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "members/member_repository.h"
-#include "utils/clock.h"
 #include "support/seed.h"
+#include "utils/clock.h"
 
 namespace DashboardFixture {
 

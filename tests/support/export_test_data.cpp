@@ -56,12 +56,11 @@ void addManyVisits(int members, int days)
             exportMember(roll, QStringLiteral("Member %1").arg(roll))
                 .phone(Seed::phoneFor(QStringLiteral("0300"), roll))
                 .add();
-        db.exec(
-            QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM day WHERE n + 1 < ?) "
-                           "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) "
-                           "SELECT m.id, date('2025-03-05', '-' || day.n || ' days'), '07:30', "
-                           "CASE WHEN m.id % 3 = 0 THEN NULL ELSE '09:00' END FROM members m, day"),
-            {days});
+        db.exec(QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM day WHERE n + 1 < ?) "
+                               "INSERT INTO attendance (member_id, date, checked_in_at, checked_out_at) "
+                               "SELECT m.id, date('2025-03-05', '-' || day.n || ' days'), '07:30', "
+                               "CASE WHEN m.id % 3 = 0 THEN NULL ELSE '09:00' END FROM members m, day"),
+                {days});
     });
 }
 

@@ -1,12 +1,12 @@
 #include "support/test_env.h"
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
-#include "platform/platform_services.h"
-#include "members/notification_service.h"
-#include "utils/clock.h"
-#include "utils/log.h"
 #include "database/scoped_connection.h"
+#include "members/notification_service.h"
+#include "platform/platform_services.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
+#include "utils/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "demo_history.h"
 
-#include "utils/database_error.h"
 #include "utils/clock.h"
+#include "utils/database_error.h"
 
 #include <QTime>
 

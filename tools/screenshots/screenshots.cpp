@@ -3,24 +3,24 @@
 // narrow window), at 1280 x 800 and at 800 x 900. The data is a demo gym in
 // a temporary data folder, with the clock pinned so the pictures repeat.
 
-#include "shell/app_startup.h"
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
+#include "backup/auto_backup_service.h"
 #include "database/database_helper.h"
+#include "demo_data.h"
 #include "desktop_clipboard.h"
 #include "desktop_file_dialogs.h"
 #include "desktop_url_opener.h"
-#include "share_dialog.h"
-#include "backup/auto_backup_service.h"
 #include "kit/app_theme.h"
+#include "kit/progress.h"
+#include "navigation/main_screens.h"
+#include "share_dialog.h"
+#include "shell/app_startup.h"
+#include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/screen_scaffold.h"
+#include "shell/travik_app.h"
+#include "shot_support.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "kit/progress.h"
-#include "demo_data.h"
-#include "shell/main_nav.h"
-#include "shell/screen_scaffold.h"
-#include "shot_support.h"
-#include "navigation/main_screens.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

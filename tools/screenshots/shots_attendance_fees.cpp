@@ -5,17 +5,17 @@
 
 #include "shot_support.h"
 
-#include "shell/travik_app.h"
-#include "kit/date_picker.h"
-#include "kit/date_range_picker.h"
-#include "kit/modal_overlay.h"
 #include "attendance/attendance_screen.h"
 #include "attendance/roll_number_field.h"
 #include "fees/advanced_filter_dialog.h"
 #include "fees/fee_collection_screen.h"
 #include "fees/history_filter_bar.h"
+#include "kit/date_picker.h"
+#include "kit/date_range_picker.h"
+#include "kit/modal_overlay.h"
 #include "members/member_repository.h"
 #include "shell/main_nav.h"
+#include "shell/travik_app.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,12 +2,12 @@
 // opens, with every alert shown, with nothing left to do, and the "Dismiss
 // All" question.
 
-#include "shell/travik_app.h"
-#include "kit/dialog_frame.h"
 #include "dashboard/dashboard_screen.h"
 #include "dashboard/notification_center_dialog.h"
+#include "kit/dialog_frame.h"
 #include "members/member_repository.h"
 #include "shell/main_nav.h"
+#include "shell/travik_app.h"
 #include "shot_support.h"
 
 #include <QPixmap>

@@ -4,16 +4,16 @@
 
 #include "shot_support.h"
 
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
 #include "kit/app_theme.h"
 #include "kit/text_field.h"
-#include "members/member_repository.h"
 #include "members/add_member_screen.h"
+#include "members/member_repository.h"
 #include "members/members_screen.h"
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
 #include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
 
 #include <QImage>
 #include <QLabel>

@@ -6,21 +6,21 @@
 
 #include "shot_support.h"
 
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
-#include "kit/text_field.h"
 #include "expenses/add_expense_dialog.h"
-#include "settings/backup_restore_settings_screen.h"
-#include "settings/busy_overlay.h"
-#include "kit/confirm_dialog.h"
 #include "expenses/expense_list_model.h"
 #include "expenses/expense_manager_screen.h"
+#include "kit/confirm_dialog.h"
+#include "kit/text_field.h"
+#include "settings/backup_restore_settings_screen.h"
+#include "settings/busy_overlay.h"
 #include "settings/retention_settings_screen.h"
 #include "settings/settings_categories.h"
 #include "settings/settings_screen.h"
 #include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "shell/travik_app.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,11 +11,11 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "database/sqlite_snapshot.h"
 #include "utils/clock.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
 #include "utils/guard.h"
 #include "utils/log.h"

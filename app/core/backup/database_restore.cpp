@@ -16,7 +16,6 @@
 #include <QStringList>
 #include <QUuid>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/migration.h"
 #include "database/schema.h"
@@ -24,6 +23,7 @@
 #include "database/sql.h"
 #include "database/sqlite_snapshot.h"
 #include "utils/clock.h"
+#include "utils/database_error.h"
 #include "utils/guard.h"
 #include "utils/log.h"
 

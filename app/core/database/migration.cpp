@@ -4,11 +4,11 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/schema.h"
 #include "database/settings.h"
 #include "database/sql.h"
+#include "utils/database_error.h"
 
 namespace Migration {
 

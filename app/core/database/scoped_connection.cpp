@@ -3,8 +3,8 @@
 #include <QSqlError>
 #include <QUuid>
 
-#include "utils/database_error.h"
 #include "database/sql.h"
+#include "utils/database_error.h"
 
 ScopedConnection::ScopedConnection(const QString &path, Mode mode)
     : m_name(QStringLiteral("travik_file_") + QUuid::createUuid().toString(QUuid::WithoutBraces))

@@ -12,8 +12,8 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
-#include "utils/database_error.h"
 #include "database/scoped_connection.h"
+#include "utils/database_error.h"
 
 #include <sqlite3.h>
 

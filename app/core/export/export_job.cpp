@@ -12,11 +12,11 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "export/csv_sink.h"
 #include "export/xlsx_writer.h"
 #include "utils/clock.h"
+#include "utils/database_error.h"
 #include "utils/formatters.h"
 #include "utils/guard.h"
 

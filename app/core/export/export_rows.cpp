@@ -9,9 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "utils/database_error.h"
 #include "fees/payment.h"
 #include "members/member.h"
+#include "utils/database_error.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "fees/payment_filter.h"
 
-#include "utils/formatters.h"
 #include "fees/payment_search_index.h"
+#include "utils/formatters.h"
 
 bool PaymentFilter::hasActiveFilters() const
 {

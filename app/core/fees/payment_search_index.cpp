@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QHash>
 
-#include "utils/formatters.h"
 #include "fees/payment_history_row.h"
+#include "utils/formatters.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <utility>
 
-#include "utils/database_error.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
-#include "messaging/whatsapp_service.h"
 #include "fees/payment_repository.h"
 #include "members/member_repository.h"
+#include "messaging/whatsapp_service.h"
 #include "packages/plan_repository.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 FeeRenewal::FeeRenewal(Member member)
     : member(std::move(member))

@@ -11,9 +11,9 @@
 #include <QUrl>
 
 #include "database/settings.h"
+#include "fees/payment.h"
 #include "platform/platform_services.h"
 #include "platform/url_opener.h"
-#include "fees/payment.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "platform/platform_services.h"
 
-#include "utils/database_error.h"
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/image_picker.h"
 #include "platform/share_facility.h"
 #include "platform/url_opener.h"
+#include "utils/database_error.h"
 
 #include <QObject>
 

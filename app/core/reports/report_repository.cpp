@@ -3,9 +3,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "fees/payment_repository.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
-#include "fees/payment_repository.h"
 
 namespace {
 

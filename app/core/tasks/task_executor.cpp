@@ -1,8 +1,8 @@
 #include "tasks/task_executor.h"
 
-#include "utils/database_error.h"
 #include "backup/auto_backup_service.h"
 #include "members/notification_service.h"
+#include "utils/database_error.h"
 #include "utils/guard.h"
 #include "utils/log.h"
 

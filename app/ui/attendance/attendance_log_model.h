@@ -3,8 +3,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
-#include "kit/tile_delegate.h"
 #include "attendance/attendance.h"
+#include "kit/tile_delegate.h"
 
 // The Log tab: the day's sessions in the loaded order (earliest check-in
 // first), members who are no longer active included. Rows answer TileRoles

@@ -13,28 +13,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "attendance/attendance_date_bar.h"
+#include "attendance/attendance_log_model.h"
+#include "attendance/attendance_repository.h"
+#include "attendance/member_attendance_model.h"
+#include "attendance/roll_number_field.h"
+#include "database/database_helper.h"
 #include "kit/app_theme.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
 #include "kit/centred_column.h"
 #include "kit/date_picker.h"
 #include "kit/empty_state.h"
+#include "kit/load_pages.h"
 #include "kit/message_bar.h"
 #include "kit/progress.h"
 #include "kit/search_field.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
-#include "attendance/attendance_repository.h"
-#include "attendance/attendance_date_bar.h"
-#include "attendance/attendance_log_model.h"
-#include "attendance/member_attendance_model.h"
-#include "attendance/roll_number_field.h"
 #include "members/member_repository.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
-#include "database/database_helper.h"
-#include "kit/load_pages.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "kit/tile_delegate.h"
 #include "attendance/attendance.h"
+#include "kit/tile_delegate.h"
 #include "members/member.h"
 
 // The Members tab: the day's active members with their record of the day,

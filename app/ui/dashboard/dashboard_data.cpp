@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "utils/database_error.h"
 #include "database/settings.h"
-#include "utils/formatters.h"
 #include "fees/payment_repository.h"
+#include "utils/database_error.h"
+#include "utils/formatters.h"
 
 DashboardData DashboardData::load(const MemberRepository &members, const PaymentRepository &payments)
 {

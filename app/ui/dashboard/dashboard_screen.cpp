@@ -4,20 +4,20 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "kit/app_theme.h"
-#include "utils/guard.h"
-#include "kit/centred_column.h"
-#include "kit/progress.h"
-#include "members/member_pages.h"
 #include "dashboard/notification_bell.h"
 #include "dashboard/notification_center_dialog.h"
 #include "dashboard/quick_action_button.h"
 #include "dashboard/quick_actions.h"
 #include "dashboard/stats_row.h"
 #include "dashboard/today_checkins.h"
+#include "kit/app_theme.h"
+#include "kit/centred_column.h"
+#include "kit/load_pages.h"
+#include "kit/progress.h"
+#include "members/member_pages.h"
 #include "shell/main_nav.h"
 #include "shell/screen_title_bar.h"
-#include "kit/load_pages.h"
+#include "utils/guard.h"
 
 DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     : ScreenScaffold(DashboardData().gymName, Options{}, parent)

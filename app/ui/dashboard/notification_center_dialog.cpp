@@ -13,22 +13,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "kit/app_icons.h"
-#include "kit/app_theme.h"
-#include "utils/guard.h"
-#include "messaging/whatsapp_service.h"
-#include "kit/confirm_dialog.h"
-#include "kit/dialog_frame.h"
-#include "kit/empty_state.h"
-#include "kit/message_bar.h"
-#include "kit/progress.h"
-#include "kit/tile_list_view.h"
 #include "dashboard/alert_list_model.h"
 #include "dashboard/alert_section_header.h"
 #include "dashboard/alert_tile_delegate.h"
-#include "members/member_pages.h"
-#include "shell/screen_title_bar.h"
+#include "kit/app_icons.h"
+#include "kit/app_theme.h"
+#include "kit/confirm_dialog.h"
+#include "kit/dialog_frame.h"
+#include "kit/empty_state.h"
 #include "kit/load_pages.h"
+#include "kit/message_bar.h"
+#include "kit/progress.h"
+#include "kit/tile_list_view.h"
+#include "members/member_pages.h"
+#include "messaging/whatsapp_service.h"
+#include "shell/screen_title_bar.h"
+#include "utils/guard.h"
 
 namespace {
 

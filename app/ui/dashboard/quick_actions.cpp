@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "dashboard/quick_action_button.h"
 #include "kit/app_theme.h"
 #include "kit/cell_grid.h"
-#include "dashboard/quick_action_button.h"
 
 namespace {
 constexpr int kWideColumns = 4;

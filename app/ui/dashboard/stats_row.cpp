@@ -3,9 +3,9 @@
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
 #include "kit/cell_grid.h"
 #include "kit/stat_card.h"
+#include "utils/formatters.h"
 
 namespace {
 constexpr int kWideColumns = 4;

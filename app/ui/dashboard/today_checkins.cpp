@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "dashboard/today_checkins_model.h"
 #include "kit/app_theme.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
-#include "dashboard/today_checkins_model.h"
 
 namespace {
 constexpr int kEmptyBoxHeight = 96;

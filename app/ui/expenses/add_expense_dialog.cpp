@@ -9,11 +9,11 @@
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
+#include "kit/date_picker.h"
+#include "kit/text_field.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
 #include "utils/money.h"
-#include "kit/date_picker.h"
-#include "kit/text_field.h"
 
 namespace {
 

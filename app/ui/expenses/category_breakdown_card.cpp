@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "expenses/expense_category_style.h"
+#include "expenses/financial_summary.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
 #include "kit/progress.h"
-#include "expenses/financial_summary.h"
-#include "expenses/expense_category_style.h"
+#include "utils/formatters.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "expenses/expense_list_model.h"
 
+#include "expenses/expense_category_style.h"
 #include "kit/app_theme.h"
 #include "utils/formatters.h"
-#include "expenses/expense_category_style.h"
 
 ExpenseListModel::ExpenseListModel(QObject *parent)
     : QAbstractListModel(parent)

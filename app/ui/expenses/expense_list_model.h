@@ -3,8 +3,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
-#include "kit/tile_delegate.h"
 #include "expenses/expense.h"
+#include "kit/tile_delegate.h"
 
 // The recorded expenses as tiles: the category's icon and colour, the
 // title, the stored category and the date, the amount in red and a delete

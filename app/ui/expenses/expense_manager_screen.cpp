@@ -9,22 +9,22 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "expenses/add_expense_dialog.h"
+#include "expenses/category_breakdown_card.h"
+#include "expenses/expense_list_model.h"
+#include "expenses/expense_repository.h"
+#include "expenses/pnl_card.h"
+#include "expenses/runrate_card.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/clock.h"
-#include "utils/guard.h"
+#include "kit/confirm_dialog.h"
+#include "kit/load_pages.h"
 #include "kit/message_bar.h"
 #include "kit/progress.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
-#include "expenses/expense_repository.h"
-#include "expenses/add_expense_dialog.h"
-#include "expenses/category_breakdown_card.h"
-#include "kit/confirm_dialog.h"
-#include "expenses/expense_list_model.h"
-#include "expenses/pnl_card.h"
-#include "expenses/runrate_card.h"
-#include "kit/load_pages.h"
+#include "utils/clock.h"
+#include "utils/guard.h"
 
 namespace {
 constexpr int kAddButtonSize = 56;

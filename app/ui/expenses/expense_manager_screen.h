@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "expenses/financial_summary.h"
 #include "expenses/add_expense_dialog.h"
+#include "expenses/financial_summary.h"
 #include "kit/confirm_dialog.h"
 
 class CategoryBreakdownCard;

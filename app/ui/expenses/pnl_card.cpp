@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "kit/app_theme.h"
-#include "utils/formatters.h"
-#include "kit/badge.h"
 #include "expenses/financial_summary.h"
+#include "kit/app_theme.h"
+#include "kit/badge.h"
+#include "utils/formatters.h"
 
 namespace {
 

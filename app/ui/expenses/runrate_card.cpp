@@ -7,10 +7,10 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "kit/app_theme.h"
-#include "utils/formatters.h"
-#include "kit/stat_card.h"
 #include "expenses/financial_summary.h"
+#include "kit/app_theme.h"
+#include "kit/stat_card.h"
+#include "utils/formatters.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "fees/payment.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
 #include "utils/money.h"
-#include "fees/payment.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "fees/payment_filter.h"
 #include "kit/date_range_picker.h"
 #include "kit/dialog_frame.h"
-#include "fees/payment_filter.h"
 
 class QComboBox;
 class QLineEdit;

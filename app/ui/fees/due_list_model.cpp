@@ -1,8 +1,8 @@
 #include "fees/due_list_model.h"
 
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
 #include "members/due_member_order.h"
+#include "utils/formatters.h"
 
 DueListModel::DueListModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,9 +1,9 @@
 #include "fees/payment_history_model.h"
 
-#include "kit/app_theme.h"
-#include "utils/formatters.h"
 #include "fees/payment.h"
+#include "kit/app_theme.h"
 #include "members/member.h"
+#include "utils/formatters.h"
 
 namespace {
 

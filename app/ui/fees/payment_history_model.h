@@ -3,10 +3,10 @@
 #include <QAbstractListModel>
 #include <QList>
 
-#include "kit/tile_delegate.h"
 #include "fees/payment_filter.h"
-#include "fees/payment_search_index.h"
 #include "fees/payment_history_row.h"
+#include "fees/payment_search_index.h"
+#include "kit/tile_delegate.h"
 
 // The History tab: every payment as loaded (newest first), the ones shown
 // being those passing the filter, in the loaded order. Rows answer

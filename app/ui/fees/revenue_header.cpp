@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 
-#include "kit/app_theme.h"
-#include "utils/formatters.h"
-#include "kit/stat_card.h"
 #include "fees/payment.h"
+#include "kit/app_theme.h"
+#include "kit/stat_card.h"
+#include "utils/formatters.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 
 #include "kit/app_theme.h"
-#include "utils/clock.h"
 #include "kit/calendar_grid.h"
 #include "kit/calendar_picker_body.h"
+#include "utils/clock.h"
 
 namespace {
 QString headlineText(const QDate &date)

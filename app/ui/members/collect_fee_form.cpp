@@ -8,9 +8,6 @@
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
 #include "kit/busy_button.h"
 #include "kit/date_picker.h"
 #include "kit/elided_label.h"
@@ -19,6 +16,9 @@
 #include "kit/toggle_switch.h"
 #include "members/choice_tile.h"
 #include "shell/screen_title_bar.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "utils/database_error.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
 #include "kit/busy_button.h"
 #include "kit/date_picker.h"
 #include "kit/message_bar.h"
 #include "members/member_repository.h"
 #include "shell/screen_title_bar.h"
+#include "utils/clock.h"
+#include "utils/database_error.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 namespace {
 

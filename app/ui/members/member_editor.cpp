@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "shell/page_stack.h"
-#include "members/member.h"
 #include "members/add_member_screen.h"
+#include "members/member.h"
+#include "shell/page_stack.h"
 
 namespace MemberEditor {
 

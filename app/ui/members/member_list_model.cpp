@@ -1,7 +1,7 @@
 #include "members/member_list_model.h"
 
-#include "utils/formatters.h"
 #include "members/member_tile.h"
+#include "utils/formatters.h"
 
 namespace {
 

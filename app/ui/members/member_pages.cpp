@@ -2,9 +2,9 @@
 
 #include <QVariant>
 
-#include "shell/page_stack.h"
 #include "members/add_member_screen.h"
 #include "members/member_profile_screen.h"
+#include "shell/page_stack.h"
 
 namespace {
 

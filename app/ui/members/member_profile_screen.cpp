@@ -11,28 +11,28 @@
 
 #include <cmath>
 
-#include "shell/page_stack.h"
+#include "attendance/attendance_repository.h"
 #include "database/settings.h"
+#include "fees/payment_repository.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
-#include "messaging/whatsapp_service.h"
+#include "kit/load_pages.h"
 #include "kit/progress.h"
 #include "kit/stat_card.h"
 #include "kit/tone_menu.h"
-#include "attendance/attendance_repository.h"
-#include "fees/payment_repository.h"
 #include "members/collect_fee_sheet.h"
-#include "members/member_repository.h"
 #include "members/expiry_adjustment_sheet.h"
 #include "members/info_card.h"
 #include "members/member_editor.h"
+#include "members/member_repository.h"
 #include "members/profile_header_card.h"
 #include "members/profile_rules.h"
 #include "members/reminder_dialog.h"
+#include "messaging/whatsapp_service.h"
+#include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
-#include "kit/load_pages.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 namespace {
 

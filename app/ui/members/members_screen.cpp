@@ -13,17 +13,17 @@
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
-#include "utils/log.h"
 #include "kit/centred_column.h"
 #include "kit/chip.h"
+#include "kit/load_pages.h"
 #include "kit/progress.h"
 #include "kit/search_field.h"
 #include "kit/tile_list_view.h"
-#include "members/member_repository.h"
 #include "members/add_member_screen.h"
 #include "members/member_profile_screen.h"
-#include "kit/load_pages.h"
+#include "members/member_repository.h"
+#include "utils/guard.h"
+#include "utils/log.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "utils/guard.h"
 #include "members/collect_fee_form.h"
+#include "utils/guard.h"
 
 QuickCollectSheet::QuickCollectSheet(const Member &member, QWidget *anyWidgetInWindow,
                                      std::function<void()> onCollected)

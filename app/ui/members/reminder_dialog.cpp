@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
-#include "utils/guard.h"
-#include "messaging/whatsapp_service.h"
 #include "members/reminder_option_card.h"
+#include "messaging/whatsapp_service.h"
+#include "utils/guard.h"
 
 using ProfileRules::Reminder;
 

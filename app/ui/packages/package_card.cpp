@@ -11,9 +11,9 @@
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
 #include "kit/badge.h"
 #include "kit/tone_menu.h"
+#include "utils/formatters.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "kit/bottom_sheet.h"
 #include "kit/busy_button.h"
 #include "kit/message_bar.h"
 #include "kit/segmented_control.h"
 #include "kit/text_field.h"
 #include "packages/plan_repository.h"
+#include "utils/guard.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "kit/cell_grid_layout.h"
 #include "kit/confirm_dialog.h"
 #include "kit/empty_state.h"
 #include "kit/load_pages.h"
 #include "kit/message_bar.h"
-#include "packages/plan_repository.h"
 #include "packages/package_card.h"
 #include "packages/package_form_sheet.h"
+#include "packages/plan_repository.h"
+#include "utils/guard.h"
 
 namespace {
 

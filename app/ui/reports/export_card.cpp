@@ -9,14 +9,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/platform_services.h"
-#include "platform/share_facility.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "kit/chip.h"
 #include "kit/message_bar.h"
 #include "kit/progress.h"
+#include "platform/platform_services.h"
+#include "platform/share_facility.h"
+#include "utils/guard.h"
 
 namespace {
 

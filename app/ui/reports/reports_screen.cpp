@@ -11,9 +11,6 @@
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
-#include "utils/clock.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
 #include "kit/cell_grid_layout.h"
 #include "kit/centred_column.h"
 #include "kit/empty_state.h"
@@ -21,10 +18,13 @@
 #include "kit/revenue_chart.h"
 #include "kit/segmented_control.h"
 #include "kit/stat_card.h"
-#include "reports/report_repository.h"
 #include "reports/export_card.h"
 #include "reports/insight_card.h"
+#include "reports/report_repository.h"
 #include "shell/main_nav.h"
+#include "utils/clock.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 namespace {
 

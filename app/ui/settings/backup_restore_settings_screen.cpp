@@ -11,26 +11,26 @@
 
 #include <memory>
 
-#include "shell/page_stack.h"
-#include "utils/database_error.h"
-#include "database/database_helper.h"
-#include "database/settings.h"
-#include "platform/file_dialogs.h"
-#include "platform/platform_services.h"
 #include "backup/auto_backup_service.h"
 #include "backup/database_restore.h"
+#include "database/database_helper.h"
+#include "database/settings.h"
 #include "export/export_service.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/formatters.h"
-#include "utils/guard.h"
-#include "kit/message_bar.h"
-#include "settings/busy_overlay.h"
 #include "kit/confirm_dialog.h"
+#include "kit/message_bar.h"
+#include "platform/file_dialogs.h"
+#include "platform/platform_services.h"
+#include "settings/busy_overlay.h"
 #include "settings/icon_tile.h"
 #include "settings/option_card.h"
 #include "settings/worker_call.h"
 #include "shell/main_nav.h"
+#include "shell/page_stack.h"
+#include "utils/database_error.h"
+#include "utils/formatters.h"
+#include "utils/guard.h"
 
 namespace {
 

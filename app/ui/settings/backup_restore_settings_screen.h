@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "settings/auto_backup_card.h"
 #include "kit/confirm_dialog.h"
+#include "settings/auto_backup_card.h"
 
 class BusyOverlay;
 class OptionCard;

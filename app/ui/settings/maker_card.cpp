@@ -7,9 +7,9 @@
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "messaging/whatsapp_service.h"
 #include "settings/maker_info.h"
+#include "utils/guard.h"
 
 MakerCard::MakerCard(QWidget *parent)
     : MakerCard(buildContact(), parent)

@@ -7,10 +7,10 @@
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "kit/busy_button.h"
 #include "kit/message_bar.h"
 #include "kit/text_field.h"
+#include "utils/guard.h"
 
 namespace {
 

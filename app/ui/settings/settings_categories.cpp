@@ -1,8 +1,8 @@
 #include "settings/settings_categories.h"
 
+#include "expenses/expense_manager_screen.h"
 #include "kit/app_theme.h"
 #include "settings/backup_restore_settings_screen.h"
-#include "expenses/expense_manager_screen.h"
 #include "settings/gym_profile_settings_screen.h"
 #include "settings/retention_settings_screen.h"
 #include "settings/whatsapp_templates_settings_screen.h"

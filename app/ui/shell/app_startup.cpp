@@ -1,15 +1,15 @@
 #include "shell/app_startup.h"
 
-#include "utils/database_error.h"
-#include "database/database_helper.h"
 #include "backup/auto_backup_service.h"
+#include "database/database_helper.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
-#include "utils/guard.h"
 #include "kit/emoji_label.h"
+#include "kit/message_bar.h"
 #include "kit/progress.h"
 #include "shell/main_nav.h"
-#include "kit/message_bar.h"
+#include "utils/database_error.h"
+#include "utils/guard.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shell/page_stack.h"
 #include "kit/app_theme.h"
 #include "kit/message_bar.h"
+#include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
 
 namespace {

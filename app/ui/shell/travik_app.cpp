@@ -1,9 +1,9 @@
 #include "shell/travik_app.h"
 
-#include "shell/app_startup.h"
-#include "shell/page_stack.h"
 #include "kit/app_theme.h"
+#include "shell/app_startup.h"
 #include "shell/main_nav.h"
+#include "shell/page_stack.h"
 #include "shell/screen_scaffold.h"
 
 #include <QApplication>

@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "database/database_helper.h"
-#include "members/due_member_order.h"
 #include "fees/payment_filter.h"
-#include "utils/money.h"
-#include "fees/payment_search_index.h"
 #include "fees/payment_repository.h"
+#include "fees/payment_search_index.h"
+#include "members/due_member_order.h"
 #include "members/member_repository.h"
 #include "support/test_env.h"
+#include "utils/money.h"
 
 using Ids = QList<qint64>;
 using OptAmount = std::optional<double>;

@@ -257,9 +257,9 @@ void TstPaymentRepository::record_unknownTypeAndMethodKept()
     // A file written elsewhere may hold texts this build does not know: they
     // are read and written back as they were.
     db().exec(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                   "payment_date, created_at) VALUES (?, 100, 'refund', 'Bank', '2025-03-05', "
-                                   "'2025-03-05 10:00:00')"),
-                    {m_member});
+                             "payment_date, created_at) VALUES (?, 100, 'refund', 'Bank', '2025-03-05', "
+                             "'2025-03-05 10:00:00')"),
+              {m_member});
     const std::optional<Payment> read = m_repo.getLastPaymentForMember(m_member);
     QVERIFY(read.has_value());
     QCOMPARE(read->type(), std::nullopt);

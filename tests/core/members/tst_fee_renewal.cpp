@@ -12,7 +12,6 @@
 #include "members/fee_renewal.h"
 #include "members/member_repository.h"
 #include "packages/plan_repository.h"
-#include "database/scoped_connection.h"
 #include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/clock.h"

@@ -3,9 +3,9 @@
 
 #include <QTest>
 
-#include "utils/clock.h"
 #include "members/member.h"
 #include "support/test_env.h"
+#include "utils/clock.h"
 
 class TstMember final : public QObject
 {

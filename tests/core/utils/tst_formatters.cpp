@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "support/test_env.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
-#include "support/test_env.h"
 
 namespace {
 

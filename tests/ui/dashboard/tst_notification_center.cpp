@@ -3,16 +3,6 @@
 // bell follows), "Dismiss All" and its confirmation, the WhatsApp reminder,
 // "View Profile", the keyboard, a failing action and the dialog's place.
 
-#include "shell/page_stack.h"
-#include "database/database_helper.h"
-#include "kit/app_theme.h"
-#include "messaging/whatsapp_service.h"
-#include "kit/dialog_frame.h"
-#include "kit/empty_state.h"
-#include "kit/message_bar.h"
-#include "kit/tile_list_view.h"
-#include "support/dashboard_fixture.h"
-#include "support/tile_click.h"
 #include "dashboard/alert_list_model.h"
 #include "dashboard/alert_section_header.h"
 #include "dashboard/dashboard_screen.h"
@@ -29,6 +19,7 @@
 #include "messaging/whatsapp_service.h"
 #include "shell/page_stack.h"
 #include "support/dashboard_fixture.h"
+#include "support/tile_click.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>

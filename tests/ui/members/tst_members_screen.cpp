@@ -22,14 +22,12 @@
 #include "members/members_screen.h"
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
-#include "shell/main_nav.h"
-#include "support/seed.h"
-#include "support/widget_fixture.h"
 #include "navigation/main_screens.h"
 #include "shell/app_startup.h"
 #include "shell/main_nav.h"
 #include "shell/page_stack.h"
 #include "shell/travik_app.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 
 using Filter = MemberListModel::Filter;

@@ -2,19 +2,19 @@
 // started only after a successful opening, and the text scale the root
 // applies for the window's width.
 
-#include "shell/app_startup.h"
-#include "shell/travik_app.h"
 #include "backup/auto_backup_service.h"
+#include "database/settings.h"
 #include "kit/app_theme.h"
+#include "kit/message_bar.h"
 #include "main.h"
 #include "module_entry.h"
+#include "navigation/main_screens.h"
+#include "shell/app_startup.h"
 #include "shell/main_nav.h"
 #include "shell/screen_scaffold.h"
 #include "shell/screen_title_bar.h"
-#include "database/settings.h"
-#include "kit/message_bar.h"
+#include "shell/travik_app.h"
 #include "support/widget_fixture.h"
-#include "navigation/main_screens.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,20 +2,20 @@
 // resize crosses 900 pixels, the narrow back action, the dashboard's reload
 // on return, the settings button in both layouts and the desktop keys.
 
-#include "shell/app_startup.h"
-#include "shell/page_stack.h"
-#include "shell/travik_app.h"
 #include "backup/auto_backup_service.h"
+#include "dashboard/dashboard_screen.h"
 #include "kit/app_theme.h"
 #include "kit/message_bar.h"
-#include "dashboard/dashboard_screen.h"
+#include "navigation/main_screens.h"
 #include "settings/settings_screen.h"
+#include "shell/app_startup.h"
 #include "shell/main_nav.h"
 #include "shell/nav_bars.h"
+#include "shell/page_stack.h"
 #include "shell/screen_scaffold.h"
 #include "shell/screen_title_bar.h"
+#include "shell/travik_app.h"
 #include "support/widget_fixture.h"
-#include "navigation/main_screens.h"
 
 #include <QApplication>
 #include <QLineEdit>
