@@ -109,6 +109,13 @@ inline constexpr Text autoBackupLastGoodCopy{"auto_backup_last_good_copy", ""};
 // one: the database needs attention. Empty once a good copy is made.
 inline constexpr Text autoBackupDamagedAt{"auto_backup_damaged_at", ""};
 
+// The dashboard's first-run guide: shown once a new gym opens it (started),
+// until its three steps are done or it is dismissed. The packages step is
+// done once its screen was opened from the guide.
+inline constexpr Flag setupGuideStarted{"setup_guide_started"};
+inline constexpr Flag setupPackagesChecked{"setup_packages_checked"};
+inline constexpr Flag setupGuideDismissed{"setup_guide_dismissed"};
+
 // Alert markers of the status sweep.
 inline constexpr Marker notifiedExpiry{"notified_expiry_"};
 inline constexpr Marker notifiedDeactivate{"notified_deactivate_"};

@@ -143,9 +143,10 @@ void AttendanceScreen::buildContent()
 
     column->addWidget(buildLists(columnBox), 1);
 
+    // Top to bottom, as the screen reads; the screen still opens on the roll field.
+    setTabOrder(m_dateBar, m_rollField);
     setTabOrder(m_rollField, m_search);
-    setTabOrder(m_search, m_dateBar);
-    setTabOrder(m_dateBar, m_memberList);
+    setTabOrder(m_search, m_memberList);
     setTabOrder(m_memberList, m_logList);
 }
 

@@ -4,19 +4,24 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "backup/auto_backup_service.h"
+#include "dashboard/first_run_guide.h"
 #include "dashboard/notification_bell.h"
 #include "dashboard/notification_center_dialog.h"
 #include "dashboard/quick_action_button.h"
 #include "dashboard/quick_actions.h"
 #include "dashboard/stats_row.h"
 #include "dashboard/today_checkins.h"
+#include "database/settings.h"
 #include "kit/app_theme.h"
 #include "kit/centred_column.h"
 #include "kit/load_pages.h"
 #include "kit/progress.h"
 #include "members/member_pages.h"
+#include "settings/settings_categories.h"
 #include "shell/main_nav.h"
 #include "shell/screen_title_bar.h"
+#include "shell/settings_page.h"
 #include "utils/guard.h"
 
 DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
@@ -44,6 +49,11 @@ DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     QWidget *column = content->parentWidget();
     content->setContentsMargins(AppMetrics::kSpaceXl, AppMetrics::kSpaceXl, AppMetrics::kSpaceXl, AppMetrics::kSpaceXl);
     content->setSpacing(AppMetrics::kSpaceXl);
+    m_guide = new FirstRunGuide(column);
+    m_guide->hide();
+    connect(m_guide, &FirstRunGuide::stepChosen, this, &DashboardScreen::chooseFirstRunStep);
+    connect(m_guide, &FirstRunGuide::dismissRequested, this, &DashboardScreen::dismissFirstRunGuide);
+    content->addWidget(m_guide);
     m_stats = new StatsRow(column);
     m_actions = new QuickActions(column);
     m_checkins = new TodayCheckins(column);
@@ -114,7 +124,58 @@ void DashboardScreen::showData(const DashboardData &data)
     m_stats->setValues(data.stats, data.todayRevenue);
     m_bell->setCount(data.attentionCount());
     m_checkins->setMembers(data.todayCheckins);
+    showFirstRunGuide();
     m_pages->showLoaded(m_scroll);
+}
+
+void DashboardScreen::showFirstRunGuide()
+{
+    bool shown = false;
+    Guard::guarded(QStringLiteral("Error reading the first-run steps: "), [this, &shown] {
+        const FirstRunSteps steps = FirstRunSteps::read();
+        shown = steps.shows(m_data.stats.total);
+        if (shown && !steps.started)
+            Settings::setupGuideStarted.write(true);
+        m_guide->setSteps(steps);
+    });
+    m_guide->setVisible(shown);
+}
+
+void DashboardScreen::chooseFirstRunStep(int step)
+{
+    Guard::guarded(QStringLiteral("Error opening a first-run step: "), [this, step] {
+        switch (step) {
+        case FirstRunSteps::NameGym:
+            openPage([] { return SettingsCategories::createPage(SettingsCategories::GymProfile, false); }, true);
+            break;
+        case FirstRunSteps::CheckPackages:
+            Settings::setupPackagesChecked.write(true);
+            if (MainNav *nav = MainNav::of(this))
+                nav->setTab(2); // Packages
+            showFirstRunGuide();
+            break;
+        case FirstRunSteps::ChooseBackup:
+            // The page opens with automatic backups on, once a day; the
+            // folder is the owner's choice there.
+            if (Settings::autoBackupPath.read().trimmed().isEmpty()) {
+                Settings::autoBackupEnabled.write(true);
+                Settings::autoBackupIntervalHours.write(24);
+                AutoBackupService::instance().start();
+            }
+            openPage([] { return SettingsCategories::createPage(SettingsCategories::Backup, false); }, true);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void DashboardScreen::dismissFirstRunGuide()
+{
+    const bool written = Guard::guarded(QStringLiteral("Error dismissing the first-run steps: "),
+                                        [] { Settings::setupGuideDismissed.write(true); });
+    if (written)
+        m_guide->hide();
 }
 
 void DashboardScreen::showNotificationCenter()

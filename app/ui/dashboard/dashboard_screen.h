@@ -7,6 +7,7 @@
 #include "members/member_repository.h"
 #include "shell/screen_scaffold.h"
 
+class FirstRunGuide;
 class LoadPages;
 class NotificationBell;
 class NotificationCenterDialog;
@@ -47,6 +48,8 @@ public:
     QuickActions *quickActions() const { return m_actions; }
     TodayCheckins *todayCheckins() const { return m_checkins; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The first-run steps; hidden once done or dismissed.
+    FirstRunGuide *firstRunGuide() const { return m_guide; }
     // The open notification center, or nullptr.
     NotificationCenterDialog *notificationCenter() const;
 
@@ -64,6 +67,9 @@ protected:
 private:
     void showData(const DashboardData &data);
     void updateGrids();
+    void showFirstRunGuide();
+    void chooseFirstRunStep(int step);
+    void dismissFirstRunGuide();
 
     MemberRepository m_members;
     PaymentRepository m_payments;
@@ -73,6 +79,7 @@ private:
     NotificationBell *m_bell = nullptr;
     LoadPages *m_pages = nullptr;
     QScrollArea *m_scroll = nullptr;
+    FirstRunGuide *m_guide = nullptr;
     StatsRow *m_stats = nullptr;
     QuickActions *m_actions = nullptr;
     TodayCheckins *m_checkins = nullptr;

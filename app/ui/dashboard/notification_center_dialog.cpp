@@ -251,8 +251,18 @@ void NotificationCenterDialog::load()
     const bool loaded = Guard::guarded(
         QStringLiteral("Error loading notifications: "),
         [this] {
-            QList<Member> due = m_repository.getDueMembers(m_showDismissed);
-            QList<Member> expiring = m_repository.getExpiringMembers(m_showDismissed);
+            // Both lists whole: the dismissed ones are counted even while hidden.
+            QList<Member> due = m_repository.getDueMembers(true);
+            QList<Member> expiring = m_repository.getExpiringMembers(true);
+            const auto dismissed = [](const Member &m) {
+                return m.alertDismissed != 0;
+            };
+            m_dismissedCount = static_cast<int>(std::count_if(due.cbegin(), due.cend(), dismissed) +
+                                                std::count_if(expiring.cbegin(), expiring.cend(), dismissed));
+            if (!m_showDismissed) {
+                due.removeIf(dismissed);
+                expiring.removeIf(dismissed);
+            }
             m_due = std::move(due);
             m_expiring = std::move(expiring);
         },
@@ -277,6 +287,16 @@ void NotificationCenterDialog::refresh()
     const bool empty = m_due.isEmpty() && m_expiring.isEmpty();
     m_header->setVisible(ended);
     m_empty->setVisible(ready && empty);
+    // Members still need attention after "Dismiss All": the empty list says so.
+    if (m_dismissedCount > 0) {
+        m_empty->setEmoji(QStringLiteral("🔕"));
+        m_empty->setTitle(tr("No new alerts · %1 dismissed").arg(m_dismissedCount));
+        m_empty->setMessage(tr("Show Dismissed lists them again."));
+    } else {
+        m_empty->setEmoji(QStringLiteral("🎉"));
+        m_empty->setTitle(tr("All memberships up to date!"));
+        m_empty->setMessage(tr("No pending expiry alerts."));
+    }
 
     m_toggleDismissed->setText(m_showDismissed ? tr("Hide Dismissed") : tr("Show Dismissed"));
     m_dismissAll->setVisible(ready && (anyNotDismissed(m_due) || anyNotDismissed(m_expiring)));

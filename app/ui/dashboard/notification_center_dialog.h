@@ -118,6 +118,7 @@ private:
 
     bool m_showDismissed = false;
     bool m_focusVisible = false;
+    int m_dismissedCount = 0;
     QList<Member> m_due;
     QList<Member> m_expiring;
 

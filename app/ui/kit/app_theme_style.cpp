@@ -63,8 +63,11 @@ QPushButton {
 QPushButton:hover { background: {accentHover}; }
 QPushButton:pressed { background: {accentPressed}; }
 QPushButton:disabled { background: {border}; color: {textHint}; }
-QPushButton:focus { outline: none; }
-QPushButton[variant="text"] { background: transparent; color: {accent}; padding: 0 12px; }
+/* Keyboard focus on the filled buttons: a dark ring just inside the edge; the
+   padding gives way so that the label keeps its place. Variants with their
+   own border or focus look set theirs below. */
+QPushButton:focus { outline: none; border: 2px solid {onAccent}; padding: 0 18px; }
+QPushButton[variant="text"] { background: transparent; color: {accent}; border: none; padding: 0 12px; }
 QPushButton[variant="text"]:hover { background: {accentTint08}; }
 QPushButton[variant="text"]:pressed { background: {accentTint16}; }
 QPushButton[variant="text"]:disabled { background: transparent; color: {textHint}; }
@@ -91,7 +94,7 @@ QPushButton[variant="amber"]:pressed { background: {amberPressed}; }
 QPushButton[variant="amber"]:disabled { background: {border}; color: {textHint}; }
 /* The round floating add button (56 x 56) of a list page. */
 QPushButton[variant="fab"] { border-radius: 28px; padding: 0; min-height: 0; }
-QPushButton[variant="dangerText"] { background: transparent; color: {error}; padding: 0 12px; }
+QPushButton[variant="dangerText"] { background: transparent; color: {error}; border: none; padding: 0 12px; }
 QPushButton[variant="dangerText"]:hover { background: {errorTint10}; }
 QPushButton[variant="dangerOutlined"] {
     background: transparent; color: {error}; border: 1px solid {errorTint50}; padding: 0 19px;
@@ -120,7 +123,7 @@ QToolButton:checked { color: {accent}; }
 QToolButton:disabled { color: {textHint}; }
 QToolButton[variant="accentIcon"] { color: {accent}; }
 QToolButton::menu-indicator { image: none; width: 0; }
-/* Keyboard focus on icon and text buttons (the filled ones show it by colour). */
+/* Keyboard focus on icon and text buttons. */
 QToolButton:focus { background: {accentTint12}; }
 QPushButton[variant="text"]:focus { background: {accentTint12}; }
 QPushButton[variant="dangerText"]:focus { background: {errorTint10}; }

@@ -65,12 +65,83 @@ void RevenueChart::setMonths(const QList<Month> &months)
     update();
 }
 
-double RevenueChart::rangeFor(const QList<Month> &months)
+QList<RevenueChart::Month> RevenueChart::everyMonth(const QList<Month> &rows, const QDate &first, const QDate &last)
+{
+    const auto monthOf = [](const QString &text) {
+        return QDate::fromString(text + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    };
+    QDate from = first.isValid() ? QDate(first.year(), first.month(), 1) : QDate();
+    QDate to = last.isValid() ? QDate(last.year(), last.month(), 1) : QDate();
+    QList<Month> unplaced;
+    for (const Month &row : rows) {
+        const QDate month = monthOf(row.month);
+        if (!month.isValid()) {
+            unplaced.append(row);
+            continue;
+        }
+        if (!from.isValid() || month < from)
+            from = month;
+        if (!to.isValid() || month > to)
+            to = month;
+    }
+    QList<Month> result;
+    if (from.isValid() && to.isValid()) {
+        for (QDate month = from; month <= to; month = month.addMonths(1)) {
+            const QString key = month.toString(QStringLiteral("yyyy-MM"));
+            double total = 0;
+            for (const Month &row : rows) {
+                if (row.month == key)
+                    total += row.total;
+            }
+            result.append({key, total});
+        }
+    }
+    // A row whose month cannot be read keeps its own slot at the end.
+    result.append(unplaced);
+    return result;
+}
+
+QList<double> RevenueChart::axisTicks(const QList<Month> &months)
 {
     double largest = 0;
     for (const Month &month : months)
         largest = std::max(largest, drawable(month.total));
-    return largest > 0 ? largest * kHeadroom : kEmptyRange;
+    if (largest <= 0)
+        largest = kEmptyRange;
+    // The smallest round step that reaches the largest total in at most four;
+    // the steps grow at most twofold, so it takes at least three.
+    const double power = std::pow(10.0, std::floor(std::log10(largest)) - 1);
+    double step = power;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0, 25.0, 50.0, 100.0}) {
+        step = factor * power;
+        if (std::ceil(largest / step - 1e-9) <= 4)
+            break;
+    }
+    const int count = std::max(3, static_cast<int>(std::ceil(largest / step - 1e-9)));
+    QList<double> ticks;
+    for (int i = 1; i <= count; ++i)
+        ticks.append(step * i);
+    return ticks;
+}
+
+double RevenueChart::rangeFor(const QList<Month> &months)
+{
+    return axisTicks(months).constLast();
+}
+
+QString RevenueChart::axisLabel(double amount)
+{
+    const auto compact = [](double value, const char *unit) {
+        // One decimal where the step needs it: 2.5k, not 3k.
+        const double rounded = std::round(value * 10) / 10;
+        const bool whole = std::abs(rounded - std::round(rounded)) < 1e-9;
+        return QStringLiteral("Rs. ") + QString::number(rounded, 'f', whole ? 0 : 1) + QLatin1String(unit);
+    };
+    if (amount >= 1e6)
+        return compact(amount / 1e6, "M");
+    if (amount >= 1e3)
+        return compact(amount / 1e3, "k");
+    return compact(amount, "");
 }
 
 QString RevenueChart::labelFor(const QString &month)
@@ -93,17 +164,28 @@ QString RevenueChart::toolTipText(int index) const
     return index >= 0 && index < m_months.size() ? CurrencyFormatter::format(m_months.at(index).total) : QString();
 }
 
+double RevenueChart::axisWidth() const
+{
+    const QFontMetrics metrics(AppTheme::current().font(TextStyle::LabelSmall));
+    int widest = 0;
+    for (const double tick : axisTicks(m_months))
+        widest = std::max(widest, metrics.horizontalAdvance(axisLabel(tick)));
+    return widest + kAxisGap;
+}
+
 QRectF RevenueChart::plotArea() const
 {
-    return QRectF(0, kTopPadding, width(), std::max(0, height() - kTopPadding - kLabelSpace));
+    const double left = axisWidth();
+    return QRectF(left, kTopPadding, std::max(0.0, width() - left), std::max(0, height() - kTopPadding - kLabelSpace));
 }
 
 double RevenueChart::barLeft(int index) const
 {
-    // Equal gaps between the bars and at both ends.
+    // Equal gaps between the bars and at both ends of the plot.
+    const QRectF plot = plotArea();
     const double count = static_cast<double>(m_months.size());
-    const double gap = (width() - count * kBarWidth) / (count + 1);
-    return gap * (index + 1) + kBarWidth * index;
+    const double gap = (plot.width() - count * kBarWidth) / (count + 1);
+    return plot.left() + gap * (index + 1) + kBarWidth * index;
 }
 
 QRectF RevenueChart::barRectFor(int index, double value, double range) const
@@ -125,7 +207,7 @@ int RevenueChart::barAt(const QPointF &pos) const
     if (m_months.isEmpty() || !rect().contains(pos.toPoint()))
         return -1;
     // Each bar owns the column halfway to its neighbours.
-    const double slot = static_cast<double>(width()) / m_months.size();
+    const double slot = plotArea().width() / static_cast<double>(m_months.size());
     const double spread = std::max<double>(slot, kBarWidth);
     for (int i = 0; i < m_months.size(); ++i) {
         const double centre = barLeft(i) + kBarWidth / 2.0;
@@ -182,9 +264,25 @@ void RevenueChart::paintEvent(QPaintEvent *)
     const double range = shownRange();
     const QRectF plot = plotArea();
 
+    // The value axis: faint lines at the rounded amounts, named on the left.
+    // They stand for the range the chart settles at, not mid-transition.
+    const QFont axisFont = theme.font(TextStyle::LabelSmall);
+    const QFontMetrics axisMetrics(axisFont);
+    painter.setFont(axisFont);
+    for (const double tick : axisTicks(m_months)) {
+        const double y = std::round(plot.bottom() - plot.height() * std::clamp(tick / range, 0.0, 1.0)) + 0.5;
+        painter.setPen(QPen(AppColors::border(), 1, Qt::DashLine));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(AppColors::textHint());
+        const QRectF label(0, y - axisMetrics.height() / 2.0, plot.left() - kAxisGap, axisMetrics.height());
+        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, axisLabel(tick));
+    }
+    painter.setPen(QPen(AppColors::border(), 1));
+    painter.drawLine(QPointF(plot.left(), plot.bottom() + 0.5), QPointF(plot.right(), plot.bottom() + 0.5));
+
     const QFont labelFont = theme.font(TextStyle::BodySmall);
     const QFontMetrics labelMetrics(labelFont);
-    const double slot = m_months.isEmpty() ? 0.0 : static_cast<double>(width()) / m_months.size();
+    const double slot = m_months.isEmpty() ? 0.0 : plot.width() / static_cast<double>(m_months.size());
     for (int i = 0; i < m_months.size(); ++i) {
         const QRectF bar = barRectFor(i, shownValue(i), range);
         if (i == m_hovered) {

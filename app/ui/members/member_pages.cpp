@@ -1,9 +1,11 @@
 #include "members/member_pages.h"
 
+#include <QPointer>
 #include <QVariant>
 
 #include "members/add_member_screen.h"
 #include "members/member_profile_screen.h"
+#include "members/members_screen.h"
 #include "shell/page_stack.h"
 
 namespace {
@@ -14,10 +16,17 @@ template<typename MakePage> void push(QWidget *from, MakePage makePage, std::fun
     PageStack *stack = PageStack::of(from);
     if (stack == nullptr)
         return;
-    stack->push(makePage(), [onClosed = std::move(onClosed)](const QVariant &) {
-        if (onClosed)
-            onClosed();
-    });
+    // The members list of the same window shows what the page changed
+    // without F5: a member registered from the dashboard, say.
+    stack->push(makePage(),
+                [onClosed = std::move(onClosed), window = QPointer<QWidget>(from->window())](const QVariant &) {
+                    if (onClosed)
+                        onClosed();
+                    if (window) {
+                        for (MembersScreen *list : window->findChildren<MembersScreen *>())
+                            list->reload();
+                    }
+                });
 }
 
 } // namespace

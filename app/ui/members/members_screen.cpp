@@ -1,5 +1,7 @@
 #include "members/members_screen.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "kit/app_icons.h"
@@ -22,6 +25,7 @@
 #include "members/add_member_screen.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
+#include "utils/clock.h"
 #include "utils/guard.h"
 #include "utils/log.h"
 
@@ -63,9 +67,18 @@ QWidget *createMemberPage(const Member &member)
 MembersScreen::MembersScreen(QWidget *parent)
     : ScreenScaffold(QStringLiteral("Members"), Options{}, parent)
     , m_model(new MemberListModel(this))
+    , m_midnight(new QTimer(this))
 {
     setObjectName(QStringLiteral("membersScreen"));
     buildContent();
+
+    m_midnight->setSingleShot(true);
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        // Hidden, the list loads when it shows again.
+        if (isVisible())
+            reloadIfDayChanged();
+        scheduleMidnight();
+    });
 
     auto *add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(add, &QShortcut::activated, this, &MembersScreen::openAddMember);
@@ -169,8 +182,31 @@ QWidget *MembersScreen::shownPage() const
     return m_pages->currentWidget();
 }
 
+void MembersScreen::showEvent(QShowEvent *event)
+{
+    ScreenScaffold::showEvent(event);
+    reloadIfDayChanged();
+}
+
+void MembersScreen::reloadIfDayChanged()
+{
+    if (m_loadedOn.isValid() && m_loadedOn != Clock::today())
+        reload();
+}
+
+void MembersScreen::scheduleMidnight()
+{
+    const QDateTime now = Clock::now();
+    const QDateTime midnight = now.date().addDays(1).startOfDay();
+    // A second past midnight, so the new day has begun when it fires.
+    const qint64 wait = std::max<qint64>(now.msecsTo(midnight), 0) + 1000;
+    m_midnight->start(static_cast<int>(std::min<qint64>(wait, 24LL * 60 * 60 * 1000 + 1000)));
+}
+
 void MembersScreen::load()
 {
+    m_loadedOn = Clock::today();
+    scheduleMidnight();
     m_pages->startLoading();
     const QPointer<MembersScreen> self(this);
     // The statuses first, so every badge and count is current. A sweep that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+
 #include <array>
 
 #include "members/member_list_model.h"
@@ -10,13 +12,15 @@ class LoadPages;
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TileListView;
 
 // Main screen of the shell: every member as a tile, narrowed by the search
 // field (on every keystroke) and by a status chip. A tile opens the member's
 // page and "Add Member" (Ctrl+N) the registration form; the list reloads
 // when either closes, keeping its scroll position and current member.
-// Ctrl+F focuses the search field.
+// Ctrl+F focuses the search field. The day counts follow the calendar: the
+// list loads again at midnight, or when it shows on a later day.
 class MembersScreen final : public ScreenScaffold
 {
     Q_OBJECT
@@ -45,12 +49,16 @@ public slots:
 protected:
     void load() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildContent();
     void updateChips();
     void chooseFilter(MemberListModel::Filter filter);
     std::optional<qint64> currentMemberId() const;
+    // Loads again when the list was read on an earlier day.
+    void reloadIfDayChanged();
+    void scheduleMidnight();
 
     MemberListModel *m_model = nullptr;
     LoadPages *m_pages = nullptr;
@@ -60,4 +68,6 @@ private:
     std::array<Chip *, MemberListModel::kFilterCount> m_chips{};
     TileListView *m_list = nullptr;
     QPushButton *m_add = nullptr;
+    QTimer *m_midnight = nullptr;
+    QDate m_loadedOn;
 };

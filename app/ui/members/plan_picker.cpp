@@ -1,6 +1,7 @@
 #include "members/plan_picker.h"
 
 #include <QButtonGroup>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
@@ -70,5 +71,13 @@ void PlanPicker::step(PlanCard *from, int by)
     const qsizetype to = at + by;
     if (at < 0 || to < 0 || to >= m_cards.size())
         return;
-    m_cards.at(to)->setFocus(Qt::TabFocusReason);
+    PlanCard *card = m_cards.at(to);
+    card->setFocus(Qt::TabFocusReason);
+    // A scroll area follows Tab by itself but not a focus moved here.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(card);
+            break;
+        }
+    }
 }

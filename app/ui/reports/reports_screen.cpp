@@ -403,7 +403,10 @@ void ReportsScreen::showFigures(const ReportFigures &figures)
     for (const Row &row : figures.monthlyRevenue)
         months.append({row.value(QStringLiteral("month")).toString(), row.value(QStringLiteral("total")).toDouble()});
     m_chartSection->setVisible(!months.isEmpty());
-    m_chart->setMonths(months);
+    // Every month the chart reaches back to has its slot, empty without takings.
+    const QDate today = Clock::today();
+    const int reach = ReportRange::of(m_period, Clock::now()).chartMonths;
+    m_chart->setMonths(RevenueChart::everyMonth(months, today.addMonths(-reach), today));
 
     insightCard(Insight::TopPackage)->setValue(figures.topPlan);
     insightCard(Insight::TopPackage)->setSubtitle(QString::number(figures.topPlanCount) + tr(" members"));

@@ -461,13 +461,17 @@ void BackupRestoreSettingsScreen::checkInBackground()
     if (!folder)
         return;
     using Written = std::optional<AutoBackupService::WrittenBackup>;
-    // Recorded whether or not this page is still there.
+    const QPointer<BackupRestoreSettingsScreen> self(this);
+    // Recorded whether or not this page is still there; a page still open
+    // shows the new "last run" at once.
     WorkerCall::run<Written>(
         kCheckLog, [folder = *folder] { return AutoBackupService::writeBackupFile(folder); },
-        [](WorkerCall::Outcome<Written> outcome) {
+        [self](WorkerCall::Outcome<Written> outcome) {
             if (outcome.value && *outcome.value) {
                 const AutoBackupService::WrittenBackup written = **outcome.value;
                 Guard::guarded(kCheckLog, [&written] { AutoBackupService::instance().recordBackup(written); });
+                if (self)
+                    self->loadSettings();
             }
         });
 }

@@ -233,6 +233,8 @@ void SettingsScreen::selectCategory(int index)
         m_page->deleteLater();
     }
     m_page = SettingsCategories::createPage(index, true, m_detail->parentWidget());
+    // The header beside an embedded page shows a new gym name at once.
+    connect(m_page, &SettingsPage::saved, this, &ScreenScaffold::reload);
     m_detail->addWidget(m_page);
     m_detail->setCurrentWidget(m_page);
 }

@@ -70,6 +70,7 @@ void SettingsPage::showLoadError(const QString &message)
 void SettingsPage::finishSave(const QString &message)
 {
     MessageBar::showSuccess(this, message);
+    emit saved();
     if (m_embedded)
         return;
     if (PageStack *stack = PageStack::of(this))

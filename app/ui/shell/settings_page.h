@@ -21,6 +21,10 @@ public slots:
     // Ctrl+S; pages without anything to save leave it empty.
     virtual void save() {}
 
+signals:
+    // A save went through (finishSave): what shows the saved values reads them again.
+    void saved();
+
 protected:
     // centredTitle: the title bar's title centred, when the page stands alone
     // on a narrow window.

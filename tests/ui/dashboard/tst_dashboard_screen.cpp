@@ -4,6 +4,7 @@
 // actions, Ctrl+N and the bell.
 
 #include "dashboard/dashboard_screen.h"
+#include "dashboard/first_run_guide.h"
 #include "dashboard/notification_bell.h"
 #include "dashboard/notification_center_dialog.h"
 #include "dashboard/quick_action_button.h"
@@ -12,6 +13,7 @@
 #include "dashboard/today_checkins.h"
 #include "dashboard/today_checkins_model.h"
 #include "database/database_helper.h"
+#include "database/settings.h"
 #include "kit/cell_grid.h"
 #include "kit/message_bar.h"
 #include "kit/stat_card.h"
@@ -19,6 +21,7 @@
 #include "kit/tile_list_view.h"
 #include "members/add_member_screen.h"
 #include "members/member_repository.h"
+#include "members/members_screen.h"
 #include "members/notification_service.h"
 #include "navigation/main_screens.h"
 #include "shell/main_nav.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
@@ -71,6 +75,9 @@ private slots:
     void cleanup();
 
     void emptyGymShowsZeros();
+    void firstRunStepsFollowTheSettings_data();
+    void firstRunStepsFollowTheSettings();
+    void firstRunStepDismissHides();
     void numbersAndBellFollowADismissal();
     void todaysCheckinsListActiveVisitorsInRollOrder();
     void numbersShowWhileTheSweepsHooksArePending();
@@ -109,6 +116,81 @@ void TestDashboardScreen::cleanup()
     NotificationService::instance().setAlertObserver({});
     m_stack = nullptr;
     m_ui.reset();
+}
+
+void TestDashboardScreen::firstRunStepsFollowTheSettings_data()
+{
+    QTest::addColumn<QString>("gymName"); // empty: never saved
+    QTest::addColumn<bool>("packages");
+    QTest::addColumn<QString>("backupFolder");
+    QTest::addColumn<bool>("backupOn");
+    QTest::addColumn<bool>("dismissed");
+    QTest::addColumn<int>("members");
+    QTest::addColumn<QList<bool>>("ticks");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("new gym") << "" << false << "" << false << false << 0 << QList<bool>{false, false, false} << true;
+    QTest::newRow("default name is not a name")
+        << "My Gym" << false << "" << false << false << 0 << QList<bool>{false, false, false} << true;
+    QTest::newRow("named") << "Iron Temple" << false << "" << false << false << 0 << QList<bool>{true, false, false}
+                           << true;
+    QTest::newRow("folder but backups off")
+        << "" << true << "/tmp/b" << false << false << 0 << QList<bool>{false, true, false} << true;
+    QTest::newRow("all three done") << "Iron Temple" << true << "/tmp/b" << true << false << 0
+                                    << QList<bool>{true, true, true} << false;
+    QTest::newRow("dismissed") << "" << false << "" << false << true << 0 << QList<bool>{false, false, false} << false;
+    QTest::newRow("a gym with members is not new")
+        << "" << false << "" << false << false << 2 << QList<bool>{false, false, false} << false;
+}
+
+void TestDashboardScreen::firstRunStepsFollowTheSettings()
+{
+    QFETCH(QString, gymName);
+    QFETCH(bool, packages);
+    QFETCH(QString, backupFolder);
+    QFETCH(bool, backupOn);
+    QFETCH(bool, dismissed);
+    QFETCH(int, members);
+    QFETCH(QList<bool>, ticks);
+    QFETCH(bool, shown);
+
+    if (!gymName.isEmpty())
+        Settings::gymName.write(gymName);
+    Settings::setupPackagesChecked.write(packages);
+    Settings::autoBackupPath.write(backupFolder);
+    Settings::autoBackupEnabled.write(backupOn);
+    Settings::setupGuideDismissed.write(dismissed);
+    for (int i = 0; i < members; ++i)
+        DashboardFixture::addMember(QStringLiteral("Member %1").arg(i), 30);
+
+    const FirstRunSteps steps = FirstRunSteps::read();
+    for (int step = 0; step < FirstRunSteps::kCount; ++step)
+        QCOMPARE(steps.done(step), ticks.at(step));
+    DashboardScreen *screen = openDashboard();
+    QVERIFY(screen != nullptr);
+    QCOMPARE(screen->firstRunGuide()->isVisible(), shown);
+    for (int step = 0; step < FirstRunSteps::kCount; ++step)
+        QCOMPARE(screen->firstRunGuide()->stepButton(step)->text().startsWith(QStringLiteral("\u2705")),
+                 ticks.at(step));
+    // Once shown it stays for the gym's first members.
+    QCOMPARE(Settings::setupGuideStarted.read(), shown);
+}
+
+void TestDashboardScreen::firstRunStepDismissHides()
+{
+    DashboardScreen *screen = openDashboard();
+    QVERIFY(screen != nullptr);
+    QVERIFY(screen->firstRunGuide()->isVisible());
+    // Registered members do not end a guide already started.
+    DashboardFixture::addMember(QStringLiteral("First Member"), 30);
+    screen->reload();
+    QVERIFY(screen->firstRunGuide()->isVisible());
+
+    QTest::mouseClick(screen->firstRunGuide()->dismissButton(), Qt::LeftButton);
+    QVERIFY(!screen->firstRunGuide()->isVisible());
+    QVERIFY(Settings::setupGuideDismissed.read());
+    screen->reload();
+    QVERIFY(!screen->firstRunGuide()->isVisible());
 }
 
 DashboardScreen *TestDashboardScreen::openDashboard(const QSize &size)
@@ -443,6 +525,7 @@ void TestDashboardScreen::bellOpensTheNotificationCenterOnce()
 
 void TestDashboardScreen::tabFollowsTheTitleBarThenTheQuickActions()
 {
+    Settings::setupGuideDismissed.write(true); // the first-run steps come before the actions
     DashboardScreen *screen = openDashboard();
     QVERIFY(screen != nullptr);
     QuickActions *actions = screen->quickActions();

@@ -425,6 +425,9 @@ void TestNotificationCenter::dismissAllAsksFirst()
     QCOMPARE(m_reloads, dismissed ? 1 : 0);
     QCOMPARE(center->emptyState()->isVisible(), dismissed);
     QCOMPARE(center->dismissAllButton()->isVisible(), !dismissed);
+    // Members are still overdue: the empty list does not call them up to date.
+    if (dismissed)
+        QCOMPARE(center->emptyState()->title(), QStringLiteral("No new alerts · 11 dismissed"));
 }
 
 void TestNotificationCenter::dismissAllIsHiddenWhenOnlyDismissedMembersAreListed()
@@ -434,6 +437,7 @@ void TestNotificationCenter::dismissAllIsHiddenWhenOnlyDismissedMembersAreListed
     NotificationCenterDialog *center = openCenter(openHost());
     QVERIFY(center != nullptr);
     QVERIFY(center->emptyState()->isVisible());
+    QCOMPARE(center->emptyState()->title(), QStringLiteral("No new alerts · 2 dismissed"));
 
     QTest::mouseClick(center->showDismissedButton(), Qt::LeftButton);
     QCOMPARE(center->dueModel()->rowCount(), 1);

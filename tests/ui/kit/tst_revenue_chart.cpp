@@ -1,6 +1,7 @@
 // The revenue chart from plain lists of months: its vertical range, its
 // labels, where its bars stand, what hovering shows, and the transition.
 
+#include <QDate>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QTest>
@@ -27,6 +28,10 @@ private slots:
 
     void range_data();
     void range();
+    void axisLabels_data();
+    void axisLabels();
+    void everyMonthHasItsSlot_data();
+    void everyMonthHasItsSlot();
     void labels_data();
     void labels();
     void barsStandSideBySideWithoutGaps_data();
@@ -56,29 +61,83 @@ RevenueChart *TestRevenueChart::shownChart(const Months &months, const QSize &si
 void TestRevenueChart::range_data()
 {
     QTest::addColumn<Months>("months");
-    QTest::addColumn<double>("range");
+    QTest::addColumn<QList<double>>("ticks");
 
-    QTest::newRow("no month") << Months{} << 1000.0;
-    QTest::newRow("one month") << Months{{"2025-03", 50000}} << 60000.0;
+    // Three or four round steps; the top one is the range.
+    QTest::newRow("no month") << Months{} << QList<double>{250, 500, 750, 1000};
+    QTest::newRow("one month") << Months{{"2025-03", 50000}} << QList<double>{20000, 40000, 60000};
     QTest::newRow("largest of several") << Months{{"2025-01", 20000}, {"2025-02", 45000}, {"2025-03", 30000}}
-                                        << 54000.0;
-    QTest::newRow("only zero totals") << Months{{"2025-01", 0}, {"2025-02", 0}} << 1000.0;
-    QTest::newRow("negative totals") << Months{{"2025-01", -500}} << 1000.0;
-    QTest::newRow("not a number ignored") << Months{{"2025-01", qQNaN()}, {"2025-02", 100}} << 120.0;
-    QTest::newRow("small totals") << Months{{"2025-01", 10}} << 12.0;
+                                        << QList<double>{20000, 40000, 60000};
+    QTest::newRow("on a step") << Months{{"2025-01", 4000}} << QList<double>{1000, 2000, 3000, 4000};
+    QTest::newRow("just above a step") << Months{{"2025-01", 4001}} << QList<double>{2000, 4000, 6000};
+    QTest::newRow("steps of 2.5") << Months{{"2025-01", 9000}} << QList<double>{2500, 5000, 7500, 10000};
+    QTest::newRow("only zero totals") << Months{{"2025-01", 0}, {"2025-02", 0}} << QList<double>{250, 500, 750, 1000};
+    QTest::newRow("negative totals") << Months{{"2025-01", -500}} << QList<double>{250, 500, 750, 1000};
+    QTest::newRow("not a number ignored")
+        << Months{{"2025-01", qQNaN()}, {"2025-02", 100}} << QList<double>{25, 50, 75, 100};
+    QTest::newRow("small totals") << Months{{"2025-01", 10}} << QList<double>{2.5, 5, 7.5, 10};
+    QTest::newRow("millions") << Months{{"2025-01", 1'300'000}} << QList<double>{500'000, 1'000'000, 1'500'000};
 }
 
 void TestRevenueChart::range()
 {
     QFETCH(Months, months);
-    QFETCH(double, range);
-    QCOMPARE(RevenueChart::rangeFor(months), range);
+    QFETCH(QList<double>, ticks);
+    QCOMPARE(RevenueChart::axisTicks(months), ticks);
+    QCOMPARE(RevenueChart::rangeFor(months), ticks.last());
 
     RevenueChart *chart = shownChart(months);
     QVERIFY(chart);
-    QCOMPARE(chart->range(), range);
+    QCOMPARE(chart->range(), ticks.last());
     QVERIFY(std::isfinite(chart->range()));
     QVERIFY(!chart->grab().isNull()); // paints without dividing by zero
+}
+
+void TestRevenueChart::axisLabels_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("units") << 250.0 << "Rs. 250";
+    QTest::newRow("thousands") << 40000.0 << "Rs. 40k";
+    QTest::newRow("a half thousand") << 2500.0 << "Rs. 2.5k";
+    QTest::newRow("millions") << 1'500'000.0 << "Rs. 1.5M";
+}
+
+void TestRevenueChart::axisLabels()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, label);
+    QCOMPARE(RevenueChart::axisLabel(amount), label);
+}
+
+void TestRevenueChart::everyMonthHasItsSlot_data()
+{
+    QTest::addColumn<Months>("rows");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<Months>("expected");
+
+    const QDate jan(2025, 1, 15);
+    const QDate apr(2025, 4, 2);
+    QTest::newRow("gaps filled") << Months{{"2025-01", 100}, {"2025-03", 300}} << jan << apr
+                                 << Months{{"2025-01", 100}, {"2025-02", 0}, {"2025-03", 300}, {"2025-04", 0}};
+    QTest::newRow("no rows: the empty range")
+        << Months{} << jan << QDate(2025, 2, 1) << Months{{"2025-01", 0}, {"2025-02", 0}};
+    QTest::newRow("over a year's end") << Months{{"2025-01", 50}} << QDate(2024, 11, 30) << jan
+                                       << Months{{"2024-11", 0}, {"2024-12", 0}, {"2025-01", 50}};
+    QTest::newRow("a row outside widens the range")
+        << Months{{"2024-12", 70}} << jan << jan << Months{{"2024-12", 70}, {"2025-01", 0}};
+    QTest::newRow("an unreadable month keeps its total")
+        << Months{{"March", 9}} << jan << jan << Months{{"2025-01", 0}, {"March", 9}};
+}
+
+void TestRevenueChart::everyMonthHasItsSlot()
+{
+    QFETCH(Months, rows);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(Months, expected);
+    QCOMPARE(RevenueChart::everyMonth(rows, first, last), expected);
 }
 
 void TestRevenueChart::labels_data()
@@ -152,10 +211,12 @@ void TestRevenueChart::barsStandSideBySideWithoutGaps()
     }
     const QRectF first = chart->barRect(0);
     const QRectF last = chart->barRect(count - 1);
-    // The same room at both ends, so one bar stands in the middle.
-    QVERIFY(qAbs(first.left() - (size.width() - last.right())) < 1e-9);
+    // The same room at both ends of the plot, right of the value axis.
+    const QRectF plot = chart->plotArea();
+    QVERIFY(plot.left() > 0);
+    QVERIFY(qAbs(first.left() - plot.left() - (size.width() - last.right())) < 1e-9);
     const double plotHeight = plotBottom - 8;
-    QVERIFY(qAbs(last.height() - plotHeight / RevenueChart::kHeadroom) < 1e-6);
+    QVERIFY(qAbs(last.height() - plotHeight * (1000.0 * count) / chart->range()) < 1e-6);
     QCOMPARE(chart->barRect(count), QRectF());
 }
 
@@ -209,7 +270,7 @@ void TestRevenueChart::transitionEndsAtTheNewHeights()
     chart->setMonths({{"2025-01", 4000}, {"2025-02", 2000}, {"2025-03", 1000}});
     // The target geometry is known at once; the drawing follows within 150 ms.
     QVERIFY(chart->barRect(1).height() < tallBefore);
-    QCOMPARE(chart->range(), 4800.0);
+    QCOMPARE(chart->range(), 4000.0);
     QTest::qWait(AppMotion::kShort + 100);
     QCOMPARE(chart->months().size(), 3);
     QVERIFY(!chart->grab().isNull());

@@ -135,8 +135,11 @@ void TestReportsScreen::showsTheFigures()
 
     QVERIFY(screen->chartSection()->isVisible());
     const QList<RevenueChart::Month> months = screen->chart()->months();
-    QCOMPARE(months.size(), 2);
-    QCOMPARE(months.first().month, QStringLiteral("2024-12"));
+    // Every month of the six back has its slot, those without takings at 0.
+    QCOMPARE(months.size(), 7);
+    QCOMPARE(months.first().month, QStringLiteral("2024-09"));
+    QCOMPARE(months.first().total, 0.0);
+    QCOMPARE(months.at(3).month, QStringLiteral("2024-12"));
     QCOMPARE(months.last().total, 15000.0);
 }
 
@@ -155,13 +158,13 @@ void TestReportsScreen::periodSelectorChangesOnlyTheTakings()
     QCOMPARE(screen->reloadCount(), loads + 1);
     QCOMPARE(screen->revenueValue()->text(), QStringLiteral("Rs. 11,000")); // 8 to 15 March
     QCOMPARE(screen->revenueCaption()->text(), QStringLiteral("Last 7 days"));
-    QCOMPARE(screen->chart()->months().size(), 1); // from 15 February
+    QCOMPARE(screen->chart()->months().size(), 2); // February (empty) and March
 
     QTest::mouseClick(selector, Qt::LeftButton, {}, selector->segmentRect(2).center());
     QCOMPARE(screen->period(), ReportPeriod::Year);
     QCOMPARE(screen->revenueValue()->text(), QStringLiteral("Rs. 15,000"));
     QCOMPARE(screen->revenueCaption()->text(), QStringLiteral("This year (2025)"));
-    QCOMPARE(screen->chart()->months().size(), 2);
+    QCOMPARE(screen->chart()->months().size(), 13); // March 2024 to March 2025
 
     QCOMPARE(screen->statCard(Stat::Total)->value(), members);
     QCOMPARE(screen->insightCard(Insight::PeakMonth)->value(), peak);

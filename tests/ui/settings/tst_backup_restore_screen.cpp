@@ -271,8 +271,8 @@ void TestBackupRestoreScreen::switchingOnWithAFolderMakesTheDueCopy()
     QTRY_COMPARE_WITH_TIMEOUT(backupsIn(backups).size(), 1, kWorkMs);
     QTRY_VERIFY(Settings::autoBackupLastRun.stored().has_value());
     QCOMPARE(backupsIn(backups).first(), QStringLiteral("travik_autobackup_2025-03-05T10-00-00.sqlite"));
-    // The last run text is read again only on opening and after "Run Now".
-    QCOMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("Never"));
+    // The page shows the new last run at once.
+    QTRY_COMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("05 Mar 2025, 10:00 AM"));
 }
 
 void TestBackupRestoreScreen::frequencyIsStoredAndChecked()

@@ -44,7 +44,7 @@ private slots:
     void overviewBadgesAndName();
     void aFailedOverviewStillShowsTheCategories();
     void wideTilesEmbedTheirPage();
-    void wideHeaderKeepsTheOldNameUntilRefresh();
+    void wideHeaderShowsTheNewNameOnSave();
     void selectionSurvivesCrossingTheBreakpoint();
     void narrowCardsOpenPagesAndReloadOnReturn_data();
     void narrowCardsOpenPagesAndReloadOnReturn();
@@ -212,7 +212,7 @@ void TestSettingsScreen::wideTilesEmbedTheirPage()
     QCOMPARE(m_stack->depth(), 0); // nothing opened over the shell
 }
 
-void TestSettingsScreen::wideHeaderKeepsTheOldNameUntilRefresh()
+void TestSettingsScreen::wideHeaderShowsTheNewNameOnSave()
 {
     Settings::gymName.write("Iron Temple");
     SettingsScreen *hub = openHub(1280);
@@ -224,9 +224,7 @@ void TestSettingsScreen::wideHeaderKeepsTheOldNameUntilRefresh()
     profile->save();
     QCOMPARE(messageTexts(hub), QStringList{"ok: ✅ Profile settings saved!"});
     QCOMPARE(hub->embeddedPage(), profile); // stays open
-    QCOMPARE(hub->headerName(), QStringLiteral("Iron Temple"));
-
-    QTest::mouseClick(hub->titleBar()->refreshButton(), Qt::LeftButton);
+    // The header beside the page follows the save, no refresh needed.
     QCOMPARE(hub->headerName(), QStringLiteral("Steel Works Gym"));
     QCOMPARE(hub->embeddedPage(), profile);
 }
