@@ -83,8 +83,10 @@ ShareDialog::ShareDialog(const QStringList &paths, const QString &text, UrlOpene
     for (const QString &path : paths) {
         const QFileInfo info(path);
         boxLayout->addWidget(label(info.fileName(), "titleMedium", box));
-        const QString detail = QDir::toNativeSeparators(info.absolutePath()) + QStringLiteral("  ·  ") +
-                               QLocale::system().formattedDataSize(info.size());
+        // 1024-based "kB"/"MB", as every size in the program (TextFormat::fileSize).
+        const QString detail =
+            QDir::toNativeSeparators(info.absolutePath()) + QStringLiteral("  ·  ") +
+            QLocale(QLocale::English).formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
         boxLayout->addWidget(label(detail, "bodySmall", box));
     }
     layout->addWidget(box);

@@ -143,7 +143,7 @@ void ExportService::shareDatabaseBackup(const QString &path)
 {
     PlatformServices::shareFacility().shareFiles(
         {path}, QStringLiteral("Travik SQLite Database Backup \u2014 ") + DateHelper::nowFull() +
-                    QStringLiteral("\nKeep this file safe. To restore, use the Import option in the app."));
+                    QStringLiteral("\nKeep this file safe. To restore, use the Restore button in the app."));
 }
 
 bool ExportService::importDatabase()

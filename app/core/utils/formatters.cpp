@@ -166,3 +166,29 @@ QString CurrencyFormatter::format(double amount)
     }
     return QStringLiteral("Rs. ") + (negative ? QStringLiteral("-") : QString()) + grouped;
 }
+
+QString TextFormat::isolate(const QString &userText)
+{
+    return QChar(0x2068) + userText + QChar(0x2069);
+}
+
+QString TextFormat::plural(qint64 count, const QString &one, const QString &many)
+{
+    const QString word = count == 1 ? one : (many.isEmpty() ? one + QLatin1Char('s') : many);
+    return QString::number(count) + QLatin1Char(' ') + word;
+}
+
+QString TextFormat::fileSize(qint64 bytes)
+{
+    return english().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString TextFormat::clockTime(const QDateTime &moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+QString TextFormat::moment(const QDateTime &moment)
+{
+    return english().toString(moment.toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
+}

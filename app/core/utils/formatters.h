@@ -44,3 +44,23 @@ public:
 
     static QString format(double amount);
 };
+
+// Pieces of on-screen text that must read the same everywhere.
+class TextFormat final
+{
+public:
+    TextFormat() = delete;
+
+    // User text (a name, a path) wrapped in U+2068 FIRST STRONG ISOLATE …
+    // U+2069 POP DIRECTIONAL ISOLATE: an Urdu name inside an English message
+    // keeps its own direction and the message keeps its own.
+    static QString isolate(const QString &userText);
+    // "1 day", "2 days", "0 days", "-1 days"; many defaults to one + "s".
+    static QString plural(qint64 count, const QString &one, const QString &many = {});
+    static QString days(qint64 count) { return plural(count, QStringLiteral("day")); }
+    // Sizes in one system everywhere: 1024-based, "bytes", "kB", "MB", "GB".
+    static QString fileSize(qint64 bytes);
+    // Clock times on screen: "HH:mm", and "dd MMM yyyy, HH:mm" for a moment.
+    static QString clockTime(const QDateTime &moment);
+    static QString moment(const QDateTime &moment);
+};

@@ -312,7 +312,7 @@ void AttendanceScreen::handleTap(const Member &member)
         kTapError,
         [&] {
             const ToggleAnswer answer = AttendanceRepository().toggle(id, day);
-            showTapMessage(tapMessage(answer, member.fullName), false);
+            showTapMessage(tapMessage(answer, TextFormat::isolate(member.fullName)), false);
         },
         [this](const QString &error) { showTapMessage(kTapError + error, true); });
     if (toggled)
@@ -329,13 +329,13 @@ void AttendanceScreen::checkInByRoll(const QString &typed)
     }
     if (found.size() > 1) {
         // Which of them came in is not for the field to guess.
-        showTapMessage(QStringLiteral("Roll no. %1 belongs to %2 active members: tap the right one in the list")
+        showTapMessage(QStringLiteral("Roll no. %1 belongs to %2 active members: click the right one in the list")
                            .arg(*roll)
                            .arg(found.size()),
                        true);
         return;
     }
-    showTapMessage(QStringLiteral("No active member with roll no. ") + typed.trimmed(), true);
+    showTapMessage(QStringLiteral("No active member with roll no. ") + TextFormat::isolate(typed.trimmed()), true);
 }
 
 void AttendanceScreen::showTapMessage(const QString &text, bool error)

@@ -1,8 +1,7 @@
 #include "dashboard/alert_list_model.h"
 
-#include <cmath>
-
 #include "kit/app_theme.h"
+#include "utils/formatters.h"
 
 namespace {
 
@@ -45,10 +44,13 @@ QString AlertListModel::detailLine(const Member &member, Kind kind)
 {
     const int days = member.daysLeft();
     const QString when = kind == Kind::Overdue ? QStringLiteral("Expired %1d ago").arg(-days)
-                                               : QStringLiteral("Expires in %1 day(s)").arg(days);
-    const auto fee = static_cast<long long>(std::llround(member.monthlyFee));
-    return when + QStringLiteral(" • Plan: ") + member.plan + QStringLiteral(" • ") + QStringLiteral("Fee: Rs ") +
-           QString::number(fee);
+                                               : QStringLiteral("Expires in ") + TextFormat::days(days);
+    return when + QStringLiteral(" • Plan: ") + member.plan;
+}
+
+QString AlertListModel::feeLine(const Member &member)
+{
+    return QStringLiteral("Fee: ") + CurrencyFormatter::format(member.monthlyFee);
 }
 
 TileActions AlertListModel::actionsFor(const Member &member)
@@ -76,12 +78,16 @@ QVariant AlertListModel::data(const QModelIndex &index, int role) const
         return member.fullName;
     case Qt::AccessibleTextRole:
         return member.fullName + QStringLiteral(", #") + member.rollNoDisplay() + QStringLiteral(", ") +
-               detailLine(member, m_kind) + (member.alertDismissed == 1 ? tr(", dismissed") : QString());
+               detailLine(member, m_kind) + QStringLiteral(" • ") + feeLine(member) +
+               (member.alertDismissed == 1 ? tr(", dismissed") : QString());
     case TileRoles::TitleMeta:
         return QStringLiteral("#") + member.rollNoDisplay();
     case TileRoles::Subtitle:
         return detailLine(member, m_kind);
+    case TileRoles::Detail:
+        return feeLine(member);
     case TileRoles::SubtitleColor:
+    case TileRoles::DetailColor:
         return m_kind == Kind::Overdue ? AppColors::error() : AppColors::textHint();
     case TileRoles::AvatarColor:
         return toneOf(m_kind);

@@ -5,8 +5,6 @@
 #include "kit/app_theme.h"
 
 namespace {
-constexpr int kDot = 8;
-constexpr int kGap = AppMetrics::kSpaceS;
 constexpr int kPaddingV = AppMetrics::kSpaceS;
 } // namespace
 
@@ -42,20 +40,18 @@ QFont AlertSectionHeader::textFont() const
 QSize AlertSectionHeader::sizeHint() const
 {
     const QFontMetrics metrics(textFont());
-    return QSize(kDot + kGap + metrics.horizontalAdvance(text()), metrics.height() + 2 * kPaddingV);
+    return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height() + 2 * kPaddingV);
 }
 
 void AlertSectionHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double centre = height() / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color);
-    painter.drawEllipse(QRectF(0, centre - kDot / 2.0, kDot, kDot));
+    // The title's own mark (🔴, ⚠️) leads it; a painted dot beside it would
+    // show the mark twice.
     painter.setPen(m_color);
     painter.setFont(textFont());
-    const QRect textRect(kDot + kGap, 0, width() - kDot - kGap, height());
+    const QRect textRect = rect();
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(textFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
 }

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
-// A section's heading in the notification center: a small dot and the title
-// with the section's count, in small bold capitals in the section's colour.
+// A section's heading in the notification center: the title (led by its own
+// mark) with the section's count, in small bold capitals in the section's colour.
 class AlertSectionHeader final : public QWidget
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
+#include "utils/formatters.h"
 
 namespace {
 constexpr int kBubblePadding = 4;
@@ -28,7 +29,8 @@ NotificationBell::NotificationBell(QWidget *parent)
 void NotificationBell::setCount(int count)
 {
     m_count = std::max(0, count);
-    setAccessibleDescription(m_count > 0 ? tr("%n membership(s) need attention", nullptr, m_count)
+    setAccessibleDescription(m_count > 0 ? TextFormat::plural(m_count, tr("membership needs"), tr("memberships need")) +
+                                               tr(" attention")
                                          : tr("No pending alerts"));
     update();
 }

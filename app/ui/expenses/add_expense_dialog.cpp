@@ -40,7 +40,7 @@ AddExpenseDialog::AddExpenseDialog(QWidget *anyWidgetInWindow)
 
     m_title = field(QStringLiteral("Title / Description"), form);
     column->addWidget(m_title);
-    m_amount = field(QStringLiteral("Amount (Rs. )"), form);
+    m_amount = field(QStringLiteral("Amount (Rs.)"), form);
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     column->addWidget(m_amount);
 

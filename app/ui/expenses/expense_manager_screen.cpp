@@ -24,6 +24,7 @@
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
 #include "utils/clock.h"
+#include "utils/formatters.h"
 #include "utils/guard.h"
 
 namespace {
@@ -54,6 +55,9 @@ void ExpenseManagerScreen::buildContent()
     bodyLayout()->insertWidget(0, m_pages, 1);
 
     QWidget *box = column()->parentWidget();
+    // A gutter on the right for the floating button, so that it never covers a
+    // card's figures nor a row's Delete button.
+    column()->setContentsMargins(0, 0, kAddButtonSize + AppMetrics::kSpaceM, 0);
     m_pnl = new PnlCard(box);
     column()->addWidget(m_pnl);
     m_runrate = new RunrateCard(box);
@@ -78,7 +82,7 @@ void ExpenseManagerScreen::buildContent()
     m_list->setModel(m_model);
     // The page scrolls, not the list: it is always as tall as its tiles.
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setEmptyText(QStringLiteral("No expenses recorded yet. Tap + to log rent, electricity, etc."));
+    m_list->setEmptyText(QStringLiteral("No expenses recorded yet. Click + to log rent, electricity, etc."));
     m_list->installEventFilter(this);
     column()->addWidget(m_list);
     // Room below the last tile for the floating button.
@@ -129,7 +133,7 @@ void ExpenseManagerScreen::load()
             m_pnl->setSummary(m_summary);
             m_runrate->setSummary(m_summary, Clock::today());
             m_breakdown->setSummary(m_summary);
-            m_count->setText(QString::number(overview.expenses.size()) + QStringLiteral(" logs"));
+            m_count->setText(TextFormat::plural(overview.expenses.size(), QStringLiteral("log")));
             fitListHeight();
             m_pages->showLoaded(scrollArea());
             m_add->show();

@@ -96,6 +96,9 @@ MessageBar::MessageBar(QWidget *window)
 {
     setObjectName(QLatin1String(kObjectName));
     setAttribute(Qt::WA_TranslucentBackground);
+    // The bar floats over the page, often over its main button: a click goes
+    // through to the control under it instead of being swallowed for 4 s.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPaddingH, kPaddingV, kPaddingH, kPaddingV);
     m_label = new QLabel(this);

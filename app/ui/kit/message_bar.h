@@ -16,7 +16,8 @@ class QVariantAnimation;
 // Each message shows for its duration (4 s unless told otherwise); messages
 // asked for while one shows wait their turn. One bar per window, found from
 // any widget in it; a widget inside a sheet or dialog reaches the window
-// under it, so the message outlives the sheet.
+// under it, so the message outlives the sheet. The bar takes no clicks: they
+// reach the control under it.
 //
 //   MessageBar::showSuccess(this, tr("✅ Member saved"));
 //   MessageBar::showError(this, error.message());

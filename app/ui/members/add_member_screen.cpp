@@ -224,12 +224,16 @@ void AddMemberScreen::buildForm()
     }
 
     // 8. Save.
-    m_save = new QPushButton(m_member ? QStringLiteral("Save Changes") : QStringLiteral("Add Member & Record Payment"),
+    m_save = new QPushButton(m_member ? QStringLiteral("Save Changes") : QStringLiteral("Add Member && Record Payment"),
                              form);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setFixedHeight(kSaveHeight);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setToolTip(m_save->text() + QStringLiteral(" (Ctrl+S)"));
+    // "&&" above shows one "&" instead of a shortcut underline; names and tips
+    // take the plain text.
+    const QString label = QString(m_save->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    m_save->setAccessibleName(label);
+    m_save->setToolTip(label + QStringLiteral(" (Ctrl+S)"));
     m_saveSpinner = new Spinner(22, m_save);
     m_saveSpinner->setColor(AppColors::textHint());
     m_saveSpinner->hide();
@@ -432,8 +436,8 @@ void AddMemberScreen::registerMember()
             },
             [&](const QString &error) { welcomeError = error; });
     }
-    closeWithSuccess(QStringLiteral("\u2705 ") + stored->fullName + QStringLiteral(" added! Roll No: ") +
-                     stored->rollNoDisplay());
+    closeWithSuccess(QStringLiteral("\u2705 ") + TextFormat::isolate(stored->fullName) +
+                     QStringLiteral(" added! Roll No: ") + stored->rollNoDisplay());
     if (!welcomeError.isEmpty())
         MessageBar::showError(this, QStringLiteral("Could not open WhatsApp: ") + welcomeError);
 }
@@ -465,7 +469,7 @@ void AddMemberScreen::setSaving(bool saving)
     m_save->setEnabled(!saving);
     m_save->setText(saving
                         ? QString()
-                        : (m_member ? QStringLiteral("Save Changes") : QStringLiteral("Add Member & Record Payment")));
+                        : (m_member ? QStringLiteral("Save Changes") : QStringLiteral("Add Member && Record Payment")));
     m_saveSpinner->move((m_save->width() - m_saveSpinner->width()) / 2,
                         (m_save->height() - m_saveSpinner->height()) / 2);
     m_saveSpinner->setVisible(saving);

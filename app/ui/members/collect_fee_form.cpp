@@ -59,11 +59,11 @@ CollectFeeForm::CollectFeeForm(const Member &member, Variant variant, QWidget *p
 
     column->addWidget(buildHeading(variant));
 
-    m_amount = new LabeledTextField(tr("Amount (Rs)"), this);
+    m_amount = new LabeledTextField(tr("Amount (Rs.)"), this);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setText(m_renewal.amountText);
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->lineEdit()->setAccessibleName(tr("Amount (Rs)"));
+    m_amount->lineEdit()->setAccessibleName(tr("Amount (Rs.)"));
     connect(m_amount, &LabeledTextField::textChanged, this,
             [this](const QString &text) { m_renewal.amountText = text; });
     column->addWidget(m_amount);
@@ -126,7 +126,8 @@ QWidget *CollectFeeForm::buildHeading(Variant variant)
         title->setObjectName(QStringLiteral("sheetTitle"));
         AppTheme::applyTextStyle(title, TextStyle::HeadlineSmall);
         lines->addWidget(title);
-        auto *who = new ElidedLabel(member.fullName + QStringLiteral(" • ") + member.rollNoDisplay(), heading);
+        auto *who = new ElidedLabel(
+            TextFormat::isolate(member.fullName) + QStringLiteral(" • ") + member.rollNoDisplay(), heading);
         who->setObjectName(QStringLiteral("sheetSubtitle"));
         AppTheme::applyTextStyle(who, TextStyle::BodyMedium);
         AppTheme::setStyleProperty(who, "tone", QStringLiteral("muted"));
@@ -136,7 +137,7 @@ QWidget *CollectFeeForm::buildHeading(Variant variant)
     auto *row = new QHBoxLayout(heading);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppMetrics::kSpaceS);
-    auto *title = new ElidedLabel(tr("Collect Fee — ") + member.fullName, heading);
+    auto *title = new ElidedLabel(tr("Collect Fee — ") + TextFormat::isolate(member.fullName), heading);
     title->setObjectName(QStringLiteral("sheetTitle"));
     AppTheme::applyTextStyle(title, TextStyle::HeadlineSmall);
     row->addWidget(title, 1);
@@ -277,7 +278,7 @@ void CollectFeeForm::refresh()
     show(RenewalMode::Resume, tr(kModeChoices[0].label), DateHelper::toDisplay(m_renewal.resumeExpiry()));
     show(RenewalMode::Reset, tr(kModeChoices[1].label), DateHelper::toDisplay(m_renewal.resetExpiry()));
     show(RenewalMode::Custom, tr(kModeChoices[2].label),
-         m_renewal.customExpiry ? DateHelper::toDisplay(*m_renewal.customExpiry) : tr("Tap to select"));
+         m_renewal.customExpiry ? DateHelper::toDisplay(*m_renewal.customExpiry) : tr("Click to select"));
 
     if (m_variant == Variant::Quick)
         m_confirm->setLabel(tr("Confirm Payment & Send Receipt"));

@@ -39,7 +39,7 @@ QDateTime initialDate(const QString &storedExpiry)
 
 QString daysLeftText(int days)
 {
-    return QString::number(days) + QObject::tr(" days left");
+    return TextFormat::days(days) + QObject::tr(" left");
 }
 
 void setTone(QLabel *label, const char *tone)

@@ -4,6 +4,7 @@
 
 #include "kit/app_theme.h"
 #include "members/member.h"
+#include "utils/formatters.h"
 
 namespace ProfileRules {
 
@@ -39,16 +40,16 @@ QList<ReminderOption> reminderOptions(const Member &member)
                         QObject::tr("Overdue Alert"),
                         QStringLiteral("warning"),
                         {QString::number(-d) + QObject::tr("d Overdue"), AppColors::error()},
-                        QObject::tr("Notify member that their active package expired ") + QString::number(-d) +
-                            QObject::tr(" days ago.")});
+                        QObject::tr("Notify member that their active package expired ") + TextFormat::days(-d) +
+                            QObject::tr(" ago.")});
     } else {
         const Tone tag =
             member.isExpiringSoon()
                 ? Tone{QObject::tr("Due in ") + QString::number(d) + QStringLiteral("d"), AppColors::amber()}
                 : Tone{QObject::tr("Paid/Active"), AppColors::accent()};
         options.append({Reminder::ExpiryReminder, QObject::tr("Fee Expiry Reminder"), QStringLiteral("schedule"), tag,
-                        QObject::tr("Remind member that their package will expire in ") + QString::number(d) +
-                            QObject::tr(" days.")});
+                        QObject::tr("Remind member that their package will expire in ") + TextFormat::days(d) +
+                            QStringLiteral(".")});
     }
     if (member.isInactive()) {
         options.append({Reminder::Motivation,

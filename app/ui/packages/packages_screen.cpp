@@ -22,6 +22,7 @@
 #include "packages/package_card.h"
 #include "packages/package_form_sheet.h"
 #include "packages/plan_repository.h"
+#include "utils/formatters.h"
 #include "utils/guard.h"
 
 namespace {
@@ -258,11 +259,11 @@ void PackagesScreen::confirmDelete(const Plan &plan)
 {
     if (!plan.id)
         return;
-    auto *dialog =
-        new ConfirmDialog(this, tr("Delete Package?"),
-                          tr("Delete \"%1\"? Members using this package are not affected.")
-                              .arg(wrappableName(plan.name, AppTheme::current().font(TextStyle::BodyMedium))),
-                          tr("Delete"), QStringLiteral("dangerText"));
+    auto *dialog = new ConfirmDialog(
+        this, tr("Delete Package?"),
+        tr("Delete \"%1\"? Members using this package are not affected.")
+            .arg(TextFormat::isolate(wrappableName(plan.name, AppTheme::current().font(TextStyle::BodyMedium)))),
+        tr("Delete"), QStringLiteral("dangerText"));
     dialog->setObjectName(QStringLiteral("deletePackageDialog"));
     AppTheme::setStyleProperty(dialog->messageLabel(), "tone", QStringLiteral("muted"));
     dialog->confirmButton()->setObjectName(QStringLiteral("confirmDeleteButton"));

@@ -409,7 +409,7 @@ void ReportsScreen::showFigures(const ReportFigures &figures)
     m_chart->setMonths(RevenueChart::everyMonth(months, today.addMonths(-reach), today));
 
     insightCard(Insight::TopPackage)->setValue(figures.topPlan);
-    insightCard(Insight::TopPackage)->setSubtitle(QString::number(figures.topPlanCount) + tr(" members"));
+    insightCard(Insight::TopPackage)->setSubtitle(TextFormat::plural(figures.topPlanCount, tr("member")));
     insightCard(Insight::PeakMonth)->setValue(figures.bestMonth);
     insightCard(Insight::PeakMonth)->setSubtitle(CurrencyFormatter::format(figures.bestMonthTotal));
     insightCard(Insight::NewThisMonth)->setValue(QString::number(figures.newThisMonth));

@@ -38,7 +38,7 @@ constexpr int kColumnWidth = 800;
 const QString kRestorePrefix = QStringLiteral("Failed to restore backup");
 const QString kRunPrefix = QStringLiteral("Failed to run backup");
 const QString kCheckLog = QStringLiteral("Auto-backup check failed: ");
-const QString kDisplayMoment = QStringLiteral("dd MMM yyyy, hh:mm AP");
+const QString kDisplayMoment = QStringLiteral("dd MMM yyyy, HH:mm");
 
 QString withColon(const QString &prefix)
 {
@@ -125,7 +125,7 @@ void BackupRestoreSettingsScreen::buildContent()
     m_csvCard = new OptionCard(
         QStringLiteral("folder_zip"), AppColors::amber(), QStringLiteral("amber"),
         QStringLiteral("Create Full Backup (CSV Bundle)"),
-        QStringLiteral("Generates a zipped package containing all member history, monthly fee records, plans, and "
+        QStringLiteral("Generates one CSV file containing all member history, monthly fee records, plans, and "
                        "attendance logs. Perfect for general records and spreadsheet auditing."),
         QStringLiteral("Generate CSV Bundle"), box);
     m_csvCard->button()->setObjectName(QStringLiteral("csvBundle"));
@@ -172,7 +172,7 @@ bool BackupRestoreSettingsScreen::isBusy() const
 QString BackupRestoreSettingsScreen::writeTestFailure()
 {
     return QStringLiteral(
-        "Storage permission denied or folder is restricted by Android. Please choose a different folder.");
+        "Storage permission denied or folder is restricted by the system. Please choose a different folder.");
 }
 
 QString BackupRestoreSettingsScreen::errorBarText(const QString &prefix, const QString &error)
@@ -372,9 +372,9 @@ void BackupRestoreSettingsScreen::startRestore(const QString &chosen)
                 return;
             }
             self->loadSettings();
-            MessageBar::showSuccess(
-                self, QStringLiteral("\u26A1 Database restored successfully! Please restart the app to apply all "
-                                     "updates."));
+            MessageBar::showSuccess(self,
+                                    QStringLiteral("\u26A1 Database restored successfully! Every screen now shows the "
+                                                   "restored data."));
         });
 }
 
@@ -450,7 +450,7 @@ void BackupRestoreSettingsScreen::saveAndVerifyBackupPath(const QString &folder)
     Settings::autoBackupPath.write(folder);
     m_state.folder = folder;
     m_autoCard->setState(m_state);
-    MessageBar::showSuccess(this, QStringLiteral("Backup folder set to: ") + folder);
+    MessageBar::showSuccess(this, QStringLiteral("Backup folder set to: ") + TextFormat::isolate(folder));
     checkInBackground();
 }
 
@@ -495,7 +495,7 @@ void BackupRestoreSettingsScreen::runNow()
                             ? QStringLiteral("There is no database file to copy yet.")
                             : QStringLiteral("The backup folder %1 does not exist. Choose another folder with "
                                              "Browse.")
-                                  .arg(QDir::toNativeSeparators(folder));
+                                  .arg(TextFormat::isolate(QDir::toNativeSeparators(folder)));
             }
             if (error.isEmpty()) {
                 const AutoBackupService::WrittenBackup written = **outcome.value;

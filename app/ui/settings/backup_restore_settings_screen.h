@@ -35,7 +35,7 @@ public:
     // The bar's text for an error: the write-test text alone for a refused
     // permission, else prefix + ": " + the error without "Exception: ".
     static QString errorBarText(const QString &prefix, const QString &error);
-    // "05 Mar 2025, 02:30 PM" for a stored last run, "Never" otherwise.
+    // "05 Mar 2025, 14:30" for a stored last run, "Never" otherwise.
     static QString lastRunDisplay(const std::optional<QString> &stored);
     // The write-test text, shown when a folder cannot be written to.
     static QString writeTestFailure();

@@ -3,17 +3,41 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QTextLayout>
 
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
 #include "kit/badge.h"
 
 namespace {
-constexpr int kTileHeight = 68;
+constexpr int kTileHeight = 76;
 constexpr int kCardHeight = 84;
 constexpr int kPadding = 14;
 constexpr int kGap = 12;
 constexpr int kChevron = 20;
+constexpr int kSubtitleLines = 2;
+
+// The subtitle broken at words into at most kSubtitleLines lines of the given
+// width; only a text longer than that is elided, at the end of the last line.
+QStringList wrappedLines(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == kSubtitleLines - 1) {
+            const QString rest = text.mid(line.textStart()).trimmed();
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 } // namespace
 
 CategoryButton::CategoryButton(Kind kind, const QString &icon, const QColor &color, const QString &title,
@@ -109,7 +133,8 @@ void CategoryButton::paintEvent(QPaintEvent *)
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics subtitleMetrics(subtitleFont);
     const int gap = 3;
-    const int block = titleMetrics.height() + gap + subtitleMetrics.height();
+    const QStringList subtitle = wrappedLines(m_subtitle, subtitleFont, textWidth);
+    const int block = titleMetrics.height() + gap + subtitleMetrics.height() * static_cast<int>(subtitle.size());
     const int top = (height() - block) / 2;
     painter.setFont(titleFont);
     painter.setPen(AppColors::textPrimary());
@@ -117,7 +142,10 @@ void CategoryButton::paintEvent(QPaintEvent *)
                      titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
     painter.setFont(subtitleFont);
     painter.setPen(AppColors::textMuted());
-    painter.drawText(QRect(left, top + titleMetrics.height() + gap, textWidth, subtitleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth));
+    int lineTop = top + titleMetrics.height() + gap;
+    for (const QString &line : subtitle) {
+        painter.drawText(QRect(left, lineTop, textWidth, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
+        lineTop += subtitleMetrics.height();
+    }
 }

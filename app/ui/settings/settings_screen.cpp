@@ -283,8 +283,7 @@ void SettingsScreen::showOverview()
     m_wideName->setText(m_gymName);
     m_narrowName->setText(m_gymName);
     m_narrowStates->setCurrentWidget(m_loading ? m_narrowSpinner->parentWidget() : m_narrowContent);
-    m_cards.at(SettingsCategories::GracePeriods)
-        ->setBadge(QString::number(m_thresholdDays) + QStringLiteral(" days"), AppColors::amber());
+    m_cards.at(SettingsCategories::GracePeriods)->setBadge(TextFormat::days(m_thresholdDays), AppColors::amber());
     const double net = m_totalRevenue - m_totalExpenses;
     m_cards.at(SettingsCategories::Financial)
         ->setBadge(CurrencyFormatter::format(net), net < 0 ? AppColors::error() : AppColors::accent());

@@ -78,7 +78,7 @@ WhatsAppTemplatesSettingsScreen::WhatsAppTemplatesSettingsScreen(bool embedded, 
 
 void WhatsAppTemplatesSettingsScreen::addTagList()
 {
-    addSectionLabel(QStringLiteral("VARIABLE CODES (Tap to copy)"));
+    addSectionLabel(QStringLiteral("VARIABLE CODES (Click to copy)"));
     auto *box = new QWidget(column()->parentWidget());
     auto *flow = new FlowLayout(box, AppMetrics::kSpaceS);
     for (const QString &tag : tagTexts()) {

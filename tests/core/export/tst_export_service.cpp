@@ -110,7 +110,7 @@ void TestExportService::filesAndShareTexts_data()
                             << "Travik Backup \u2014 2025-03-05 10:00:00";
     QTest::newRow("raw database") << 4 << "travik_db_backup_2025-03-05.sqlite"
                                   << "Travik SQLite Database Backup \u2014 2025-03-05 10:00:00\n"
-                                     "Keep this file safe. To restore, use the Import option in the app.";
+                                     "Keep this file safe. To restore, use the Restore button in the app.";
 }
 
 void TestExportService::filesAndShareTexts()

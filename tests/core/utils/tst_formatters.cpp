@@ -65,6 +65,14 @@ private slots:
     void repeatedMonthsForgetTheStartDay();
     void currency_data();
     void currency();
+    void plural_data();
+    void plural();
+    void fileSize_data();
+    void fileSize();
+    void clockTimes_data();
+    void clockTimes();
+    void isolateKeepsTheMessageDirection_data();
+    void isolateKeepsTheMessageDirection();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -318,6 +326,126 @@ void TestFormatters::currency()
     QFETCH(double, amount);
     QFETCH(QString, expected);
     QCOMPARE(CurrencyFormatter::format(amount), expected);
+}
+
+void TestFormatters::plural_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("one");
+    QTest::addColumn<QString>("many");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one day") << qint64(1) << "day"
+                             << ""
+                             << "1 day";
+    QTest::newRow("two days") << qint64(2) << "day"
+                              << ""
+                              << "2 days";
+    QTest::newRow("no days") << qint64(0) << "day"
+                             << ""
+                             << "0 days";
+    QTest::newRow("minus one is not one") << qint64(-1) << "day"
+                                          << ""
+                                          << "-1 days";
+    QTest::newRow("eleven") << qint64(11) << "log"
+                            << ""
+                            << "11 logs";
+    QTest::newRow("irregular one") << qint64(1) << "membership needs"
+                                   << "memberships need"
+                                   << "1 membership needs";
+    QTest::newRow("irregular many") << qint64(19) << "membership needs"
+                                    << "memberships need"
+                                    << "19 memberships need";
+}
+
+void TestFormatters::plural()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, one);
+    QFETCH(QString, many);
+    QFETCH(QString, expected);
+    QCOMPARE(TextFormat::plural(count, one, many), expected);
+    QVERIFY(!TextFormat::plural(count, one, many).contains(QStringLiteral("(s)")));
+    if (many.isEmpty() && one == QStringLiteral("day"))
+        QCOMPARE(TextFormat::days(count), expected);
+}
+
+void TestFormatters::fileSize_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    // One system: powers of 1024 with the names people know.
+    QTest::newRow("bytes") << qint64(512) << "512 bytes";
+    QTest::newRow("one kB") << qint64(1024) << "1.0 kB";
+    QTest::newRow("kB") << qint64(1536) << "1.5 kB";
+    QTest::newRow("MB") << qint64(5 * 1024 * 1024 + 300 * 1024) << "5.3 MB";
+    QTest::newRow("GB") << qint64(3) * 1024 * 1024 * 1024 << "3.0 GB";
+}
+
+void TestFormatters::fileSize()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(TextFormat::fileSize(bytes), expected);
+}
+
+void TestFormatters::clockTimes_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("full");
+
+    // 24-hour clock with leading zeros, never "AM"/"PM".
+    QTest::newRow("afternoon") << QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)) << "14:07"
+                               << "05 Mar 2025, 14:07";
+    QTest::newRow("just after midnight") << QDateTime(QDate(2025, 3, 5), QTime(0, 5)) << "00:05"
+                                         << "05 Mar 2025, 00:05";
+    QTest::newRow("late evening") << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)) << "23:59"
+                                  << "31 Dec 2025, 23:59";
+    QTest::newRow("noon") << QDateTime(QDate(2025, 1, 1), QTime(12, 0)) << "12:00"
+                          << "01 Jan 2025, 12:00";
+}
+
+void TestFormatters::clockTimes()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, time);
+    QFETCH(QString, full);
+    QCOMPARE(TextFormat::clockTime(moment), time);
+    QCOMPARE(TextFormat::moment(moment), full);
+}
+
+void TestFormatters::isolateKeepsTheMessageDirection_data()
+{
+    QTest::addColumn<QString>("userText");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    const QString urdu = QString::fromUtf8("علی رضا");
+    QTest::newRow("Urdu name first") << urdu << QStringLiteral("✅ ") << QStringLiteral(" added! Roll No: 7");
+    QTest::newRow("Urdu name in the middle") << urdu << QStringLiteral("Checked in: ") << QStringLiteral(" at 14:07");
+    QTest::newRow("Arabic-script folder")
+        << QString::fromUtf8("/home/صارف/backups") << QStringLiteral("Backup folder set to: ") << QString();
+    QTest::newRow("Latin name") << QStringLiteral("Ali Raza") << QStringLiteral("✅ ") << QStringLiteral(" added!");
+    QTest::newRow("empty") << QString() << QStringLiteral("Delete \"") << QStringLiteral("\"?");
+}
+
+void TestFormatters::isolateKeepsTheMessageDirection()
+{
+    QFETCH(QString, userText);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    const QString isolated = TextFormat::isolate(userText);
+    QCOMPARE(isolated, QChar(0x2068) + userText + QChar(0x2069));
+    // The English message stays left to right whatever script the name is in.
+    const QString message = before + isolated + after;
+    QVERIFY2(!message.isRightToLeft(), qPrintable(message));
+    // The fault it prevents: the bare name turns a message that starts with
+    // it right to left.
+    if (userText.isRightToLeft() && before.trimmed().size() <= 1)
+        QVERIFY((before + userText + after).isRightToLeft());
 }
 
 QTEST_GUILESS_MAIN(TestFormatters)

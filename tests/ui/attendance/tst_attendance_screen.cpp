@@ -213,7 +213,7 @@ void TstAttendanceScreen::tap_cyclesInOutRemovedAndInAgain()
     QCOMPARE(visitOf(ali), QStringLiteral("10:00"));
     QCOMPARE(model->stateAt(0), State::In);
     QCOMPARE(model->index(0).data(TileRoles::Detail).toString(), QStringLiteral("🕐 In at 10:00"));
-    QCOMPARE(barText(m_screen), QStringLiteral("✅ Ali Khan checked in"));
+    QCOMPARE(barText(m_screen), QStringLiteral("✅ \u2068Ali Khan\u2069 checked in"));
     QCOMPARE(barKind(m_screen), MessageBar::Kind::Success);
     QCOMPARE(m_screen->logModel()->rowCount(), 1);
     // A tap's message is a short one.
@@ -224,7 +224,7 @@ void TstAttendanceScreen::tap_cyclesInOutRemovedAndInAgain()
     QCOMPARE(visitOf(ali), QStringLiteral("10:00-11:05"));
     QCOMPARE(model->stateAt(0), State::Out);
     QCOMPARE(model->index(0).data(TileRoles::Detail).toString(), QStringLiteral("✅ 10:00 → 11:05  (1h 5m)"));
-    QCOMPARE(barText(m_screen), QStringLiteral("🚪 Ali Khan checked out"));
+    QCOMPARE(barText(m_screen), QStringLiteral("🚪 \u2068Ali Khan\u2069 checked out"));
     const QModelIndex session = m_screen->logModel()->index(0);
     QCOMPARE(session.data(TileRoles::TitleMeta).toString(), QStringLiteral("#0003"));
     QCOMPARE(session.data(TileRoles::TrailingText).toString(), QStringLiteral("1h 5m"));
@@ -236,12 +236,12 @@ void TstAttendanceScreen::tap_cyclesInOutRemovedAndInAgain()
     TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali), QString());
     QCOMPARE(model->stateAt(0), State::Absent);
-    QCOMPARE(barText(m_screen), QStringLiteral("↩️ Ali Khan record removed"));
+    QCOMPARE(barText(m_screen), QStringLiteral("↩️ \u2068Ali Khan\u2069 record removed"));
     QCOMPARE(m_screen->logModel()->rowCount(), 0);
 
     TileClick::clickTile(m_screen->memberList(), 0);
     QCOMPARE(visitOf(ali), QStringLiteral("11:05"));
-    QCOMPARE(barText(m_screen), QStringLiteral("✅ Ali Khan checked in"));
+    QCOMPARE(barText(m_screen), QStringLiteral("✅ \u2068Ali Khan\u2069 checked in"));
 }
 
 void TstAttendanceScreen::tap_onAPastDayRecordsThatDayAtTodaysClock()
@@ -397,7 +397,7 @@ void TstAttendanceScreen::roll_knownNumberTapsThatMember()
     enterRoll(typed);
     QCOMPARE(visitOf(fatima), QStringLiteral("10:00"));
     QCOMPARE(visitCount(), 1);
-    QCOMPARE(barText(m_screen), QStringLiteral("✅ Fatima Khan checked in"));
+    QCOMPARE(barText(m_screen), QStringLiteral("✅ \u2068Fatima Khan\u2069 checked in"));
     QCOMPARE(m_screen->rollField()->text(), QString());
     QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
 }
@@ -427,7 +427,7 @@ void TstAttendanceScreen::roll_unknownTextsWriteNothing()
     QVERIFY(openScreen());
     enterRoll(typed);
     QCOMPARE(visitCount(), 0);
-    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. ") + shown);
+    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. \u2068") + shown + QChar(0x2069));
     QCOMPARE(barKind(m_screen), MessageBar::Kind::Error);
     QCOMPARE(m_screen->rollField()->text(), QString());
     QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
@@ -441,18 +441,18 @@ void TstAttendanceScreen::roll_inactiveExpiredOrSharedNumbersWriteNothing()
     addMember(5, QStringLiteral("Twin Two"));
     QVERIFY(openScreen());
     enterRoll(QStringLiteral("8"));
-    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. 8"));
+    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. \u20688\u2069"));
     enterRoll(QStringLiteral("#0009"));
-    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. #0009"));
+    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. \u2068#0009\u2069"));
     enterRoll(QStringLiteral("5"));
     QCOMPARE(barText(m_screen),
-             QStringLiteral("Roll no. 5 belongs to 2 active members: tap the right one in the list"));
+             QStringLiteral("Roll no. 5 belongs to 2 active members: click the right one in the list"));
     QCOMPARE(barKind(m_screen), MessageBar::Kind::Error);
     QCOMPARE(visitCount(), 0);
     // Enter on an empty field is no entry at all.
     QTest::keyClick(m_screen->rollField(), Qt::Key_Return);
     QCOMPARE(barText(m_screen),
-             QStringLiteral("Roll no. 5 belongs to 2 active members: tap the right one in the list"));
+             QStringLiteral("Roll no. 5 belongs to 2 active members: click the right one in the list"));
 }
 
 void TstAttendanceScreen::roll_repeatedScansCycleLikeTaps()
@@ -461,8 +461,9 @@ void TstAttendanceScreen::roll_repeatedScansCycleLikeTaps()
     QVERIFY(openScreen());
     const QStringList expected{QStringLiteral("10:00"), QStringLiteral("10:00-10:00"), QString(),
                                QStringLiteral("10:00")};
-    const QStringList messages{QStringLiteral("✅ Ali checked in"), QStringLiteral("🚪 Ali checked out"),
-                               QStringLiteral("↩️ Ali record removed"), QStringLiteral("✅ Ali checked in")};
+    const QStringList messages{
+        QStringLiteral("✅ \u2068Ali\u2069 checked in"), QStringLiteral("🚪 \u2068Ali\u2069 checked out"),
+        QStringLiteral("↩️ \u2068Ali\u2069 record removed"), QStringLiteral("✅ \u2068Ali\u2069 checked in")};
     for (int scan = 0; scan < expected.size(); ++scan) {
         enterRoll(QStringLiteral("#0012"));
         QCOMPARE(visitOf(ali), expected.at(scan));
@@ -483,7 +484,7 @@ void TstAttendanceScreen::roll_twentyMembersInARowTakeTwentyEntries()
         QCOMPARE(visitOf(ids.at(i)), i < 20 ? QStringLiteral("10:00") : QString());
     QCOMPARE(m_screen->counts(), (Counts{20, 0, 5, 25}));
     // The bar tells about the last scan, with nothing queued behind it.
-    QCOMPARE(barText(m_screen), QStringLiteral("✅ Member 20 checked in"));
+    QCOMPARE(barText(m_screen), QStringLiteral("✅ \u2068Member 20\u2069 checked in"));
     QVERIFY(MessageBar::forWindow(m_screen)->pendingTexts().isEmpty());
     QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
 }

@@ -278,13 +278,15 @@ void TestNotificationCenter::tilesDescribeTheMembership_data()
     QTest::addColumn<QString>("line");
 
     QTest::newRow("ends today") << 0 << 2500.0 << true
-                                << QStringLiteral("Expired 0d ago • Plan: Basic Monthly • Fee: Rs 2500");
+                                << QStringLiteral("Expired 0d ago • Plan: Basic Monthly • Fee: Rs. 2,500");
     QTest::newRow("12 days ago") << -12 << 6500.0 << true
-                                 << QStringLiteral("Expired 12d ago • Plan: Basic Monthly • Fee: Rs 6500");
+                                 << QStringLiteral("Expired 12d ago • Plan: Basic Monthly • Fee: Rs. 6,500");
     QTest::newRow("in 3 days") << 3 << 2500.0 << false
-                               << QStringLiteral("Expires in 3 day(s) • Plan: Basic Monthly • Fee: Rs 2500");
+                               << QStringLiteral("Expires in 3 days • Plan: Basic Monthly • Fee: Rs. 2,500");
+    QTest::newRow("in 1 day") << 1 << 1500.0 << false
+                              << QStringLiteral("Expires in 1 day • Plan: Basic Monthly • Fee: Rs. 1,500");
     QTest::newRow("in 7 days, fee rounded")
-        << 7 << 2499.5 << false << QStringLiteral("Expires in 7 day(s) • Plan: Basic Monthly • Fee: Rs 2500");
+        << 7 << 2499.5 << false << QStringLiteral("Expires in 7 days • Plan: Basic Monthly • Fee: Rs. 2,500");
 }
 
 void TestNotificationCenter::tilesDescribeTheMembership()
@@ -306,7 +308,11 @@ void TestNotificationCenter::tilesDescribeTheMembership()
     const QModelIndex tile = model->index(0, 0);
     QCOMPARE(tile.data(TileRoles::Title).toString(), QStringLiteral("ali raza"));
     QCOMPARE(tile.data(TileRoles::TitleMeta).toString(), QStringLiteral("#42"));
-    QCOMPARE(tile.data(TileRoles::Subtitle).toString(), line);
+    // The fee has a line of its own under the rest.
+    QCOMPARE(tile.data(TileRoles::Subtitle).toString() + QStringLiteral(" • ") +
+                 tile.data(TileRoles::Detail).toString(),
+             line);
+    QVERIFY(!tile.data(TileRoles::Subtitle).toString().contains(QStringLiteral("Fee")));
     QCOMPARE(tile.data(TileRoles::AvatarName).toString(), QStringLiteral("ali raza")); // drawn as "A"
     QCOMPARE(tile.data(TileRoles::AvatarColor).value<QColor>(), overdue ? AppColors::error() : AppColors::amber());
     QCOMPARE(tile.data(TileRoles::SubtitleColor).value<QColor>(), overdue ? AppColors::error() : AppColors::textHint());

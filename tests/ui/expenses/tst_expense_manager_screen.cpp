@@ -176,7 +176,7 @@ void TestExpenseManagerScreen::pnlCardStates()
         QCOMPARE(screen->breakdownCard()->totalText(), QString());
         QCOMPARE(screen->countText(), QStringLiteral("0 logs"));
         QCOMPARE(screen->list()->emptyText(),
-                 QStringLiteral("No expenses recorded yet. Tap + to log rent, electricity, etc."));
+                 QStringLiteral("No expenses recorded yet. Click + to log rent, electricity, etc."));
     }
 }
 
@@ -330,7 +330,7 @@ void TestExpenseManagerScreen::addDialogRecords()
     QCOMPARE(stored.first().date, QStringLiteral("2025-03-05"));
     QCOMPARE(stored.first().notes, storedNotes);
     QCOMPARE(messageTexts(screen), QStringList{"ok: 💰 Expense recorded successfully!"});
-    QCOMPARE(screen->countText(), QStringLiteral("1 logs"));
+    QCOMPARE(screen->countText(), QStringLiteral("1 log"));
     QCOMPARE(screen->model()->rowCount(), 1);
     QCOMPARE(screen->summary().lifetimeExpenses, storedAmount);
 }
@@ -426,7 +426,7 @@ void TestExpenseManagerScreen::deleteAsksFirst()
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.first().title, QStringLiteral("Hall rent"));
     QCOMPARE(messageTexts(screen), QStringList{"error: 🗑 Expense entry deleted"});
-    QCOMPARE(screen->countText(), QStringLiteral("1 logs"));
+    QCOMPARE(screen->countText(), QStringLiteral("1 log"));
 }
 
 QTEST_MAIN(TestExpenseManagerScreen)

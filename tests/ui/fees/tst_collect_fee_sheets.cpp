@@ -150,11 +150,11 @@ void TstCollectFeeSheets::variants_differOnlyInTheirTexts_data()
     QTest::addColumn<bool>("switchHint");
     QTest::addColumn<QString>("labelOn");
     QTest::addColumn<QString>("labelOff");
-    QTest::newRow("quick") << Variant::Quick << "Collect Monthly Fee" << QStringLiteral("Sana Malik • 1") << false
-                           << true << "Confirm Payment & Send Receipt"
+    QTest::newRow("quick") << Variant::Quick << "Collect Monthly Fee" << QStringLiteral("\u2068Sana Malik\u2069 • 1")
+                           << false << true << "Confirm Payment & Send Receipt"
                            << "Confirm Payment & Send Receipt";
-    QTest::newRow("profile") << Variant::Profile << QStringLiteral("Collect Fee — Sana Malik") << QString() << true
-                             << false << "Confirm + Send WhatsApp"
+    QTest::newRow("profile") << Variant::Profile << QStringLiteral("Collect Fee — \u2068Sana Malik\u2069") << QString()
+                             << true << false << "Confirm + Send WhatsApp"
                              << "Confirm + Save";
 }
 
@@ -197,7 +197,7 @@ void TstCollectFeeSheets::opening_proposesFeeAndPlanDates()
     QCOMPARE(m_form->amountField()->text(), QStringLiteral("3000"));
     QCOMPARE(m_form->modeTile(RenewalMode::Resume)->bottomText(), QStringLiteral("30 Apr 2025"));
     QCOMPARE(m_form->modeTile(RenewalMode::Reset)->bottomText(), QStringLiteral("05 Jun 2025"));
-    QCOMPARE(m_form->modeTile(RenewalMode::Custom)->bottomText(), QStringLiteral("Tap to select"));
+    QCOMPARE(m_form->modeTile(RenewalMode::Custom)->bottomText(), QStringLiteral("Click to select"));
     QVERIFY(m_form->modeTile(RenewalMode::Resume)->isChecked());
     QVERIFY(m_form->methodTile(QStringLiteral("cash"))->isChecked());
     QCOMPARE(QApplication::focusWidget(), m_form->amountField()->lineEdit());
@@ -355,7 +355,7 @@ void TstCollectFeeSheets::customDate_pickedOrCancelled_data()
                             << "2025-06-15";
     QTest::newRow("picked before the current expiry") << QDate(2025, 2, 20) << "20 Feb 2025"
                                                       << "2025-02-20";
-    QTest::newRow("cancelled: renews as resume") << QDate() << "Tap to select"
+    QTest::newRow("cancelled: renews as resume") << QDate() << "Click to select"
                                                  << "2025-04-01";
 }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void colours_data();
     void colours();
     void floatsAtTheBottomCentre();
+    void clickUnderTheBarReachesTheControl();
     void messageFromASheetOutlivesTheSheet();
     void oneBarPerWindow();
 
@@ -147,6 +149,27 @@ void TestMessageBar::floatsAtTheBottomCentre()
     m_window->resize(300, 600);
     QTRY_VERIFY(bar->geometry().width() <= 300 - 2 * 16);
     QVERIFY(bar->geometry().bottom() > 600 - 40);
+}
+
+// The page's main button sits at the bottom centre, exactly where the bar
+// floats; a click on it while a message shows must still confirm.
+void TestMessageBar::clickUnderTheBarReachesTheControl()
+{
+    auto *confirm = new QPushButton(QStringLiteral("Confirm"), m_window);
+    confirm->setGeometry(m_window->width() / 2 - 150, m_window->height() - 60, 300, 50);
+    confirm->show();
+    QSignalSpy clicked(confirm, &QPushButton::clicked);
+
+    MessageBar *bar = MessageBar::showSuccess(m_child, QStringLiteral("✅ Payment recorded"), 5000);
+    QVERIFY(bar->isVisible());
+    const QPoint spot = bar->geometry().center();
+    QVERIFY(confirm->geometry().contains(spot));
+    QCOMPARE(m_window->childAt(spot), confirm);
+
+    // Through the window system, as a real click arrives.
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, spot);
+    QTRY_COMPARE(clicked.size(), 1);
+    QVERIFY(bar->isShowing());
 }
 
 void TestMessageBar::messageFromASheetOutlivesTheSheet()

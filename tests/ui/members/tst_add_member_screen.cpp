@@ -247,7 +247,7 @@ void TstAddMemberScreen::registration_booksMemberAndPayments()
     }
 
     QCOMPARE(m_results, QVariantList{true});
-    QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 Ayesha Siddiqui added! Roll No: 42")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 \u2068Ayesha Siddiqui\u2069 added! Roll No: 42")});
     QVERIFY(env().urlOpener().opened.isEmpty());
 }
 
@@ -282,7 +282,7 @@ void TstAddMemberScreen::registration_withoutWelcomeOpensNothing()
     QVERIFY(!form->welcomeSwitch()->isChecked());
     form->save();
     QVERIFY(env().urlOpener().asked.isEmpty());
-    QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 Bilal added! Roll No: 1")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 \u2068Bilal\u2069 added! Roll No: 1")});
 }
 
 void TstAddMemberScreen::registration_failingMidwayLeavesNothing_data()
@@ -310,7 +310,9 @@ void TstAddMemberScreen::registration_failingMidwayLeavesNothing()
     QVERIFY(m_results.isEmpty());
     QVERIFY(form->saveButton()->isEnabled());
     QVERIFY(!form->isSaving());
-    QCOMPARE(form->saveButton()->text(), QStringLiteral("Add Member & Record Payment"));
+    // "&&" draws one "&" (a single one would be a shortcut marker).
+    QCOMPARE(form->saveButton()->text(), QStringLiteral("Add Member && Record Payment"));
+    QCOMPARE(form->saveButton()->accessibleName(), QStringLiteral("Add Member & Record Payment"));
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().contains(QStringLiteral("disk I/O error")), qPrintable(shown.first()));
@@ -337,7 +339,7 @@ void TstAddMemberScreen::registration_failingWelcomeKeepsTheMember()
     QCOMPARE(m_results, QVariantList{true});
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.first(), QStringLiteral("\u2705 Ayesha added! Roll No: 1"));
+    QCOMPARE(shown.first(), QStringLiteral("\u2705 \u2068Ayesha\u2069 added! Roll No: 1"));
     QVERIFY(shown.last().startsWith(QStringLiteral("Could not open WhatsApp: ")));
 }
 

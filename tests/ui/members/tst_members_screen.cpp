@@ -335,7 +335,8 @@ void TstMembersScreen::keyboard_registerFindAndLeave()
     QCOMPARE(added.rollNo, 2);
     QCOMPARE(added.expiresOn, QStringLiteral("2025-06-05"));
     QCOMPARE(members->model()->rowCount(), 2);
-    QCOMPARE(MessageBar::forWindow(&app)->currentText(), QStringLiteral("\u2705 Usman Tariq added! Roll No: 2"));
+    QCOMPARE(MessageBar::forWindow(&app)->currentText(),
+             QStringLiteral("\u2705 \u2068Usman Tariq\u2069 added! Roll No: 2"));
 
     // Ctrl+F finds them.
     QTest::keyClick(&app, Qt::Key_F, Qt::ControlModifier);

@@ -287,7 +287,8 @@ void TestPackagesScreen::deleteAsksFirst()
     QCOMPARE(dialog->title(), QStringLiteral("Delete Package?"));
     auto *text = qobject_cast<QLabel *>(dialog->content());
     QVERIFY(text);
-    QCOMPARE(text->text(), QStringLiteral("Delete \"Quarterly Plan\"? Members using this package are not affected."));
+    QCOMPARE(text->text(),
+             QStringLiteral("Delete \"\u2068Quarterly Plan\u2069\"? Members using this package are not affected."));
     QCOMPARE(names(screen).size(), 3); // nothing yet
 
     if (answer == "Esc") {
@@ -328,9 +329,9 @@ void TestPackagesScreen::longNameStillFitsTheQuestion()
     QVERIFY(dialog);
     auto *text = qobject_cast<QLabel *>(dialog->content());
     QVERIFY(text);
-    QVERIFY(text->text().startsWith("Delete \"WWW"));
+    QVERIFY(text->text().startsWith(QStringLiteral("Delete \"\u2068WWW")));
     QVERIFY(text->text().contains(QChar(0x2026)));
-    QVERIFY(text->text().endsWith("WWW\"? Members using this package are not affected."));
+    QVERIFY(text->text().endsWith(QStringLiteral("WWW\u2069\"? Members using this package are not affected.")));
     QTRY_VERIFY(text->width() > 0);
     QVERIFY(text->geometry().right() <= dialog->panel()->width());
     dialog->accept();

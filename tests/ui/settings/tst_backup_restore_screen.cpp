@@ -46,8 +46,8 @@
 namespace {
 
 constexpr int kWorkMs = 15'000;
-const QString kWriteTest =
-    QStringLiteral("Storage permission denied or folder is restricted by Android. Please choose a different folder.");
+const QString kWriteTest = QStringLiteral(
+    "Storage permission denied or folder is restricted by the system. Please choose a different folder.");
 
 QStringList backupsIn(const QString &folder)
 {
@@ -172,7 +172,7 @@ void TestBackupRestoreScreen::cardShowsTheStoredSettings_data()
                                       << std::optional<QString>("6")
                                       << std::optional<QString>("2025-03-05T14:30:00.000") << true << "/srv/backups"
                                       << "Every 6 Hours"
-                                      << "05 Mar 2025, 02:30 PM" << true;
+                                      << "05 Mar 2025, 14:30" << true;
     QTest::newRow("on without a folder") << std::optional<QString>("1") << none << std::optional<QString>("24") << none
                                          << true << "No directory selected"
                                          << "Every 24 Hours"
@@ -337,7 +337,7 @@ void TestBackupRestoreScreen::folderChoice()
     QCOMPARE(page->autoBackupCard()->folderLabel()->text(), saved ? chosen : previous);
     QStringList expected;
     if (saved)
-        expected = QStringList{"ok: Backup folder set to: " + chosen};
+        expected = QStringList{"ok: Backup folder set to: \u2068" + chosen + QChar(0x2069)};
     else if (choice != "cancel")
         expected = QStringList{"error: Failed to select folder: " + kWriteTest};
     QCOMPARE(messageTexts(page), expected);
@@ -364,7 +364,7 @@ void TestBackupRestoreScreen::runNow()
     QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
     QCOMPARE(QApplication::focusWidget(), run);
     QCOMPARE(backupsIn(backups).size(), 1);
-    QCOMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("05 Mar 2025, 10:00 AM"));
+    QCOMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("05 Mar 2025, 10:00"));
     QCOMPARE(Settings::autoBackupLastRun.stored(), QStringLiteral("2025-03-05T10:00:00.000"));
     QCOMPARE(messageTexts(page), QStringList{"ok: ⚡ Instant auto-backup copy generated successfully!"});
 }
@@ -380,8 +380,8 @@ void TestBackupRestoreScreen::runNowIntoAVanishedFolderSaysSo()
     page->runNow();
     QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
     QCOMPARE(messageTexts(page),
-             QStringList{"error: Failed to run backup: The backup folder " + QDir::toNativeSeparators(backups) +
-                         " does not exist. Choose another folder with Browse."});
+             QStringList{"error: Failed to run backup: The backup folder \u2068" + QDir::toNativeSeparators(backups) +
+                         "\u2069 does not exist. Choose another folder with Browse."});
     QCOMPARE(Settings::autoBackupLastRun.stored(), std::nullopt);
     QCOMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("Never"));
 }
@@ -475,7 +475,7 @@ void TestBackupRestoreScreen::manualBackupsShareTheirFile()
         QVERIFY(QFileInfo::exists(requests.first().paths.value(0)));
         if (raw)
             QCOMPARE(requests.first().text, QStringLiteral("Travik SQLite Database Backup — 2025-03-05 10:00:00\nKeep "
-                                                           "this file safe. To restore, use the Import option in the "
+                                                           "this file safe. To restore, use the Restore button in the "
                                                            "app."));
         // The share facility is the feedback: no bar.
         QCOMPARE(messageTexts(page), QStringList());
@@ -493,7 +493,7 @@ void TestBackupRestoreScreen::restore_data()
     QTest::addColumn<QString>("gymAfter");
 
     const QString ok =
-        QStringLiteral("ok: ⚡ Database restored successfully! Please restart the app to apply all updates.");
+        QStringLiteral("ok: ⚡ Database restored successfully! Every screen now shows the restored data.");
     const QString failed = QStringLiteral("error: Failed to restore backup: ");
     QTest::newRow("file dialog closed") << "none" << true << false << ""
                                         << "Before Restore";
@@ -627,7 +627,7 @@ void TestBackupRestoreScreen::restoreReloadsEveryMainScreen()
     QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
 
     QCOMPARE(messageTexts(page),
-             QStringList{"ok: ⚡ Database restored successfully! Please restart the app to apply all updates."});
+             QStringList{"ok: ⚡ Database restored successfully! Every screen now shows the restored data."});
     for (int index = 0; index < MainNav::kScreenCount; ++index)
         QVERIFY2(nav->screen(index)->reloadCount() > reloads.at(index), qPrintable(QString::number(index)));
     // What the screens show comes from the restored data.
