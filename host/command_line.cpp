@@ -16,6 +16,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     bool help = false;
     bool version = false;
     bool task = false;
+    bool import = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--version")) {
@@ -33,6 +34,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 line.taskName = arguments.at(i + 1);
             task = true;
             ++i;
+        } else if (argument == QLatin1String("--import")) {
+            import = true;
+            if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'))) {
+                if (line.importFile.isEmpty())
+                    line.importFile = arguments.at(i + 1);
+                ++i;
+            }
+        } else if (argument == QLatin1String("--dry-run")) {
+            line.dryRun = true;
         } else if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
             line.unknownOptions.append(argument);
         }
@@ -41,6 +51,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.action = Action::Help;
     else if (version)
         line.action = Action::Version;
+    else if (import)
+        line.action = Action::Import;
     else if (task)
         line.action = Action::Task;
     return line;
@@ -60,7 +72,7 @@ QString CommandLineText::help()
     const QString data = QStringLiteral("  Travik/travik.db under $LOCALAPPDATA or $APPDATA when set, else under\n"
                                         "  $XDG_DATA_HOME (else ~/.local/share).\n");
 #endif
-    return QStringLiteral("Usage: travik_app [--task NAME]\n"
+    return QStringLiteral("Usage: travik_app [--task NAME | --import FILE [--dry-run]]\n"
                           "\n"
                           "Starts Travik, the gym's desktop program. With --task it runs a background task\n"
                           "with no window and no display, for a scheduler such as cron or the Windows Task\n"
@@ -72,6 +84,11 @@ QString CommandLineText::help()
                           "                    check;\n"
                           "                  any other name, such as travik_expiry_check: the membership\n"
                           "                    status sweep, then the backup check.\n"
+                          "  --import FILE bring members in from an .xlsx or .csv register and exit:\n"
+                          "                  prints the field each column was given and the rows it\n"
+                          "                  created or skipped, with why; a copy of the data is kept\n"
+                          "                  beside the database first.\n"
+                          "  --dry-run     with --import: check and print, import nothing\n"
                           "  -h, --help    print this help and exit\n"
                           "  --version     print the version and exit\n"
                           "Other options are named on standard error and ignored.\n"
@@ -81,7 +98,9 @@ QString CommandLineText::help()
            QStringLiteral("\n"
                           "Exit codes:\n"
                           "  0  the window was closed normally, the task ran, or help or version was printed\n"
-                          "  1  the module or the window could not be set up, or the task failed\n");
+                          "  1  the module or the window could not be set up, the task failed, or the\n"
+                          "     import brought in nothing (a bad file, a database that does not open)\n"
+                          "  3  the import brought in some rows and skipped others\n");
 }
 
 QString CommandLineText::unknownOption(const QString &option)

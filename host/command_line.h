@@ -8,17 +8,20 @@
 // only decides the host's own path.
 struct CommandLine
 {
-    enum class Action { Window, Task, Help, Version };
+    enum class Action { Window, Task, Import, Help, Version };
 
     Action action = Action::Window;
     // The text after the first "--task"; empty when it is missing (the
     // module then says so).
     QString taskName;
+    // The file after "--import"; empty when it is missing.
+    QString importFile;
+    bool dryRun = false;
     // Options that are neither ours nor taken by Qt, in the order given.
     QStringList unknownOptions;
 
-    // --help (or -h) wins over --version, and both over --task, wherever
-    // they stand. Texts not starting with '-' are left to the module.
+    // --help (or -h) wins over --version, and both over --import, which
+    // wins over --task, wherever they stand. Texts not starting with '-' are left to the module.
     static CommandLine parse(const QStringList &arguments);
 };
 

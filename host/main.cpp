@@ -2,7 +2,8 @@
 // command line. "--task NAME" runs a background task with no window at all,
 // so a scheduler can start it without a display; otherwise the module gets
 // the main window and the desktop services. --help and --version answer
-// without loading anything.
+// without loading anything; "--import FILE" brings members in, also
+// without a window.
 
 #include "command_line.h"
 #include "desktop_platform.h"
@@ -110,6 +111,18 @@ int runTask(int argc, char **argv, const Utf8Arguments &arguments)
     return run(arguments.count(), arguments.data());
 }
 
+int runImport(int argc, char **argv, const Utf8Arguments &arguments)
+{
+    const QCoreApplication app(argc, argv);
+    ModuleLoader module;
+    if (!module.load())
+        return fail(module.errorText());
+    const auto run = module.resolve<TravikRunImportFunction>("travikRunImport");
+    if (run == nullptr)
+        return fail(module.errorText());
+    return run(arguments.count(), arguments.data());
+}
+
 int runWindow(int argc, char **argv, const Utf8Arguments &arguments)
 {
     if (const QString missing = missingDisplay(argc, argv); !missing.isEmpty())
@@ -160,6 +173,10 @@ int main(int argc, char **argv)
         nameApplication();
         warnUnknown(commandLine.unknownOptions);
         return runTask(argc, argv, arguments);
+    case CommandLine::Action::Import:
+        nameApplication();
+        warnUnknown(commandLine.unknownOptions);
+        return runImport(argc, argv, arguments);
     case CommandLine::Action::Window:
         break;
     }

@@ -33,6 +33,12 @@ extern "C" {
 // and returns the process exit code (0 when the task ran, 1 when it failed).
 TRAVIK_MODULE_EXPORT int travikRunTask(int argc, const char *const *argv);
 
+// Headless: "--import FILE [--dry-run]" reads a register of members, prints
+// the mapping it chose and the rows it would create or skip, and imports
+// them unless --dry-run. Returns 0 when every row was (or would be)
+// imported, 3 when some were skipped, 1 when nothing could be imported.
+TRAVIK_MODULE_EXPORT int travikRunImport(int argc, const char *const *argv);
+
 // With a window: installs the services, sets up the host's (still hidden)
 // main window and puts the root application in it. Needs a QApplication.
 // Returns 0, or 1 after one line on standard error saying what is missing.
@@ -45,5 +51,6 @@ TRAVIK_MODULE_EXPORT void travikTearDown();
 }
 
 using TravikRunTaskFunction = int (*)(int, const char *const *);
+using TravikRunImportFunction = int (*)(int, const char *const *);
 using TravikSetUpFunction = int (*)(QWidget *, int, const char *const *, const TravikPlatform *);
 using TravikTearDownFunction = void (*)();

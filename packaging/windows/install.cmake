@@ -41,3 +41,13 @@ foreach(travik_dll IN ITEMS "${TRAVIK_XLSXWRITER_DLL}" "${TRAVIK_ZLIB_DLL}")
         install(FILES "${travik_dll}" DESTINATION .)
     endif()
 endforeach()
+
+# libzip, which opens the workbooks a member import reads.
+if(LIBZIP_LIBRARY)
+    get_filename_component(travik_libzip_dir "${LIBZIP_LIBRARY}" DIRECTORY)
+    find_file(TRAVIK_LIBZIP_DLL NAMES zip.dll libzip.dll
+        HINTS "${travik_libzip_dir}/../bin" "${travik_libzip_dir}" NO_DEFAULT_PATH)
+    if(TRAVIK_LIBZIP_DLL)
+        install(FILES "${TRAVIK_LIBZIP_DLL}" DESTINATION .)
+    endif()
+endif()
