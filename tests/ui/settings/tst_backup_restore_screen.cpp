@@ -272,7 +272,7 @@ void TestBackupRestoreScreen::switchingOnWithAFolderMakesTheDueCopy()
     QTRY_VERIFY(Settings::autoBackupLastRun.stored().has_value());
     QCOMPARE(backupsIn(backups).first(), QStringLiteral("travik_autobackup_2025-03-05T10-00-00.sqlite"));
     // The page shows the new last run at once.
-    QTRY_COMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("05 Mar 2025, 10:00 AM"));
+    QTRY_COMPARE(page->autoBackupCard()->lastRunLabel()->text(), QStringLiteral("05 Mar 2025, 10:00"));
 }
 
 void TestBackupRestoreScreen::frequencyIsStoredAndChecked()
