@@ -80,7 +80,8 @@ QString CommandLineText::help()
            data +
            QStringLiteral("\n"
                           "Exit codes:\n"
-                          "  0  the window was closed normally, the task ran, or help or version was printed\n"
+                          "  0  the window was closed normally (or the one already open on the same data was\n"
+                          "     brought to the front), the task ran, or help or version was printed\n"
                           "  1  the module or the window could not be set up, or the task failed\n");
 }
 

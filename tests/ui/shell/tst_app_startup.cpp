@@ -197,6 +197,10 @@ void TestAppStartup::moduleSetsUpTheHostWindow()
     QVERIFY(!window.isVisible()); // the host shows it
     window.show();
     QTRY_COMPARE(app->startup()->state(), AppStartup::State::Ready);
+    // The content asks no more than the window's minimum, or it would be cut.
+    const QSize content = app->minimumSizeHint();
+    QVERIFY2(content.width() <= 960 && content.height() <= 600,
+             qPrintable(QStringLiteral("%1x%2").arg(content.width()).arg(content.height())));
     // A second set-up in the same process is refused, not doubled.
     QVERIFY(!TravikMain::setUp(&window, {}, TravikPlatform{}).isEmpty());
 
