@@ -97,7 +97,8 @@ QString CommandLineText::help()
            data +
            QStringLiteral("\n"
                           "Exit codes:\n"
-                          "  0  the window was closed normally, the task ran, or help or version was printed\n"
+                          "  0  the window was closed normally (or the one already open on the same data was\n"
+                          "     brought to the front), the task ran, or help or version was printed\n"
                           "  1  the module or the window could not be set up, the task failed, or the\n"
                           "     import brought in nothing (a bad file, a database that does not open)\n"
                           "  3  the import brought in some rows and skipped others\n");

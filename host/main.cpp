@@ -141,7 +141,13 @@ int runWindow(int argc, char **argv, const Utf8Arguments &arguments)
     HostWindow window;
     DesktopPlatform platform(&window);
     const TravikPlatform services = platform.services();
-    if (setUp(&window, arguments.count(), arguments.data(), &services) != 0) {
+    const int setUpResult = setUp(&window, arguments.count(), arguments.data(), &services);
+    if (setUpResult == kTravikHandedOver) {
+        // The window already open on this data has come to the front.
+        tearDown();
+        return 0;
+    }
+    if (setUpResult != 0) {
         // The module has said on standard error what is missing.
         tearDown();
         return 1;

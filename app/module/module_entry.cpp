@@ -115,6 +115,17 @@ extern "C" int travikRunTask(int argc, const char *const *argv)
 
 extern "C" int travikSetUp(QWidget *window, int argc, const char *const *argv, const TravikPlatform *platform)
 {
+    // Before the database opens: a second window on the same data would
+    // only compete for it.
+    switch (TravikMain::claimDataFolder(window)) {
+    case TravikMain::Start::Own:
+        break;
+    case TravikMain::Start::HandedOver:
+        return kTravikHandedOver;
+    case TravikMain::Start::Failed:
+        std::fputs("travik_app: another start holds this data folder and does not answer\n", stderr);
+        return 1;
+    }
     const QString failure =
         TravikMain::setUp(window, decodeArguments(argc, argv), platform != nullptr ? *platform : TravikPlatform{});
     if (failure.isEmpty())

@@ -41,7 +41,10 @@ TRAVIK_MODULE_EXPORT int travikRunImport(int argc, const char *const *argv);
 
 // With a window: installs the services, sets up the host's (still hidden)
 // main window and puts the root application in it. Needs a QApplication.
-// Returns 0, or 1 after one line on standard error saying what is missing.
+// Returns 0, or 1 after one line on standard error saying what is missing, or
+// kTravikHandedOver when a start already running on the same data folder has
+// raised its window instead: the host then ends with exit code 0, showing
+// nothing. travikTearDown() follows either way.
 TRAVIK_MODULE_EXPORT int travikSetUp(QWidget *window, int argc, const char *const *argv,
                                      const TravikPlatform *platform);
 
@@ -49,6 +52,8 @@ TRAVIK_MODULE_EXPORT int travikSetUp(QWidget *window, int argc, const char *cons
 // the backup timer, closes the database and lets go of the host's services.
 TRAVIK_MODULE_EXPORT void travikTearDown();
 }
+
+inline constexpr int kTravikHandedOver = 2;
 
 using TravikRunTaskFunction = int (*)(int, const char *const *);
 using TravikRunImportFunction = int (*)(int, const char *const *);

@@ -30,6 +30,7 @@ private slots:
     void platformOptionNeedsNoDisplay_data();
     void platformOptionNeedsNoDisplay();
     void backupTaskRunsWithoutAnyDisplay();
+    void secondStartOnTheSameDataHandsOver();
 
 private:
     // A copy of the program in a folder of its own, with the given module as
@@ -216,6 +217,87 @@ void TestHost::backupTaskRunsWithoutAnyDisplay()
     QVERIFY2(result.errors.contains(QStringLiteral("Background task completed: Auto backup check.")),
              qPrintable(result.errors));
     QVERIFY(QFileInfo(m_env->dbPath()).isFile());
+}
+
+namespace {
+QProcessEnvironment offscreenWith(const QString &dataFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LOCALAPPDATA"), dataFolder);
+    return environment;
+}
+
+// A window start that runs until the test ends it.
+class RunningStart final
+{
+public:
+    explicit RunningStart(const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(TRAVIK_APP_PATH), {});
+    }
+    ~RunningStart()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    Q_DISABLE_COPY_MOVE(RunningStart)
+
+    QProcess &process() { return m_process; }
+    // Whether it holds the data folder's lock.
+    bool holds(const QString &lockPath) const
+    {
+        QFile file(lockPath);
+        return m_process.state() == QProcess::Running && file.open(QIODevice::ReadOnly) &&
+               file.readLine().trimmed() == QByteArray::number(m_process.processId());
+    }
+
+private:
+    QProcess m_process;
+};
+} // namespace
+
+void TestHost::secondStartOnTheSameDataHandsOver()
+{
+    const QString data = QDir(m_env->root()).filePath(QStringLiteral("data"));
+    const QString lock = QDir(data).filePath(QStringLiteral("Travik/travik_app.lock"));
+    const QProcessEnvironment environment = offscreenWith(data);
+    auto first = std::make_unique<RunningStart>(environment);
+    QTRY_VERIFY_WITH_TIMEOUT(first->holds(lock), 60'000);
+
+    // The second start raises the first's window and ends with 0.
+    const Result second = ProcessRunner::run(QStringLiteral(TRAVIK_APP_PATH), {}, environment, {}, 60'000);
+    QCOMPARE(second.status, QProcess::NormalExit);
+    QVERIFY2(second.exitCode == 0, qPrintable(second.errors));
+    QCOMPARE(hostLines(second.errors), QStringList{});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += first->process().readAllStandardError()).contains("raising the window"), 10'000);
+    QVERIFY(first->holds(lock));
+
+    // A task is no window: it runs beside the open one, on the database's locks.
+    QProcessEnvironment task = withoutDisplay();
+    task.insert(QStringLiteral("LOCALAPPDATA"), data);
+    const Result backup = ProcessRunner::run(QStringLiteral(TRAVIK_APP_PATH),
+                                             {QStringLiteral("--task"), QStringLiteral("travik_auto_backup")}, task);
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.errors));
+    QVERIFY2(backup.errors.contains(QStringLiteral("Background task completed: Auto backup check.")),
+             qPrintable(backup.errors));
+
+    // Another data folder is another gym: its start opens a window of its own.
+    const QString otherData = QDir(m_env->root()).filePath(QStringLiteral("other"));
+    const RunningStart other(offscreenWith(otherData));
+    QTRY_VERIFY_WITH_TIMEOUT(other.holds(QDir(otherData).filePath(QStringLiteral("Travik/travik_app.lock"))), 60'000);
+    QVERIFY(first->holds(lock));
+
+    // A start that crashed leaves its lock behind; the next start takes over.
+    first.reset();
+    QVERIFY(QFileInfo::exists(lock));
+    const RunningStart next(environment);
+    QTRY_VERIFY_WITH_TIMEOUT(next.holds(lock), 60'000);
+    const Result after = ProcessRunner::run(QStringLiteral(TRAVIK_APP_PATH), {}, environment, {}, 60'000);
+    QVERIFY2(after.exitCode == 0, qPrintable(after.errors));
+    QVERIFY(next.holds(lock));
 }
 
 QTEST_GUILESS_MAIN(TestHost)

@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include "kit/app_theme.h"
+#include "kit/window_compositing.h"
 
 RoundedPanel::RoundedPanel(QWidget *parent)
     : QWidget(parent)
@@ -83,8 +84,14 @@ QWidget *hostWindowFor(QWidget *anyWidget)
 ModalOverlay::ModalOverlay(QWidget *anyWidgetInWindow)
     : QDialog(hostWindowFor(anyWidgetInWindow), Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_host(parentWidget())
+    , m_opaque(!WindowCompositing::isActive())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (!m_opaque) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        // Every pixel is painted: the host's picture, then the scrim.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     setProperty("overlay", true);
 
     m_panel = new RoundedPanel(this);
@@ -216,6 +223,16 @@ void ModalOverlay::syncToHost()
         area = QRect(0, 0, 1024, 720);
     }
     setGeometry(area);
+    takeBackdrop();
+}
+
+void ModalOverlay::takeBackdrop()
+{
+    if (!m_opaque) {
+        return;
+    }
+    m_backdrop = m_host != nullptr ? m_host->grab() : QPixmap();
+    update();
 }
 
 void ModalOverlay::showEvent(QShowEvent *event)
@@ -239,6 +256,14 @@ void ModalOverlay::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QColor scrim = AppColors::scrim();
     scrim.setAlphaF(static_cast<float>(scrim.alphaF() * m_progress));
+    if (m_opaque) {
+        painter.fillRect(rect(), AppColors::background());
+        if (!m_backdrop.isNull()) {
+            painter.drawPixmap(0, 0, m_backdrop);
+        }
+        painter.fillRect(rect(), scrim);
+        return;
+    }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), scrim);
 }

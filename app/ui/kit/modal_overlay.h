@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 
 class QScrollArea;
@@ -34,6 +35,11 @@ private:
 // scrim or Esc rejects it unless dismissal is turned off. Results are those
 // of QDialog: finished(int), accepted(), rejected(), result(); open() shows
 // it window-modal without blocking, exec() blocks.
+//
+// Where the desktop does not composite translucent windows (X11 without a
+// compositing manager) the see-through scrim would show black: the overlay
+// is then opaque and paints a picture of its host window under the scrim,
+// taken when it opens and whenever the host is resized or moved.
 class ModalOverlay : public QDialog
 {
     Q_OBJECT
@@ -51,6 +57,8 @@ public:
     bool isBarrierDismissible() const { return m_barrierDismissible; }
 
     QWidget *host() const { return m_host; }
+    // True when it paints the host's picture under the scrim itself.
+    bool drawsBackdrop() const { return m_opaque; }
     RoundedPanel *panel() const { return m_panel; }
     // True when the content is taller than the room it has and scrolls.
     bool isContentScrolling() const;
@@ -83,6 +91,7 @@ protected:
 
 private:
     void syncToHost();
+    void takeBackdrop();
     void placePanel();
 
     QPointer<QWidget> m_host;
@@ -98,4 +107,7 @@ private:
     double m_progress = 1.0;
     bool m_barrierDismissible = true;
     bool m_pressOnScrim = false;
+    // Chosen when built, as translucency cannot change once the window exists.
+    bool m_opaque = false;
+    QPixmap m_backdrop;
 };

@@ -10,6 +10,7 @@
 #include "kit/app_theme.h"
 #include "kit/bottom_sheet.h"
 #include "kit/dialog_frame.h"
+#include "kit/window_compositing.h"
 #include "support/widget_fixture.h"
 
 namespace {
@@ -48,6 +49,8 @@ private slots:
     void heightFollowsContentUpTo90Percent();
     void followsTheHostWhenItResizes();
     void dialogButtonsCloseWithTheirResult();
+    void withoutCompositingTheWindowShowsDimmedBehind_data();
+    void withoutCompositingTheWindowShowsDimmedBehind();
 
 private:
     BottomSheet *openSheet(QWidget *content);
@@ -65,6 +68,7 @@ void TestBottomSheet::init()
 
 void TestBottomSheet::cleanup()
 {
+    WindowCompositing::setForced(std::nullopt);
     m_window = nullptr;
     m_ui.reset();
 }
@@ -231,6 +235,61 @@ void TestBottomSheet::dialogButtonsCloseWithTheirResult()
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
     QCOMPARE(finished.at(1).at(0).toInt(), int(QDialog::Rejected));
     QCOMPARE(finished.at(2).at(0).toInt(), 7);
+}
+
+void TestBottomSheet::withoutCompositingTheWindowShowsDimmedBehind_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("bottom sheet") << false;
+    QTest::newRow("dialog") << true;
+}
+
+void TestBottomSheet::withoutCompositingTheWindowShowsDimmedBehind()
+{
+    // A desktop without a compositor shows a translucent window's see-through
+    // parts black: the overlay must paint the window behind it itself.
+    QFETCH(bool, dialog);
+    WindowCompositing::setForced(false);
+    QPalette red = m_window->palette();
+    red.setColor(QPalette::Window, QColor(200, 40, 40));
+    m_window->setPalette(red);
+    m_window->setAutoFillBackground(true);
+
+    ModalOverlay *overlay = nullptr;
+    if (dialog) {
+        auto *frame = new DialogFrame(m_window, QStringLiteral("Delete?"));
+        frame->setContent(blockOfHeight(80));
+        overlay = frame;
+    } else {
+        auto *sheet = new BottomSheet(m_window);
+        sheet->setContent(blockOfHeight(200));
+        overlay = sheet;
+    }
+    overlay->setAttribute(Qt::WA_DeleteOnClose);
+    overlay->open();
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    QVERIFY(overlay->drawsBackdrop());
+    QVERIFY(!overlay->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(overlay->geometry(), QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
+
+    QTRY_VERIFY(overlay->panel()->geometry().bottom() <= overlay->height()); // opened
+    const QImage shot = overlay->grab().toImage();
+    // The scrim's corner: the red window, dimmed by 60 % black.
+    const QColor corner = shot.pixelColor(QPoint(4, 4) * shot.devicePixelRatio());
+    const QColor expected(80, 16, 16);
+    QVERIFY2(qAbs(corner.red() - expected.red()) <= 6 && qAbs(corner.green() - expected.green()) <= 6 &&
+                 qAbs(corner.blue() - expected.blue()) <= 6,
+             qPrintable(corner.name()));
+    QCOMPARE(corner.alpha(), 255);
+    overlay->reject();
+
+    // With a compositor the overlay stays see-through, for the desktop to blend.
+    WindowCompositing::setForced(true);
+    auto *sheet = new BottomSheet(m_window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(!sheet->drawsBackdrop());
+    QVERIFY(sheet->testAttribute(Qt::WA_TranslucentBackground));
+    sheet->deleteLater();
 }
 
 QTEST_MAIN(TestBottomSheet)

@@ -43,6 +43,7 @@ private slots:
     void textScaleFollowsTheWindowWidth_data();
     void textScaleFollowsTheWindowWidth();
     void moduleSetsUpTheHostWindow();
+    void windowKeepsItsStateBetweenRuns();
     void moduleBuildsAtTheWindowsTextScale();
     void startSaysWhenTheDatabaseNeedsAttention_data();
     void startSaysWhenTheDatabaseNeedsAttention();
@@ -180,17 +181,26 @@ void TestAppStartup::moduleSetsUpTheHostWindow()
     QWidget window;
     window.setGeometry(50, 30, 1366, 768);
     QCOMPARE(TravikMain::setUp(&window, {}, TravikPlatform{}), QString());
-    QCOMPARE(window.minimumSize(), QSize(1024, 720));
-    QCOMPARE(window.size(), QSize(1280, 800));
+    // Small enough for a 1024 x 768 screen less a panel and a title bar.
+    QCOMPARE(window.minimumSize(), QSize(960, 600));
     QCOMPARE(window.windowTitle(), QStringLiteral("Travik \u2014 Gym Management"));
+    // 1280 x 800 centred, but never larger than the screen's available area
+    // (the offscreen screen is smaller than that; the minimum size still holds).
     const QRect available = window.screen()->availableGeometry();
-    QCOMPARE(window.pos(),
-             QPoint(available.x() + (available.width() - 1280) / 2, available.y() + (available.height() - 800) / 2));
+    const QSize size = QSize(1280, 800).boundedTo(available.size()).expandedTo(window.minimumSize());
+    QCOMPARE(window.size(), size);
+    const QSize fitted = QSize(1280, 800).boundedTo(available.size());
+    QCOMPARE(window.pos(), QPoint(available.x() + (available.width() - fitted.width()) / 2,
+                                  available.y() + (available.height() - fitted.height()) / 2));
     auto *app = window.findChild<TravikApp *>();
     QVERIFY(app != nullptr);
     QVERIFY(!window.isVisible()); // the host shows it
     window.show();
     QTRY_COMPARE(app->startup()->state(), AppStartup::State::Ready);
+    // The content asks no more than the window's minimum, or it would be cut.
+    const QSize content = app->minimumSizeHint();
+    QVERIFY2(content.width() <= 960 && content.height() <= 600,
+             qPrintable(QStringLiteral("%1x%2").arg(content.width()).arg(content.height())));
     // A second set-up in the same process is refused, not doubled.
     QVERIFY(!TravikMain::setUp(&window, {}, TravikPlatform{}).isEmpty());
 
@@ -202,6 +212,46 @@ void TestAppStartup::moduleSetsUpTheHostWindow()
     QVERIFY(!TravikMain::setUp(nullptr, {}, TravikPlatform{}).isEmpty());
     QTest::ignoreMessage(QtDebugMsg, "Window setup error: there is no main window");
     TravikMain::setUpWindow(nullptr);
+}
+
+void TestAppStartup::windowKeepsItsStateBetweenRuns()
+{
+    const QString statePath = QDir(m_ui->env().dataFolder()).filePath(QStringLiteral("window.ini"));
+    {
+        QWidget window;
+        QCOMPARE(TravikMain::setUp(&window, {}, TravikPlatform{}), QString());
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        TravikMain::tearDown();
+    }
+    // Beside the database, not in it.
+    QVERIFY(QFileInfo(statePath).isFile());
+    {
+        QWidget window;
+        QCOMPARE(TravikMain::setUp(&window, {}, TravikPlatform{}), QString());
+        QVERIFY(window.windowState().testFlag(Qt::WindowMaximized));
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        QTRY_VERIFY(!window.isMaximized());
+        TravikMain::tearDown();
+    }
+    {
+        QWidget window;
+        QCOMPARE(TravikMain::setUp(&window, {}, TravikPlatform{}), QString());
+        QVERIFY(!window.windowState().testFlag(Qt::WindowMaximized));
+        // Inside the screen whatever was kept.
+        const QRect available = window.screen()->availableGeometry();
+        QVERIFY(available.contains(window.geometry().topLeft()));
+        TravikMain::tearDown();
+    }
+
+    // A damaged file is ignored: the window opens as on a first run.
+    QVERIFY(writeFile(statePath, QByteArray("[mainWindow]\ngeometry=@ByteArray(garbage)\n")));
+    QWidget window;
+    QCOMPARE(TravikMain::setUp(&window, {}, TravikPlatform{}), QString());
+    QVERIFY(!window.windowState().testFlag(Qt::WindowMaximized));
+    QCOMPARE(window.minimumSize(), QSize(960, 600));
+    TravikMain::tearDown();
 }
 
 void TestAppStartup::moduleBuildsAtTheWindowsTextScale()
