@@ -16,6 +16,7 @@
 #include "demo_gym.h"
 
 #include "backup/auto_backup_service.h"
+#include "backup/database_restore.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/app_theme.h"
@@ -94,14 +95,23 @@ void pageRunNow(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(QFileInfo(bench->live).size());
 }
 
-// The restore as the owner runs it once the file is chosen: the question
-// answered, the checks and upgrade of a private copy on a worker thread, the
-// swap on the GUI thread, until the overlay is gone.
+// The restore as the owner runs it once the chosen file passed its checks
+// (made here, untimed): the question answered, the swap on a worker thread,
+// until the overlay is gone.
 void pageRestore(benchmark::State &state)
 {
     qint64 longestGap = 0;
     for (auto _ : state) {
-        bench->page->confirmRestore(bench->chosen);
+        state.PauseTiming();
+        std::shared_ptr<DatabaseRestore::PreparedRestore> prepared;
+        try {
+            prepared = DatabaseRestore::prepare(bench->chosen, DatabaseHelper::getDbPath());
+        } catch (const TravikError &error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        state.ResumeTiming();
+        bench->page->confirmRestore(prepared);
         ConfirmDialog *question = bench->page->restoreConfirmation();
         if (question == nullptr) {
             state.SkipWithError("the restore did not ask");

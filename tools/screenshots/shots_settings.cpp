@@ -6,6 +6,7 @@
 
 #include "shot_support.h"
 
+#include "backup/database_restore.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "expenses/add_expense_dialog.h"
@@ -21,6 +22,7 @@
 #include "shell/main_nav.h"
 #include "shell/page_stack.h"
 #include "shell/travik_app.h"
+#include "utils/database_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +176,11 @@ const ShotRegistration backup{
                 if (file.open(QIODevice::ReadWrite))
                     file.setFileTime(QDateTime(QDate(2025, 3, 1), QTime(21, 40)), QFileDevice::FileModificationTime);
             }
-            page->confirmRestore(chosen);
+            // The question comes only after the file passed its checks.
+            try {
+                page->confirmRestore(DatabaseRestore::prepare(chosen, DatabaseHelper::getDbPath()));
+            } catch (const TravikError &) {
+            }
             settle();
             if (ConfirmDialog *confirm = page->restoreConfirmation()) {
                 shootWithDialog(c, *confirm, QStringLiteral("72_settings_restore_confirm"));

@@ -20,6 +20,7 @@
 #include "database/migration.h"
 #include "database/schema.h"
 #include "database/scoped_connection.h"
+#include "database/settings.h"
 #include "database/sql.h"
 #include "database/sqlite_snapshot.h"
 #include "utils/clock.h"
@@ -411,12 +412,67 @@ QStringList columnsIn(const QSqlDatabase &live, const QString &schema, const QSt
     return columns;
 }
 
+// This computer's automatic backup: its switch, folder, frequency and what
+// it last did. A backup from another computer or from long ago must not
+// switch it off or point it at a folder that is not here.
+QStringList settingsOfThisComputer()
+{
+    return {Settings::autoBackupEnabled.name(),       Settings::autoBackupPath.name(),
+            Settings::autoBackupIntervalHours.name(), Settings::autoBackupLastRun.name(),
+            Settings::autoBackupDamagedAt.name(),     Settings::autoBackupLastGoodCopy.name()};
+}
+
+// Each key with its live value, or nothing where this computer has none.
+using KeptSettings = QList<std::pair<QString, std::optional<QString>>>;
+
+KeptSettings readSettingsOfThisComputer(const QSqlDatabase &live)
+{
+    KeptSettings kept;
+    for (const QString &key : settingsOfThisComputer()) {
+        QSqlQuery query = Sql::exec(live, QStringLiteral("SELECT value FROM main.settings WHERE key = ?"), {key});
+        kept.append({key, query.next() ? std::optional<QString>(query.value(0).toString()) : std::nullopt});
+    }
+    return kept;
+}
+
+void writeSettingsOfThisComputer(const QSqlDatabase &live, const KeptSettings &kept)
+{
+    for (const auto &[key, value] : kept) {
+        if (value)
+            Sql::exec(live, QStringLiteral("INSERT OR REPLACE INTO main.settings (key, value) VALUES (?, ?)"),
+                      {key, *value});
+        else
+            Sql::exec(live, QStringLiteral("DELETE FROM main.settings WHERE key = ?"), {key});
+    }
+}
+
+QString vanishedCopyMessage()
+{
+    return QStringLiteral("The checked copy of the backup is no longer there, so nothing was restored. Choose the "
+                          "backup file again.");
+}
+
+// The checked copy may have gone since it was checked (another restore's
+// clean-up while the question stood open): attaching it would then make an
+// empty database and restore nothing over the live data.
+void refuseVanishedCopy(const QSqlDatabase &live)
+{
+    for (const QString &table : Schema::requiredTables()) {
+        if (!hasTable(live, kAttached, table))
+            throw TravikError(vanishedCopyMessage());
+    }
+}
+
 // The swap, inside the live connection's write transaction.
 void replaceLiveData(const QSqlDatabase &live, const Progress &progress)
 {
     const auto run = [&live](const QString &sql) {
         Migration::run(live, sql);
     };
+    refuseVanishedCopy(live);
+    const KeptSettings kept = hasTable(live, QStringLiteral("main"), QStringLiteral("settings"))
+                                  ? readSettingsOfThisComputer(live)
+                                  : KeptSettings();
     for (const QString &type : {QStringLiteral("view"), QStringLiteral("table")}) {
         for (const SchemaObject &object : objects(live, QStringLiteral("main"), type))
             run(QStringLiteral("DROP %1 main.%2").arg(type.toUpper(), Sql::quoted(object.name)));
@@ -444,6 +500,7 @@ void replaceLiveData(const QSqlDatabase &live, const Progress &progress)
     // Made after the rows, so they are built from them.
     for (const SchemaObject &index : objects(live, kAttached, QStringLiteral("index")))
         run(index.sql);
+    writeSettingsOfThisComputer(live, kept);
     run(QStringLiteral("PRAGMA main.user_version = %1").arg(DatabaseHelper::kSchemaVersion));
     report(progress, CheckingResult);
     if (!passesIntegrityCheck(live, QStringLiteral("main")))
@@ -622,6 +679,8 @@ std::unique_ptr<PreparedRestore> prepare(const QString &chosen, const QString &l
 
 QString swap(const PreparedRestore &prepared, const Progress &progress)
 {
+    if (!QFileInfo::exists(prepared.stagedPath()))
+        throw TravikError(vanishedCopyMessage());
     // A connection of its own, so that the swap may run on a worker thread;
     // SQLite's locks order it with the live connection and other programs.
     const ScopedConnection connection(prepared.livePath(), ScopedConnection::Mode::ReadWrite);

@@ -53,7 +53,9 @@ std::unique_ptr<PreparedRestore> prepare(const QString &chosen, const QString &l
 
 // The swap in one transaction, keeping a snapshot of the replaced data, on a
 // connection of its own, so it may run on a worker thread (nothing else may
-// use the database meanwhile). Returns the snapshot's path. Throws
+// use the database meanwhile). This computer's automatic-backup settings
+// (switch, folder, frequency, last run, damage markers) stay as they were,
+// whatever the backup holds. Returns the snapshot's path. Throws
 // TravikError; the live data is then unchanged.
 QString swap(const PreparedRestore &prepared, const Progress &progress = {});
 

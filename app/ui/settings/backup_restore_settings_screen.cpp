@@ -94,9 +94,10 @@ QWidget *warningPanel(QWidget *parent)
     AppTheme::applyTextStyle(heading, TextStyle::LabelLarge);
     AppTheme::setStyleProperty(heading, "tone", QStringLiteral("error"));
     texts->addWidget(heading);
-    auto *text = new QLabel(QStringLiteral("Restoring backups will overwrite the active local database file "
-                                           "completely. Any member registrations, fee history, or packages created "
-                                           "after the backup date will be permanently replaced."),
+    auto *text = new QLabel(QStringLiteral("Restoring a backup puts its data in place of the data in use: member "
+                                           "registrations, fee history, or packages created after the backup date "
+                                           "are not in it. The data in use is first kept as a copy "
+                                           "(travik_before_restore_<date and time>.db) beside the database."),
                             panel);
     text->setWordWrap(true);
     AppTheme::applyTextStyle(text, TextStyle::BodySmall);
@@ -294,31 +295,26 @@ void BackupRestoreSettingsScreen::restoreDatabase()
                 return; // closed: nothing to say
             if (!QFileInfo::exists(*chosen))
                 throw TravikError(QStringLiteral("Backup file does not exist."));
-            confirmRestore(*chosen);
+            checkBeforeAsking(*chosen);
         },
         [this](const QString &error) { showErrorBar(kRestorePrefix, error); });
 }
 
-void BackupRestoreSettingsScreen::confirmRestore(const QString &chosen)
+DatabaseRestore::Progress BackupRestoreSettingsScreen::restoreProgress()
 {
-    const QFileInfo file(chosen);
-    const QLocale english(QLocale::English);
-    const QString message = QStringLiteral("Restore from %1 (%2, saved %3)? This replaces all current data.")
-                                .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
-                                     english.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat),
-                                     english.toString(file.lastModified(), kDisplayMoment));
-    auto *confirm = new ConfirmDialog(this, QStringLiteral("Restore Database?"), message, QStringLiteral("Restore"),
-                                      QStringLiteral("danger"));
-    m_confirm = confirm;
-    const QPointer<BackupRestoreSettingsScreen> self(this);
-    connect(confirm, &QDialog::accepted, this, [self, chosen] {
-        if (self)
-            self->startRestore(chosen);
-    });
-    confirm->open();
+    const QPointer<BusyOverlay> overlay(m_overlay);
+    // The overlay says which step it is at: the full checks take a while.
+    return [overlay](const QString &stage, qint64 done, qint64 total) {
+        WorkerCall::toGuiThread([overlay, stage, done, total] {
+            if (overlay) {
+                overlay->setText(stage);
+                overlay->setProgress(done, total);
+            }
+        });
+    };
 }
 
-void BackupRestoreSettingsScreen::startRestore(const QString &chosen)
+void BackupRestoreSettingsScreen::checkBeforeAsking(const QString &chosen)
 {
     const QString live = DatabaseHelper::getDbPath();
     if (live.isEmpty()) {
@@ -327,39 +323,69 @@ void BackupRestoreSettingsScreen::startRestore(const QString &chosen)
     }
     showLoading(true);
     const QPointer<BackupRestoreSettingsScreen> self(this);
-    const QPointer<MainNav> shell(shellOf(this));
-    const QPointer<BusyOverlay> overlay(m_overlay);
-    // The overlay says which step it is at: the full checks take a while.
-    const DatabaseRestore::Progress progress = [overlay](const QString &stage, qint64 done, qint64 total) {
-        WorkerCall::toGuiThread([overlay, stage, done, total] {
-            if (overlay) {
-                overlay->setText(stage);
-                overlay->setProgress(done, total);
-            }
-        });
-    };
-    struct Swapped
-    {
-        std::shared_ptr<DatabaseRestore::PreparedRestore> prepared;
-        QString safetyCopy;
-    };
-    // Every check, the upgrade of a private copy and the swap itself, off this
-    // thread behind the busy overlay; then the live connection reopens here.
-    WorkerCall::run<Swapped>(
+    const DatabaseRestore::Progress progress = restoreProgress();
+    using Prepared = std::shared_ptr<DatabaseRestore::PreparedRestore>;
+    // Every check and the upgrade run on a private copy before the question,
+    // so a file that cannot be restored is refused without asking first.
+    WorkerCall::run<Prepared>(
         withColon(kRestorePrefix),
-        [chosen, live, progress] {
-            Swapped swapped{
-                std::shared_ptr<DatabaseRestore::PreparedRestore>(DatabaseRestore::prepare(chosen, live, progress)),
-                {}};
-            swapped.safetyCopy = DatabaseRestore::swap(*swapped.prepared, progress);
-            return swapped;
-        },
-        [self, shell](WorkerCall::Outcome<Swapped> outcome) {
+        [chosen, live, progress] { return Prepared(DatabaseRestore::prepare(chosen, live, progress)); },
+        [self](WorkerCall::Outcome<Prepared> outcome) {
+            if (!self)
+                return; // the checked copy goes with the outcome
+            self->showLoading(false);
+            if (!outcome.error.isEmpty()) {
+                self->showErrorBar(kRestorePrefix, outcome.error);
+                return;
+            }
+            self->confirmRestore(*outcome.value);
+        });
+}
+
+QString BackupRestoreSettingsScreen::restoreQuestion(const DatabaseRestore::PreparedRestore &prepared)
+{
+    const QFileInfo file(prepared.chosen());
+    const QLocale english(QLocale::English);
+    // The copy's exact name is its moment of the swap, known only then.
+    return QStringLiteral("Restore from %1 (%2, saved %3)? The backup's data takes the place of the data in use. "
+                          "Your current data is first kept as a copy, %4, in %5. This computer's automatic backup "
+                          "settings stay as they are.")
+        .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+             english.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat),
+             english.toString(file.lastModified(), kDisplayMoment),
+             QStringLiteral("travik_before_restore_<date and time>.db"),
+             QDir::toNativeSeparators(QFileInfo(prepared.livePath()).absolutePath()));
+}
+
+void BackupRestoreSettingsScreen::confirmRestore(std::shared_ptr<DatabaseRestore::PreparedRestore> prepared)
+{
+    auto *confirm = new ConfirmDialog(this, QStringLiteral("Restore Database?"), restoreQuestion(*prepared),
+                                      QStringLiteral("Restore"), QStringLiteral("danger"));
+    m_confirm = confirm;
+    const QPointer<BackupRestoreSettingsScreen> self(this);
+    // The checked copy lives as long as the question; a "no" removes it.
+    connect(confirm, &QDialog::accepted, this, [self, prepared] {
+        if (self)
+            self->startRestore(prepared);
+    });
+    confirm->open();
+}
+
+void BackupRestoreSettingsScreen::startRestore(const std::shared_ptr<DatabaseRestore::PreparedRestore> &prepared)
+{
+    showLoading(true);
+    const QPointer<BackupRestoreSettingsScreen> self(this);
+    const QPointer<MainNav> shell(shellOf(this));
+    const DatabaseRestore::Progress progress = restoreProgress();
+    // The swap itself, off this thread behind the busy overlay; then the live
+    // connection reopens here.
+    WorkerCall::run<QString>(
+        withColon(kRestorePrefix), [prepared, progress] { return DatabaseRestore::swap(*prepared, progress); },
+        [self, shell, prepared](WorkerCall::Outcome<QString> outcome) {
             QString error = outcome.error;
             if (error.isEmpty()) {
                 Guard::guarded(
-                    withColon(kRestorePrefix),
-                    [&outcome] { DatabaseRestore::finish(*outcome.value->prepared, outcome.value->safetyCopy); },
+                    withColon(kRestorePrefix), [&] { DatabaseRestore::finish(*prepared, *outcome.value); },
                     [&error](const QString &finishError) { error = finishError; });
             }
             if (error.isEmpty() && shell)
@@ -372,9 +398,9 @@ void BackupRestoreSettingsScreen::startRestore(const QString &chosen)
                 return;
             }
             self->loadSettings();
-            MessageBar::showSuccess(self,
-                                    QStringLiteral("\u26A1 Database restored successfully! Every screen now shows the "
-                                                   "restored data."));
+            MessageBar::showSuccess(self, QStringLiteral("\u26A1 Database restored successfully! Your previous data "
+                                                         "is kept as %1.")
+                                              .arg(QFileInfo(*outcome.value).fileName()));
         });
 }
 

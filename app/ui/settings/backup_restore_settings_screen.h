@@ -4,6 +4,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
+#include "backup/database_restore.h"
+
 #include "kit/confirm_dialog.h"
 #include "settings/auto_backup_card.h"
 
@@ -48,9 +52,10 @@ public slots:
     void changeInterval(int hours);
     void selectBackupFolder();
     void runNow();
-    // The restore once a file is chosen: asks, naming the file, its size and
-    // its time, and restores on yes.
-    void confirmRestore(const QString &chosen);
+    // The restore once the chosen file passed its checks: asks, naming the
+    // file, its size and its time and where the current data is kept, and
+    // restores on yes.
+    void confirmRestore(std::shared_ptr<DatabaseRestore::PreparedRestore> prepared);
 
 protected:
     void load() override;
@@ -59,7 +64,11 @@ private:
     void buildContent();
     void loadSettings();
     void saveAndVerifyBackupPath(const QString &folder);
-    void startRestore(const QString &chosen);
+    // Checks the chosen file on a worker thread, then asks.
+    void checkBeforeAsking(const QString &chosen);
+    static QString restoreQuestion(const DatabaseRestore::PreparedRestore &prepared);
+    DatabaseRestore::Progress restoreProgress();
+    void startRestore(const std::shared_ptr<DatabaseRestore::PreparedRestore> &prepared);
     // Makes the copy the settings make due, on a worker thread, without the overlay.
     void checkInBackground();
     void showLoading(bool on);

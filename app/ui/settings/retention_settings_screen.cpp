@@ -126,6 +126,13 @@ void RetentionSettingsScreen::save()
         return;
     }
     m_grace->clearError();
+    // Every 0 days, or less, means no interval at all between comeback alerts.
+    if (interval < 1) {
+        m_interval->setErrorText(QStringLiteral("Enter 1 or more"));
+        m_interval->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_interval->clearError();
     m_save->setBusy(true);
     const bool saved = Guard::guarded(
         QStringLiteral("Error saving grace settings: "),

@@ -112,6 +112,9 @@ private slots:
     void killedRunsLeftoversGoAtStart_data();
     void killedRunsLeftoversGoAtStart();
     void restoreAndBackupClearLeftoversFirst();
+    void thisComputersAutomaticBackupSettingsStay_data();
+    void thisComputersAutomaticBackupSettingsStay();
+    void vanishedCheckedCopyRestoresNothing();
 
 private:
     QString path(const QString &name) const { return QDir(m_env->root()).filePath(name); }
@@ -611,6 +614,78 @@ void TestDatabaseRestore::restoreAndBackupClearLeftoversFirst()
     QVERIFY(!ExportService::writeDatabaseBackup().isEmpty());
     QVERIFY(!QFileInfo::exists(journal));
     QVERIFY(!QFileInfo::exists(staging));
+}
+
+using SettingValues = QMap<QString, QString>;
+
+void TestDatabaseRestore::thisComputersAutomaticBackupSettingsStay_data()
+{
+    QTest::addColumn<SettingValues>("inBackup");
+    QTest::addColumn<SettingValues>("here");
+
+    const SettingValues otherComputer{{"auto_backup_enabled", "0"},
+                                      {"auto_backup_path", "D:/Old PC/Backups"},
+                                      {"auto_backup_interval_hours", "24"},
+                                      {"auto_backup_last_run", "2024-03-01T08:00:00.000"},
+                                      {"auto_backup_last_good_copy", "D:/Old PC/Backups/travik_autobackup_1.sqlite"},
+                                      {"auto_backup_damaged_at", "2024-02-28T08:00:00.000"}};
+    const SettingValues thisComputer{
+        {"auto_backup_enabled", "1"},
+        {"auto_backup_path", "/home/desk/Travik Backups"},
+        {"auto_backup_interval_hours", "6"},
+        {"auto_backup_last_run", "2025-03-04T20:00:00.000"},
+        {"auto_backup_last_good_copy", "/home/desk/Travik Backups/travik_autobackup_9.sqlite"},
+        {"auto_backup_damaged_at", ""}};
+    QTest::newRow("a backup of last year with automatic backups off") << otherComputer << thisComputer;
+    QTest::newRow("this computer never set them up") << otherComputer << SettingValues();
+    QTest::newRow("the backup never had them") << SettingValues() << thisComputer;
+}
+
+// The automatic backup belongs to this computer: a restored file brings its
+// data, never a switch, folder or frequency of the computer it came from.
+void TestDatabaseRestore::thisComputersAutomaticBackupSettingsStay()
+{
+    QFETCH(SettingValues, inBackup);
+    QFETCH(SettingValues, here);
+    const auto storeExactly = [](const SettingValues &values) {
+        for (const char *key : {"auto_backup_enabled", "auto_backup_path", "auto_backup_interval_hours",
+                                "auto_backup_last_run", "auto_backup_last_good_copy", "auto_backup_damaged_at"}) {
+            if (values.contains(QLatin1String(key)))
+                Settings::set(QLatin1String(key), values.value(QLatin1String(key)));
+            else
+                db().exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {QLatin1String(key)});
+        }
+    };
+    storeExactly(inBackup);
+    Settings::gymName.write(QStringLiteral("Gym In The Backup"));
+    const QString chosen = makeBackup(QStringLiteral("old-pc.db"), QStringLiteral("Restored Member"));
+    storeExactly(here);
+    Settings::gymName.write(QStringLiteral("Gym Here"));
+
+    QVERIFY(restore(chosen));
+
+    QCOMPARE(memberNames(), QStringList{QStringLiteral("Restored Member")});
+    QCOMPARE(Settings::gymName.read(), QStringLiteral("Gym In The Backup"));
+    SettingValues after;
+    for (const Row &row : readMaps(db().exec(QStringLiteral("SELECT key, value FROM settings WHERE key LIKE "
+                                                            "'auto\\_backup\\_%' ESCAPE '\\'"))))
+        after.insert(row.value(QStringLiteral("key")).toString(), row.value(QStringLiteral("value")).toString());
+    QCOMPARE(after, here);
+}
+
+// A checked copy removed while the question stood open (another restore's
+// clean-up) must not turn into an empty database restored over the data.
+void TestDatabaseRestore::vanishedCheckedCopyRestoresNothing()
+{
+    const QString chosen = makeBackup(QStringLiteral("good.db"), QStringLiteral("Restored Member"));
+    const std::unique_ptr<DatabaseRestore::PreparedRestore> prepared =
+        DatabaseRestore::prepare(chosen, m_env->dbPath());
+    QVERIFY(QFile::remove(prepared->stagedPath()));
+
+    QVERIFY_THROWS_EXCEPTION(TravikError, DatabaseRestore::swap(*prepared));
+
+    QCOMPARE(memberNames(), QStringList{QStringLiteral("Current Member")});
+    QVERIFY(!QFileInfo::exists(prepared->stagedPath()));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseRestore)

@@ -19,6 +19,7 @@
 #include <QThreadPool>
 
 #include "backup/auto_backup_service.h"
+#include "backup/database_restore.h"
 #include "dashboard/dashboard_screen.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
@@ -59,6 +60,13 @@ QString gymName()
     return Settings::gymName.read();
 }
 
+// The copy of the replaced data is named by the pinned clock.
+QString restoredMessage()
+{
+    return QStringLiteral("ok: ⚡ Database restored successfully! Your previous data is kept as %1.")
+        .arg(DatabaseRestore::safetyCopyName(TestEnv::defaultNow()));
+}
+
 } // namespace
 
 class TestBackupRestoreScreen final : public QObject
@@ -89,6 +97,7 @@ private slots:
     void restore_data();
     void restore();
     void restoreReloadsEveryMainScreen();
+    void restoreKeepsThisComputersAutomaticBackup();
 
 private:
     BackupRestoreSettingsScreen *openPage();
@@ -492,8 +501,7 @@ void TestBackupRestoreScreen::restore_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("gymAfter");
 
-    const QString ok =
-        QStringLiteral("ok: ⚡ Database restored successfully! Every screen now shows the restored data.");
+    const QString ok = restoredMessage();
     const QString failed = QStringLiteral("error: Failed to restore backup: ");
     QTest::newRow("file dialog closed") << "none" << true << false << ""
                                         << "Before Restore";
@@ -501,16 +509,16 @@ void TestBackupRestoreScreen::restore_data()
                                << "Before Restore";
     QTest::newRow("confirmation cancelled") << "good" << false << true << ""
                                             << "Before Restore";
-    QTest::newRow("not a SQLite file") << "csv" << true << true
+    QTest::newRow("not a SQLite file") << "csv" << true << false
                                        << failed + "The selected file is not a valid SQLite database backup."
                                        << "Before Restore";
     QTest::newRow("a SQLite file of another program")
-        << "other" << true << true
+        << "other" << true << false
         << failed + "The selected file is not a Travik database: it has no members, payments, attendance, plans, "
                     "settings tables."
         << "Before Restore";
     QTest::newRow("a backup with a search table")
-        << "fts" << true << true
+        << "fts" << true << false
         << failed + "This backup contains tables Travik does not use (notes_search), so nothing was restored. "
                     "Choose a backup made by Travik."
         << "Before Restore";
@@ -567,12 +575,21 @@ void TestBackupRestoreScreen::restore()
     QVERIFY(page != nullptr);
     QTest::mouseClick(page->restoreCard()->button(), Qt::LeftButton);
     QCOMPARE(m_ui->env().fileDialogs().titles, QStringList{"Select Travik SQLite Backup File"});
+    // The file is checked before the question, so a bad one is never asked about.
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
 
     QPointer<ConfirmDialog> question = page->restoreConfirmation();
     QCOMPARE(question != nullptr, asked);
+    if (!asked)
+        QCOMPARE(messageTexts(page), message.isEmpty() ? QStringList() : QStringList{message});
     if (question) {
         QVERIFY(question->message().startsWith("Restore from " + QDir::toNativeSeparators(chosen) + " ("));
-        QVERIFY(question->message().endsWith(")? This replaces all current data."));
+        QVERIFY(question->message().endsWith(
+            ")? The backup's data takes the place of the data in use. Your current data is first kept as a copy, "
+            "travik_before_restore_<date and time>.db, in " +
+            QDir::toNativeSeparators(m_ui->env().dataFolder()) +
+            ". This computer's automatic backup settings stay as they are."));
+        QVERIFY(!question->message().contains("permanently"));
         QTest::mouseClick(confirm ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!question);
     }
@@ -595,6 +612,8 @@ void TestBackupRestoreScreen::restore()
     // The replaced data is kept beside the database.
     const QStringList kept = QDir(m_ui->env().dataFolder()).entryList({"travik_before_restore_*.db"});
     QCOMPARE(kept.size(), restored ? 1 : 0);
+    // The checked copy goes once answered, whatever the answer.
+    QTRY_COMPARE(QDir(m_ui->env().dataFolder()).entryList({"travik_import_staging_*"}), QStringList());
 }
 
 void TestBackupRestoreScreen::restoreReloadsEveryMainScreen()
@@ -621,19 +640,52 @@ void TestBackupRestoreScreen::restoreReloadsEveryMainScreen()
     for (int index = 0; index < MainNav::kScreenCount; ++index)
         reloads.append(nav->screen(index)->reloadCount());
     page->restoreDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(page->restoreConfirmation(), kWorkMs);
     QPointer<ConfirmDialog> question = page->restoreConfirmation();
-    QVERIFY(question);
     question->accept();
     QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
 
-    QCOMPARE(messageTexts(page),
-             QStringList{"ok: ⚡ Database restored successfully! Every screen now shows the restored data."});
+    QCOMPARE(messageTexts(page), QStringList{restoredMessage()});
     for (int index = 0; index < MainNav::kScreenCount; ++index)
         QVERIFY2(nav->screen(index)->reloadCount() > reloads.at(index), qPrintable(QString::number(index)));
     // What the screens show comes from the restored data.
     QCOMPARE(nav->dashboard()->titleBar()->title(), QStringLiteral("Restored Gym"));
     QCOMPARE(hub->headerName(), QStringLiteral("Restored Gym"));
     QCOMPARE(hub->embeddedPage(), page); // the page stays, with its settings read again
+}
+
+// A backup from another computer, with automatic backups off and another
+// folder, leaves this computer's switch, folder and frequency as they were.
+void TestBackupRestoreScreen::restoreKeepsThisComputersAutomaticBackup()
+{
+    const QString here = folder(QStringLiteral("Travik Backups"));
+    Settings::autoBackupEnabled.write(false);
+    Settings::autoBackupPath.write(QStringLiteral("D:/Old PC/Backups"));
+    Settings::autoBackupIntervalHours.write(24);
+    const QString chosen = makeBackup(QStringLiteral("travik_db_backup_2024-03-01.sqlite"), "Restored Gym");
+    Settings::autoBackupEnabled.write(true);
+    Settings::autoBackupPath.write(here);
+    Settings::autoBackupIntervalHours.write(6);
+    Settings::autoBackupLastRun.write(QStringLiteral("2025-03-05T08:30:00.000"));
+    m_ui->env().fileDialogs().nextFile = chosen;
+
+    BackupRestoreSettingsScreen *page = openPage();
+    QVERIFY(page != nullptr);
+    page->restoreDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(page->restoreConfirmation(), kWorkMs);
+    page->restoreConfirmation()->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kWorkMs);
+
+    QCOMPARE(messageTexts(page), QStringList{restoredMessage()});
+    QCOMPARE(gymName(), QStringLiteral("Restored Gym"));
+    QVERIFY(Settings::autoBackupEnabled.read());
+    QCOMPARE(Settings::autoBackupPath.read(), here);
+    QCOMPARE(Settings::autoBackupIntervalHours.read(), 6);
+    // The card shows them, read again after the restore.
+    QVERIFY(page->state().enabled);
+    QCOMPARE(page->state().folder, here);
+    QCOMPARE(page->state().intervalHours, 6);
+    QCOMPARE(page->state().lastRunText, QStringLiteral("05 Mar 2025, 08:30"));
 }
 
 QTEST_MAIN(TestBackupRestoreScreen)

@@ -69,6 +69,8 @@ private slots:
     void graceRulesParse_data();
     void graceRulesParse();
     void negativeGraceIsRefused();
+    void intervalBelowOneIsRefused_data();
+    void intervalBelowOneIsRefused();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
@@ -294,14 +296,10 @@ void TestSettingsPages::graceRulesParse_data()
                                  << "+2"
                                  << "7"
                                  << "2";
-    QTest::newRow("zero") << "0"
-                          << "0"
-                          << "0"
-                          << "0";
-    QTest::newRow("a negative interval is stored as typed") << "10"
-                                                            << "-2"
-                                                            << "10"
-                                                            << "-2";
+    QTest::newRow("zero grace") << "0"
+                                << "1"
+                                << "0"
+                                << "1";
     QTest::newRow("overflow") << "99999999999999999999"
                               << "2147483648"
                               << "20"
@@ -357,6 +355,62 @@ void TestSettingsPages::negativeGraceIsRefused()
     QCOMPARE(stored(Settings::deactivateThresholdDays.name()), QStringLiteral("0"));
     QCOMPARE(stored(Settings::motivationReminderIntervalDays.name()), QStringLiteral("9"));
     QCOMPARE(m_stack->depth(), 0);
+}
+
+void TestSettingsPages::intervalBelowOneIsRefused_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("storedInterval");
+
+    QTest::newRow("zero") << "0"
+                          << "Enter 1 or more"
+                          << "4";
+    QTest::newRow("negative") << "-1"
+                              << "Enter 1 or more"
+                              << "4";
+    QTest::newRow("one") << "1"
+                         << ""
+                         << "1";
+    QTest::newRow("blank takes the default") << ""
+                                             << ""
+                                             << "3";
+    QTest::newRow("text takes the default") << "often"
+                                            << ""
+                                            << "3";
+}
+
+// Alerts every 0 days, or fewer, mean no interval at all: refused beside the
+// field like a negative grace period, and nothing is stored.
+void TestSettingsPages::intervalBelowOneIsRefused()
+{
+    QFETCH(QString, interval);
+    QFETCH(QString, error);
+    QFETCH(QString, storedInterval);
+
+    Settings::deactivateThresholdDays.write(15);
+    Settings::motivationReminderIntervalDays.write(4);
+    auto *page = new RetentionSettingsScreen(false);
+    m_stack->push(page);
+    page->graceField()->setText(QStringLiteral("12"));
+    page->intervalField()->setText(interval);
+    page->save();
+
+    const bool refused = !error.isEmpty();
+    QCOMPARE(page->intervalField()->errorText(), error);
+    QCOMPARE(stored(Settings::deactivateThresholdDays.name()), refused ? QStringLiteral("15") : QStringLiteral("12"));
+    QCOMPARE(stored(Settings::motivationReminderIntervalDays.name()), storedInterval);
+    QCOMPARE(m_stack->depth(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(messageTexts(m_stack), QStringList());
+        QCOMPARE(page->intervalField()->text(), interval);
+        // Corrected, it saves and the message goes.
+        page->intervalField()->setText(QStringLiteral("2"));
+        page->save();
+        QCOMPARE(page->intervalField()->errorText(), QString());
+        QCOMPARE(stored(Settings::motivationReminderIntervalDays.name()), QStringLiteral("2"));
+        QCOMPARE(m_stack->depth(), 0);
+    }
 }
 
 QTEST_MAIN(TestSettingsPages)
