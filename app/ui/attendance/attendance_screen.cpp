@@ -374,7 +374,7 @@ void AttendanceScreen::askRemoveVisit(qint64 id, const QString &name, const Atte
                                       QStringLiteral("Remove"), QStringLiteral("danger"));
     m_dialog = confirm;
     connect(confirm, &QDialog::accepted, this, [this, id, name, date = visit.date] { removeVisit(id, name, date); });
-    connect(confirm, &QDialog::finished, this, &AttendanceScreen::focusRollField);
+    connect(confirm, &QDialog::finished, this, &AttendanceScreen::dialogClosed);
     confirm->open();
 }
 
@@ -469,7 +469,7 @@ void AttendanceScreen::collectFeeOfRefused()
     hideRefusal();
     auto *sheet = new QuickCollectSheet(member, this);
     m_dialog = sheet;
-    connect(sheet, &QDialog::finished, this, &AttendanceScreen::focusRollField);
+    connect(sheet, &QDialog::finished, this, &AttendanceScreen::dialogClosed);
     connect(sheet, &QuickCollectSheet::collected, this, [this, id, name] {
         // Paid and renewed: in they come. The payment's own message stays.
         if (!tapMember(id, name, true, false))
@@ -548,7 +548,7 @@ void AttendanceScreen::askMarkAllPresent()
         QStringLiteral("Check In All"), QStringLiteral("filled"));
     m_dialog = confirm;
     connect(confirm, &QDialog::accepted, this, &AttendanceScreen::markAllPresent);
-    connect(confirm, &QDialog::finished, this, &AttendanceScreen::focusRollField);
+    connect(confirm, &QDialog::finished, this, &AttendanceScreen::dialogClosed);
     confirm->open();
 }
 
@@ -656,6 +656,13 @@ void AttendanceScreen::pickDate()
 void AttendanceScreen::focusRollField()
 {
     m_rollField->setFocus(Qt::OtherFocusReason);
+}
+
+void AttendanceScreen::dialogClosed()
+{
+    // Answered: the next question may open (this one is deleted later).
+    m_dialog = nullptr;
+    focusRollField();
 }
 
 bool AttendanceScreen::changedSinceLoad() const

@@ -111,6 +111,7 @@ private:
     QWidget *buildLists(QWidget *parent);
     void moveDay(int days);
     void focusRollField();
+    void dialogClosed();
     void refresh();
     // The list or empty state of the tab on show, once a load has succeeded.
     QWidget *tabPage();

@@ -30,6 +30,7 @@
 #include "kit/date_picker.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
+#include "kit/text_field.h"
 #include "kit/tile_list_view.h"
 #include "members/collect_fee_form.h"
 #include "members/member_repository.h"
@@ -623,7 +624,8 @@ void TstAttendanceScreen::scan_collectFeeThenChecksIn()
     sheet->reject();
     QTRY_VERIFY(m_ui->window()->findChild<QuickCollectSheet *>() == nullptr);
     QCOMPARE(visitOf(ali), QString());
-    QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
+    // The window gives the keyboard to its focus widget once active again.
+    QTRY_COMPARE(m_ui->window()->focusWidget(), m_screen->rollField());
 
     enterRoll(QStringLiteral("13"));
     QTest::mouseClick(m_screen->collectFeeButton(), Qt::LeftButton);
@@ -638,7 +640,7 @@ void TstAttendanceScreen::scan_collectFeeThenChecksIn()
     QVERIFY(!m_screen->refusalBox()->isVisible());
     QCOMPARE(m_screen->memberModel()->totalCount(), 1);
     QCOMPARE(m_screen->memberModel()->stateAt(0), State::In);
-    QTRY_COMPARE(QApplication::focusWidget(), m_screen->rollField());
+    QTRY_COMPARE(m_ui->window()->focusWidget(), m_screen->rollField());
 }
 
 void TstAttendanceScreen::shown_reloadsOnlyAfterAnotherScreenWrote()
