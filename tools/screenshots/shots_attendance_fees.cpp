@@ -89,8 +89,7 @@ const ShotRegistration attendanceRoll{QStringLiteral("attendance_roll"), [](Shot
                                               return;
                                           enterRoll(screen, Member::rollLabel(active.first().rollNo));
                                           c.shooter.save(c.app, QStringLiteral("42_attendance_roll_checked"), c.size);
-                                          // Back as it was: out, then removed (or in again).
-                                          enterRoll(screen, QString::number(active.first().rollNo));
+                                          // Out again; a third scan changes nothing.
                                           enterRoll(screen, QString::number(active.first().rollNo));
                                           enterRoll(screen, QStringLiteral("99999"));
                                           c.shooter.save(c.app, QStringLiteral("43_attendance_roll_unknown"), c.size);

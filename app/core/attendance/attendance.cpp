@@ -63,9 +63,14 @@ std::optional<int> Attendance::sessionDuration() const
     if (!in || !out)
         return std::nullopt;
     const int minutes = *out - *in;
-    if (minutes < 0)
+    if (minutes >= 0)
+        return minutes;
+    // An earlier check-out closes a visit begun the evening before, as long
+    // as the desk would still have closed it then (under 12 hours).
+    const int overnight = minutes + 24 * 60;
+    if (overnight < 0 || overnight >= kOvernightMinutes)
         return std::nullopt;
-    return minutes;
+    return overnight;
 }
 
 QString Attendance::durationLabel() const

@@ -30,9 +30,13 @@ struct Attendance
     static Attendance fromMap(const QVariantMap &map);
     static Attendance read(const RowReader &row);
 
-    // Minutes between check-in and check-out; absent without both times, for
-    // a time that is not "H:M", and when the check-out reads earlier (a visit
-    // over midnight).
+    // The longest visit a check-out may close past midnight.
+    static constexpr int kOvernightMinutes = 12 * 60;
+
+    // Minutes between check-in and check-out; absent without both times and
+    // for a time that is not "H:M". A check-out that reads earlier is a visit
+    // over midnight (23:50 to 00:20 is 30 minutes) when that makes it shorter
+    // than kOvernightMinutes, else absent.
     std::optional<int> sessionDuration() const;
     // "45m", "1h 5m"; without a duration "In: 09:15", or "—" without a check-in.
     QString durationLabel() const;

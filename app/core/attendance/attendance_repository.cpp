@@ -115,9 +115,10 @@ QSqlQuery prepared(const QSqlDatabase &connection, const QString &sql)
     return query;
 }
 
-void markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds, const QString &date,
-               const AttendanceRepository::MarkAllRun &run)
+qint64 markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds, const QString &date,
+                 const AttendanceRepository::MarkAllRun &run)
 {
+    qint64 written = 0;
     try {
         // Who is present is read under the lock: nobody can be checked in
         // between the read and the inserts.
@@ -140,8 +141,9 @@ void markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds, c
                 if ((i + 1) % kProgressStep == 0 || i + 1 == missing.size())
                     reportProgress(run, i + 1, missing.size());
             }
+            written = missing.size();
         });
-        return;
+        return written;
     } catch (const LockWaitEnded &) {
         // A lock never freed is no reason to try again.
         throw;
@@ -151,6 +153,7 @@ void markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds, c
     // The batch was rolled back whole; go member by member instead, still in
     // one transaction, so that a failure leaves nothing half marked.
     inWriteTransaction(connection, run, [&] {
+        written = 0;
         QSqlQuery find =
             prepared(connection, QStringLiteral("SELECT 1 FROM attendance WHERE member_id = ? AND date = ?"));
         QSqlQuery insert = prepared(connection, QStringLiteral("INSERT OR REPLACE INTO attendance (member_id, date, "
@@ -168,11 +171,13 @@ void markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds, c
                 insert.bindValue(2, run.time);
                 if (!insert.exec())
                     throw DatabaseError(Sql::errorText(insert.lastError()));
+                ++written;
             }
             if ((i + 1) % kProgressStep == 0 || i + 1 == memberIds.size())
                 reportProgress(run, i + 1, memberIds.size());
         }
     });
+    return written;
 }
 
 } // namespace
@@ -203,6 +208,72 @@ ToggleAnswer AttendanceRepository::toggle(qint64 memberId, const QString &date) 
     return ToggleAnswer::None;
 }
 
+std::optional<AttendanceRepository::DeskVisit> AttendanceRepository::currentVisit(qint64 memberId,
+                                                                                  const QString &date) const
+{
+    if (const auto record = getRecord(memberId, date))
+        return DeskVisit{date, Attendance::fromMap(*record)};
+    const QDateTime now = Clock::now();
+    const QDate day = QDate::fromString(date, Qt::ISODate);
+    if (!day.isValid() || day != now.date())
+        return std::nullopt;
+    const QString before = DateHelper::toIso(day.addDays(-1));
+    const auto record = getRecord(memberId, before);
+    if (!record)
+        return std::nullopt;
+    const Attendance visit = Attendance::fromMap(*record);
+    if (visit.checkedOutAt || !visit.checkedInAt)
+        return std::nullopt;
+    const QTime in = QTime::fromString(*visit.checkedInAt, QStringLiteral("H:m"));
+    if (!in.isValid())
+        return std::nullopt;
+    const qint64 since = QDateTime(day.addDays(-1), in).secsTo(now);
+    if (since < 0 || since >= qint64(Attendance::kOvernightMinutes) * 60)
+        return std::nullopt;
+    return DeskVisit{before, visit};
+}
+
+AttendanceRepository::DeskTap AttendanceRepository::checkInOrOut(qint64 memberId, const QString &date) const
+{
+    return db().transaction([&] {
+        const QString now = DateHelper::currentTime();
+        const std::optional<DeskVisit> visit = currentVisit(memberId, date);
+        if (!visit) {
+            insertCheckIn(memberId, date, now);
+            return DeskTap{DeskAnswer::CheckedIn, {date, Attendance{memberId, now, std::nullopt}}};
+        }
+        if (visit->attendance.checkedOutAt)
+            return DeskTap{DeskAnswer::AlreadyOut, *visit};
+        db().exec(QStringLiteral("UPDATE attendance SET checked_out_at = ? WHERE ") + kByMemberAndDate,
+                  {now, memberId, visit->date});
+        DeskTap tap{DeskAnswer::CheckedOut, *visit};
+        tap.visit.attendance.checkedOutAt = now;
+        return tap;
+    });
+}
+
+void AttendanceRepository::removeVisit(qint64 memberId, const QString &date) const
+{
+    db().exec(QStringLiteral("DELETE FROM attendance WHERE ") + kByMemberAndDate, {memberId, date});
+}
+
+QList<Member> AttendanceRepository::membersWithRoll(int rollNo) const
+{
+    QSqlQuery query = db().exec(QStringLiteral("SELECT * FROM members WHERE roll_no = ? ORDER BY id"), {rollNo});
+    return Member::fromQuery(query);
+}
+
+QString AttendanceRepository::changeMark() const
+{
+    // total_changes() counts this connection's writes, data_version moves
+    // with every commit of another connection (a mark-all worker, a window).
+    QSqlQuery query =
+        db().exec(QStringLiteral("SELECT total_changes(), (SELECT data_version FROM pragma_data_version)"));
+    if (!query.next())
+        return {};
+    return query.value(0).toString() + QLatin1Char('/') + query.value(1).toString();
+}
+
 QList<AttendanceWithMember> AttendanceRepository::getAttendanceForDate(const QString &date) const
 {
     QSqlQuery query = db().exec(QStringLiteral("SELECT a.*, m.full_name, m.phone, m.plan, m.roll_no "
@@ -229,21 +300,21 @@ QList<qint64> AttendanceRepository::getCheckedInMemberIds(const QString &date) c
     return ids;
 }
 
-void AttendanceRepository::markAllPresent(const QList<qint64> &memberIds, const QString &date) const
+qint64 AttendanceRepository::markAllPresent(const QList<qint64> &memberIds, const QString &date) const
 {
     MarkAllRun run;
     run.time = DateHelper::currentTime();
-    markAllOn(db().database(), memberIds, date, run);
+    return markAllOn(db().database(), memberIds, date, run);
 }
 
-void AttendanceRepository::markAllPresentInFile(const QString &databasePath, const QList<qint64> &memberIds,
-                                                const QString &date, const MarkAllRun &run)
+qint64 AttendanceRepository::markAllPresentInFile(const QString &databasePath, const QList<qint64> &memberIds,
+                                                  const QString &date, const MarkAllRun &run)
 {
     const ScopedConnection connection(databasePath, ScopedConnection::Mode::ReadWrite);
     // As on the shared connection: a check-in of a member not stored fails.
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON")).finish();
     connection.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkerBusyTimeoutMs)).finish();
-    markAllOn(connection.db(), memberIds, date, run);
+    return markAllOn(connection.db(), memberIds, date, run);
 }
 
 int AttendanceRepository::getMemberAttendanceCount(qint64 memberId) const

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "attendance/attendance.h"
+#include "members/member.h"
 
 // Daily attendance: at most one row per member and day ("yyyy-MM-dd"), with
 // "HH:mm" check-in and check-out times taken from the Clock at the moment of
@@ -25,6 +26,36 @@ public:
     // One tap: no row -> checked in; checked in -> checked out; checked out
     // -> row removed.
     ToggleAnswer toggle(qint64 memberId, const QString &date) const;
+
+    // A visit the desk acts on: its day ("yyyy-MM-dd") and its row.
+    struct DeskVisit
+    {
+        QString date;
+        Attendance attendance;
+    };
+    // What a click or scan at the desk did.
+    enum class DeskAnswer { CheckedIn, CheckedOut, AlreadyOut };
+    struct DeskTap
+    {
+        DeskAnswer answer = DeskAnswer::CheckedIn;
+        DeskVisit visit; // as stored after the tap
+    };
+    // The visit a tap of the member on date acts on: that day's row; when
+    // date is today and has none, the previous day's visit still open and
+    // begun less than Attendance::kOvernightMinutes ago (in at 23:50, out at 00:20).
+    std::optional<DeskVisit> currentVisit(qint64 memberId, const QString &date) const;
+    // A tap at the desk, in one transaction: no current visit -> checked in
+    // on date; an open one -> checked out on its own day; one already checked
+    // out -> nothing written (removing it is removeVisit, asked for first).
+    DeskTap checkInOrOut(qint64 memberId, const QString &date) const;
+    // Deletes the member's row of that day.
+    void removeVisit(qint64 memberId, const QString &date) const;
+
+    // Every member carrying the roll number, of any status, by id.
+    QList<Member> membersWithRoll(int rollNo) const;
+    // Changes when anything was written to the database, through this
+    // connection or another one, since it was last read.
+    QString changeMark() const;
 
     // The day's visits with member name, plan and roll number, earliest
     // check-in first.
@@ -53,12 +84,13 @@ public:
     // When the batch fails it is retried member by member, again in one
     // transaction; an error there propagates and nothing is written. A lock
     // held past run.lockWait (or a stop) throws TravikError before anything
-    // is written. Not inside a DatabaseHelper transaction.
-    void markAllPresent(const QList<qint64> &memberIds, const QString &date) const;
+    // is written. Not inside a DatabaseHelper transaction. Returns how many
+    // members were checked in.
+    qint64 markAllPresent(const QList<qint64> &memberIds, const QString &date) const;
     // The same through a connection of its own to the database file, so it
     // may run on a worker thread.
-    static void markAllPresentInFile(const QString &databasePath, const QList<qint64> &memberIds, const QString &date,
-                                     const MarkAllRun &run);
+    static qint64 markAllPresentInFile(const QString &databasePath, const QList<qint64> &memberIds, const QString &date,
+                                       const MarkAllRun &run);
 
     int getMemberAttendanceCount(qint64 memberId) const;
     // Visits per day since joining (the joining day counts) as 0 to 100;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include "database/database_helper.h"
 #include "kit/app_theme.h"
 #include "kit/centred_column.h"
+#include "kit/confirm_dialog.h"
 #include "kit/date_picker.h"
 #include "kit/empty_state.h"
 #include "kit/load_pages.h"
@@ -30,6 +33,7 @@
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
 #include "members/member_repository.h"
+#include "members/quick_collect_sheet.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
 #include "utils/clock.h"
@@ -45,17 +49,22 @@ constexpr int kRollFieldWidth = 220;
 // Three lines on the left, two time pills and a length on the right.
 constexpr int kLogTileHeight = 84;
 
-QString tapMessage(ToggleAnswer answer, const QString &name)
+// "07:10 → 08:35"
+QString visitTimes(const Attendance &visit)
 {
-    switch (answer) {
-    case ToggleAnswer::In:
-        return QStringLiteral("✅ ") + name + QStringLiteral(" checked in");
-    case ToggleAnswer::Out:
-        return QStringLiteral("🚪 ") + name + QStringLiteral(" checked out");
-    case ToggleAnswer::None:
-        break;
-    }
-    return QStringLiteral("↩️ ") + name + QStringLiteral(" record removed");
+    return visit.checkedInAt.value_or(QString()) + QStringLiteral(" → ") + visit.checkedOutAt.value_or(QString());
+}
+
+// Why a member found by roll number may not check in, and what is owed.
+QString refusalText(const Member &member)
+{
+    const QString due = QStringLiteral(" (") + CurrencyFormatter::format(member.monthlyFee) + QStringLiteral(" due)");
+    if (member.isDue())
+        return member.fullName + QStringLiteral(" — membership expired on ") + DateHelper::toDisplay(member.expiresOn) +
+               due;
+    if (member.isInactive())
+        return member.fullName + QStringLiteral(" — membership is inactive") + due;
+    return member.fullName + QStringLiteral(" — membership is not active") + due;
 }
 
 } // namespace
@@ -70,7 +79,7 @@ AttendanceScreen::AttendanceScreen(QWidget *parent)
 
     m_markAll = ScreenTitleBar::iconButton(QStringLiteral("select_all"), QStringLiteral("Mark All Present"), this);
     m_markAll->setObjectName(QStringLiteral("markAllPresentButton"));
-    connect(m_markAll, &QToolButton::clicked, this, &AttendanceScreen::markAllPresent);
+    connect(m_markAll, &QToolButton::clicked, this, &AttendanceScreen::askMarkAllPresent);
     titleBar()->addAction(m_markAll);
 
     auto *tabs = new ScreenTabs({QStringLiteral("Members"), QStringLiteral("Log")});
@@ -138,8 +147,11 @@ void AttendanceScreen::buildContent()
     m_search->setAccessibleName(QStringLiteral("Search members"));
     m_search->setToolTip(QStringLiteral("Search member by name, roll no, or phone (Ctrl+F)"));
     connect(m_search, &QLineEdit::textChanged, this, &AttendanceScreen::filterMembers);
+    // Esc empties the search and hands the keyboard back for the next scan.
+    m_search->installEventFilter(this);
     fields->addWidget(m_search, 1);
     column->addLayout(fields);
+    column->addWidget(buildRefusal(columnBox));
 
     column->addWidget(buildLists(columnBox), 1);
 
@@ -165,6 +177,7 @@ QWidget *AttendanceScreen::buildLists(QWidget *parent)
     connect(m_memberList, &TileListView::tileClicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && index.row() < m_memberModel->rowCount())
             handleTap(m_memberModel->memberAt(index.row()));
+        focusRollField();
     });
     m_pages->addWidget(m_memberList);
 
@@ -246,6 +259,7 @@ void AttendanceScreen::load()
             m_memberList->keepPlace([&] { m_memberModel->setDay(members, records); },
                                     MemberAttendanceModel::MemberIdRole);
             m_logList->keepPlace([&] { m_logModel->setLogs(logs); }, MemberAttendanceModel::MemberIdRole);
+            m_loadedMark = AttendanceRepository().changeMark();
         },
         [&failure](const QString &error) { failure = error; });
     // Whatever was shown stays on a later failure; the bar tells why it did not change.
@@ -305,49 +319,240 @@ void AttendanceScreen::handleTap(const Member &member)
 {
     if (!member.id)
         return;
+    // member lives in the model's list, which a reload for a new day frees.
     const qint64 id = *member.id;
+    const QString name = member.fullName;
+    tapMember(id, name, false);
+}
+
+bool AttendanceScreen::tapMember(qint64 id, const QString &fullName, bool scanned, bool clearBar)
+{
+    // The name keeps its own direction inside the message.
+    const QString name = TextFormat::isolate(fullName);
     followToday();
     const QString day = DateHelper::toIso(m_selectedDay);
-    const bool toggled = Guard::guarded(
-        kTapError,
-        [&] {
-            const ToggleAnswer answer = AttendanceRepository().toggle(id, day);
-            showTapMessage(tapMessage(answer, TextFormat::isolate(member.fullName)), false);
-        },
-        [this](const QString &error) { showTapMessage(kTapError + error, true); });
-    if (toggled)
-        reload();
+    std::optional<AttendanceRepository::DeskTap> tap;
+    const bool tapped = Guard::guarded(
+        kTapError, [&] { tap = AttendanceRepository().checkInOrOut(id, day); },
+        [this](const QString &error) { showTapMessage(kTapError + error, MessageBar::Kind::Error); });
+    if (!tapped || !tap)
+        return false;
+    const Attendance &visit = tap->visit.attendance;
+    switch (tap->answer) {
+    case AttendanceRepository::DeskAnswer::CheckedIn:
+        showTapMessage(QStringLiteral("✅ ") + name + QStringLiteral(" checked in"), MessageBar::Kind::Success,
+                       clearBar);
+        break;
+    case AttendanceRepository::DeskAnswer::CheckedOut:
+        if (tap->visit.date == day)
+            showTapMessage(QStringLiteral("🚪 ") + name + QStringLiteral(" checked out"), MessageBar::Kind::Success,
+                           clearBar);
+        else
+            showTapMessage(QStringLiteral("🚪 %1 checked out — in since %2 yesterday (%3)")
+                               .arg(name, visit.checkedInAt.value_or(QString()), visit.durationLabel()),
+                           MessageBar::Kind::Success, clearBar);
+        break;
+    case AttendanceRepository::DeskAnswer::AlreadyOut:
+        // A second scan at the door must not undo the visit.
+        if (scanned)
+            showTapMessage(name + QStringLiteral(" already checked out at ") + visit.checkedOutAt.value_or(QString()),
+                           MessageBar::Kind::Info, clearBar);
+        else
+            askRemoveVisit(id, name, tap->visit);
+        return false;
+    }
+    reload();
+    return true;
+}
+
+void AttendanceScreen::askRemoveVisit(qint64 id, const QString &name, const AttendanceRepository::DeskVisit &visit)
+{
+    if (m_dialog)
+        return;
+    const QString whose = visit.date == DateHelper::nowIso()
+                              ? QStringLiteral("today's visit of ") + name
+                              : QStringLiteral("the visit of %1 on %2").arg(name, DateHelper::toDisplay(visit.date));
+    auto *confirm = new ConfirmDialog(this, QStringLiteral("Remove Visit?"),
+                                      QStringLiteral("Remove %1 (%2)?").arg(whose, visitTimes(visit.attendance)),
+                                      QStringLiteral("Remove"), QStringLiteral("danger"));
+    m_dialog = confirm;
+    connect(confirm, &QDialog::accepted, this, [this, id, name, date = visit.date] { removeVisit(id, name, date); });
+    connect(confirm, &QDialog::finished, this, &AttendanceScreen::dialogClosed);
+    confirm->open();
+}
+
+void AttendanceScreen::removeVisit(qint64 id, const QString &name, const QString &date)
+{
+    const bool removed = Guard::guarded(
+        kTapError, [&] { AttendanceRepository().removeVisit(id, date); },
+        [this](const QString &error) { showTapMessage(kTapError + error, MessageBar::Kind::Error); });
+    if (!removed)
+        return;
+    showTapMessage(QStringLiteral("↩️ ") + name + QStringLiteral(" record removed"), MessageBar::Kind::Success);
+    reload();
 }
 
 void AttendanceScreen::checkInByRoll(const QString &typed)
 {
     const std::optional<int> roll = RollNumberField::parse(typed);
-    const QList<Member> found = roll ? m_memberModel->membersWithRoll(*roll) : QList<Member>();
-    if (found.size() == 1) {
-        handleTap(found.first());
+    const QString unknown = QStringLiteral("No active member with roll no. ") + TextFormat::isolate(typed.trimmed());
+    if (!roll) {
+        showTapMessage(unknown, MessageBar::Kind::Error);
         return;
     }
-    if (found.size() > 1) {
+    // The database, not the last load: a member renewed on another screen
+    // since then is active now.
+    QList<Member> found;
+    if (!Guard::guarded(
+            kTapError, [&] { found = AttendanceRepository().membersWithRoll(*roll); },
+            [this](const QString &error) { showTapMessage(kTapError + error, MessageBar::Kind::Error); }))
+        return;
+    QList<Member> active;
+    std::copy_if(found.cbegin(), found.cend(), std::back_inserter(active),
+                 [](const Member &member) { return member.isActive() && member.id; });
+    if (active.size() == 1) {
+        tapMember(*active.first().id, active.first().fullName, true);
+        return;
+    }
+    if (active.size() > 1) {
         // Which of them came in is not for the field to guess.
         showTapMessage(QStringLiteral("Roll no. %1 belongs to %2 active members: click the right one in the list")
                            .arg(*roll)
-                           .arg(found.size()),
-                       true);
+                           .arg(active.size()),
+                       MessageBar::Kind::Error);
         return;
     }
-    showTapMessage(QStringLiteral("No active member with roll no. ") + TextFormat::isolate(typed.trimmed()), true);
+    if (found.size() == 1 && found.first().id) {
+        const Member member = found.first();
+        // In before the membership lapsed: leaving is never refused.
+        followToday();
+        std::optional<AttendanceRepository::DeskVisit> visit;
+        Guard::guarded(kTapError, [&] {
+            visit = AttendanceRepository().currentVisit(*member.id, DateHelper::toIso(m_selectedDay));
+        });
+        if (visit && !visit->attendance.checkedOutAt)
+            tapMember(*member.id, member.fullName, true);
+        else
+            refuse(member);
+        return;
+    }
+    if (found.size() > 1) {
+        showTapMessage(QStringLiteral("Roll no. %1 belongs to %2 members, none of them active: find the right one "
+                                      "in Members")
+                           .arg(*roll)
+                           .arg(found.size()),
+                       MessageBar::Kind::Error);
+        return;
+    }
+    showTapMessage(unknown, MessageBar::Kind::Error);
 }
 
-void AttendanceScreen::showTapMessage(const QString &text, bool error)
+void AttendanceScreen::refuse(const Member &member)
 {
-    // At a busy desk the bar tells about the last tap or scan, not one
-    // several people back.
     if (MessageBar *bar = MessageBar::forWindow(this))
         bar->clear();
-    if (error)
-        MessageBar::showError(this, text);
-    else
+    m_refused = member;
+    m_refusalLabel->setText(refusalText(member));
+    m_refusalBox->show();
+}
+
+void AttendanceScreen::hideRefusal()
+{
+    m_refused.reset();
+    m_refusalBox->hide();
+}
+
+void AttendanceScreen::collectFeeOfRefused()
+{
+    if (!m_refused || !m_refused->id || m_dialog)
+        return;
+    const Member member = *m_refused;
+    const qint64 id = *member.id;
+    const QString name = member.fullName;
+    hideRefusal();
+    auto *sheet = new QuickCollectSheet(member, this);
+    m_dialog = sheet;
+    connect(sheet, &QDialog::finished, this, &AttendanceScreen::dialogClosed);
+    connect(sheet, &QuickCollectSheet::collected, this, [this, id, name] {
+        // Paid and renewed: in they come. The payment's own message stays.
+        if (!tapMember(id, name, true, false))
+            reload();
+    });
+    sheet->open();
+}
+
+void AttendanceScreen::showTapMessage(const QString &text, MessageBar::Kind kind, bool clearBar)
+{
+    hideRefusal();
+    // At a busy desk the bar tells about the last tap or scan, not one
+    // several people back.
+    if (MessageBar *bar = MessageBar::forWindow(this); bar != nullptr && clearBar)
+        bar->clear();
+    if (kind == MessageBar::Kind::Success)
         MessageBar::showSuccess(this, text, kTapMessageMs);
+    else
+        MessageBar::show(this, text, kind);
+}
+
+QWidget *AttendanceScreen::buildRefusal(QWidget *parent)
+{
+    auto *box = new QFrame(parent);
+    m_refusalBox = box;
+    box->setObjectName(QStringLiteral("scanRefusal"));
+    box->setStyleSheet(QStringLiteral("#scanRefusal { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                           .arg(AppColors::css(AppColors::tint(AppColors::error(), 0.12)),
+                                AppColors::css(AppColors::tint(AppColors::error(), 0.6)))
+                           .arg(AppMetrics::kRadiusCard));
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(AppMetrics::kSpaceL, AppMetrics::kSpaceS, AppMetrics::kSpaceS, AppMetrics::kSpaceS);
+    layout->setSpacing(AppMetrics::kSpaceM);
+    m_refusalLabel = new QLabel(box);
+    m_refusalLabel->setObjectName(QStringLiteral("scanRefusalText"));
+    m_refusalLabel->setWordWrap(true);
+    m_refusalLabel->setTextFormat(Qt::PlainText);
+    AppTheme::applyTextStyle(m_refusalLabel, TextStyle::BodyMedium);
+    layout->addWidget(m_refusalLabel, 1);
+    m_collectFee = new QPushButton(QStringLiteral("Collect Fee"), box);
+    m_collectFee->setObjectName(QStringLiteral("scanRefusalCollectFee"));
+    m_collectFee->setFocusPolicy(Qt::TabFocus);
+    connect(m_collectFee, &QPushButton::clicked, this, &AttendanceScreen::collectFeeOfRefused);
+    layout->addWidget(m_collectFee);
+    QToolButton *close = ScreenTitleBar::iconButton(QStringLiteral("close"), QStringLiteral("Dismiss"), box);
+    close->setObjectName(QStringLiteral("scanRefusalDismiss"));
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QToolButton::clicked, this, [this] {
+        hideRefusal();
+        focusRollField();
+    });
+    layout->addWidget(close);
+    box->hide();
+    return box;
+}
+
+void AttendanceScreen::askMarkAllPresent()
+{
+    // The day may have turned since the button was shown.
+    if (m_selectedDay != Clock::today()) {
+        refresh();
+        return;
+    }
+    if (m_markAllThread || m_dialog)
+        return;
+    const int count = m_memberModel->totalCount();
+    if (count == 0) {
+        showTapMessage(QStringLiteral("No active members to check in"), MessageBar::Kind::Info);
+        return;
+    }
+    const QString who =
+        count == 1 ? QStringLiteral("the 1 active member") : QStringLiteral("all %1 active members").arg(count);
+    auto *confirm = new ConfirmDialog(
+        this, QStringLiteral("Mark All Present?"),
+        QStringLiteral("Check in %1 for %2?").arg(who, DateHelper::toDisplay(DateHelper::toIso(m_selectedDay))),
+        QStringLiteral("Check In All"), QStringLiteral("filled"));
+    m_dialog = confirm;
+    connect(confirm, &QDialog::accepted, this, &AttendanceScreen::markAllPresent);
+    connect(confirm, &QDialog::finished, this, &AttendanceScreen::dialogClosed);
+    confirm->open();
 }
 
 void AttendanceScreen::markAllPresent()
@@ -378,11 +583,12 @@ void AttendanceScreen::markAllPresent()
     m_markAllBox->show();
     m_markAllThread.reset(QThread::create([this, path, ids, date, run] {
         QString error;
+        qint64 written = 0;
         const bool marked = Guard::guarded(
-            kMarkAllError, [&] { AttendanceRepository::markAllPresentInFile(path, ids, date, run); },
+            kMarkAllError, [&] { written = AttendanceRepository::markAllPresentInFile(path, ids, date, run); },
             [&error](const QString &message) { error = message; });
         QMetaObject::invokeMethod(
-            this, [this, marked, error] { markAllEnded(marked, error); }, Qt::QueuedConnection);
+            this, [this, marked, written, error] { markAllEnded(marked, written, error); }, Qt::QueuedConnection);
     }));
     m_markAllThread->setObjectName(QStringLiteral("travik_mark_all"));
     m_markAllThread->start();
@@ -418,7 +624,7 @@ void AttendanceScreen::showMarkAllProgress(qint64 done, qint64 total)
     m_markAllLabel->setText(QStringLiteral("Marking present… %1 of %2").arg(done).arg(total));
 }
 
-void AttendanceScreen::markAllEnded(bool marked, const QString &error)
+void AttendanceScreen::markAllEnded(bool marked, qint64 written, const QString &error)
 {
     if (m_markAllThread) {
         m_markAllThread->wait();
@@ -426,10 +632,16 @@ void AttendanceScreen::markAllEnded(bool marked, const QString &error)
     }
     m_markAllBox->hide();
     m_markAll->setEnabled(true);
-    if (marked)
-        reload();
-    else
+    if (!marked) {
         MessageBar::showError(this, kMarkAllError + error);
+        return;
+    }
+    reload();
+    if (written == 0)
+        MessageBar::showInfo(this, QStringLiteral("Everyone active was already checked in"));
+    else
+        MessageBar::showSuccess(this, written == 1 ? QStringLiteral("1 member checked in")
+                                                   : QStringLiteral("%1 members checked in").arg(written));
 }
 
 void AttendanceScreen::pickDate()
@@ -449,11 +661,48 @@ void AttendanceScreen::focusRollField()
     m_rollField->setFocus(Qt::OtherFocusReason);
 }
 
+void AttendanceScreen::dialogClosed()
+{
+    // Answered: the next question may open (this one is deleted later).
+    m_dialog = nullptr;
+    focusRollField();
+}
+
+bool AttendanceScreen::changedSinceLoad() const
+{
+    if (m_loadedMark.isEmpty())
+        return false;
+    QString mark;
+    Guard::guarded(kLoadError, [&mark] { mark = AttendanceRepository().changeMark(); });
+    return !mark.isEmpty() && mark != m_loadedMark;
+}
+
 void AttendanceScreen::showEvent(QShowEvent *event)
 {
     ScreenScaffold::showEvent(event);
-    // Midnight may have passed while another screen was shown.
-    if (!followToday())
-        refresh();
+    // Midnight may have passed while another screen was shown, or that
+    // screen renewed, added or deactivated members.
+    if (!followToday()) {
+        if (changedSinceLoad())
+            reload();
+        else
+            refresh();
+    }
     focusRollField();
+}
+
+bool AttendanceScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        // Taken here so that no window shortcut sees this Esc.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            m_search->clear();
+            focusRollField();
+        }
+        return true;
+    }
+    return ScreenScaffold::eventFilter(watched, event);
 }

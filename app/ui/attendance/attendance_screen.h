@@ -3,11 +3,17 @@
 #include <QDate>
 #include <QHash>
 
+#include <QPointer>
+
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "attendance/attendance.h"
 #include "attendance/attendance_counts.h"
+#include "attendance/attendance_repository.h"
+#include "kit/message_bar.h"
+#include "members/member.h"
 #include "shell/screen_scaffold.h"
 
 class AttendanceDateBar;
@@ -18,20 +24,24 @@ class LoadPages;
 class MemberAttendanceModel;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabBar;
 class QThread;
 class QTimer;
 class QToolButton;
 class RollNumberField;
 class TileListView;
-struct Member;
 
 // Main screen of the shell: one day's check-ins and check-outs. The Members
 // tab lists the active members; a click on one (or Enter on it, or its roll
-// number typed or scanned into the roll field) checks it in, then out, then
-// removes the day's record. The Log tab lists the day's sessions. Days from
-// 1 January 2024 to today can be shown; "Mark All Present" checks in every
-// active member, today only, on a worker with its progress shown.
+// number typed or scanned into the roll field) checks it in, then out. A
+// finished visit is removed only by a click on the tile, asked first; a
+// scan of it just says so. A visit left open over midnight is closed by the
+// member's next tap. A scanned member who may not check in is told why and
+// offered "Collect Fee", after which they are checked in. The Log tab lists
+// the day's sessions. Days from 1 January 2024 to today can be shown; "Mark
+// All Present" asks, then checks in every active member, today only, on a
+// worker with its progress shown.
 class AttendanceScreen final : public ScreenScaffold
 {
     Q_OBJECT
@@ -69,16 +79,26 @@ public:
     AttendanceLogModel *logModel() const { return m_logModel; }
     EmptyState *memberEmptyState() const { return m_memberEmpty; }
     EmptyState *logEmptyState() const { return m_logEmpty; }
+    // Why the last scanned member may not check in, with "Collect Fee".
+    QWidget *refusalBox() const { return m_refusalBox; }
+    QLabel *refusalLabel() const { return m_refusalLabel; }
+    QPushButton *collectFeeButton() const { return m_collectFee; }
     // What the tab area shows: a list, its empty state or the spinner.
     QWidget *shownPage() const;
 
 public slots:
-    // One tap on a member: in, out, record removed.
+    // A click on a member's tile: in, out, then (asked first) the visit removed.
     void handleTap(const Member &member);
-    // The roll field's Enter: the same tap for the active member with that
-    // roll number, else a red bar and nothing written.
+    // The roll field's Enter: the member with that roll number, looked up in
+    // the database, is checked in or out; a finished visit is left alone; a
+    // member not active is told why; else a red bar and nothing written.
     void checkInByRoll(const QString &typed);
+    // "Mark All Present": asks, then runs markAllPresent.
+    void askMarkAllPresent();
+    // Checks in every active member on a worker, asking nothing.
     void markAllPresent();
+    // Opens the quick collect sheet for the member refused last.
+    void collectFeeOfRefused();
     void pickDate();
     void filterMembers();
 
@@ -91,15 +111,29 @@ private:
     QWidget *buildLists(QWidget *parent);
     void moveDay(int days);
     void focusRollField();
+    void dialogClosed();
     void refresh();
     // The list or empty state of the tab on show, once a load has succeeded.
     QWidget *tabPage();
     // Moves a screen left on today to the new today; true when it moved.
     bool followToday();
-    void showTapMessage(const QString &text, bool error);
+    // Checks the member in or out on the shown day; a finished visit is
+    // reported (scanned) or offered for removal (clicked). False when
+    // nothing was written.
+    bool tapMember(qint64 id, const QString &name, bool scanned, bool clearBar = true);
+    void askRemoveVisit(qint64 id, const QString &name, const AttendanceRepository::DeskVisit &visit);
+    void removeVisit(qint64 id, const QString &name, const QString &date);
+    void refuse(const Member &member);
+    void hideRefusal();
+    // Another screen (or window) wrote since the last load.
+    bool changedSinceLoad() const;
+    // clearBar: the bar tells about this tap alone, not taps before it.
+    void showTapMessage(const QString &text, MessageBar::Kind kind, bool clearBar = true);
+    QWidget *buildRefusal(QWidget *parent);
     QWidget *buildMarkAllProgress(QWidget *parent);
     void showMarkAllProgress(qint64 done, qint64 total);
-    void markAllEnded(bool marked, const QString &error);
+    void markAllEnded(bool marked, qint64 written, const QString &error);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QDate m_selectedDay;
     // What today was at the last refresh: a screen left on today follows the
@@ -120,6 +154,15 @@ private:
     EmptyState *m_logEmpty = nullptr;
     MemberAttendanceModel *m_memberModel = nullptr;
     AttendanceLogModel *m_logModel = nullptr;
+    // What the database's change mark read at the last successful load.
+    QString m_loadedMark;
+    // The open question or sheet: one at a time.
+    QPointer<QWidget> m_dialog;
+
+    QWidget *m_refusalBox = nullptr;
+    QLabel *m_refusalLabel = nullptr;
+    QPushButton *m_collectFee = nullptr;
+    std::optional<Member> m_refused;
 
     // Mark All Present runs on its own thread and connection: another
     // window holding the database must not freeze this one.

@@ -47,6 +47,13 @@ private slots:
     void markAllPresent_lockNeverFreedWritesNothing_data();
     void markAllPresent_lockNeverFreedWritesNothing();
 
+    void checkInOrOut_closesAVisitOverMidnight_data();
+    void checkInOrOut_closesAVisitOverMidnight();
+    void checkInOrOut_onAPastDayNeverReachesBack();
+    void removeVisit_deletesOnlyThatDay();
+    void membersWithRoll_findsEveryStatus();
+    void changeMark_movesWithEveryWrite();
+
     void attendanceCount_countsEveryDay();
     void attendancePercent_ofDaysSinceJoining_data();
     void attendancePercent_ofDaysSinceJoining();
@@ -145,6 +152,29 @@ void setTime(int hour, int minute)
     Clock::pin(QDateTime(Clock::today(), QTime(hour, minute)));
 }
 
+// "", "in" or "in-out" of the member's row that day: "23:50", "23:50-00:20".
+QString visitOf(qint64 member, const QString &date)
+{
+    const auto row = AttendanceRepository().getRecord(member, date);
+    if (!row)
+        return {};
+    const QVariant out = row->value(QStringLiteral("checked_out_at"));
+    const QString in = row->value(QStringLiteral("checked_in_at")).toString();
+    return out.isNull() ? in : in + QLatin1Char('-') + out.toString();
+}
+
+// Seeds "in" or "in-out" as visitOf reads it; nothing for "".
+void seedVisit(qint64 member, const QString &date, const QString &visit)
+{
+    if (visit.isEmpty())
+        return;
+    const QStringList times = visit.split(QLatin1Char('-'));
+    Seed::VisitSeed seed = Seed::visit(member).on(date).in(times.at(0));
+    if (times.size() > 1)
+        seed.out(times.at(1));
+    seed.add();
+}
+
 int rowCount(const QString &date)
 {
     return readMaps(db().exec(QStringLiteral("SELECT id FROM attendance WHERE date = ?"), {date})).size();
@@ -180,7 +210,10 @@ void TstAttendanceRepository::duration_ofCheckInAndOut_data()
     QTest::newRow("under an hour") << t("09:00") << t("09:45") << std::optional<int>(45) << "45m";
     QTest::newRow("whole hours") << t("08:00") << t("10:00") << std::optional<int>(120) << "2h 0m";
     QTest::newRow("same minute") << t("10:00") << t("10:00") << std::optional<int>(0) << "0m";
-    QTest::newRow("over midnight") << t("23:50") << t("00:10") << none << "In: 23:50";
+    QTest::newRow("over midnight") << t("23:50") << t("00:10") << std::optional<int>(20) << "20m";
+    QTest::newRow("over midnight, just under 12 h") << t("20:00") << t("07:59") << std::optional<int>(719) << "11h 59m";
+    QTest::newRow("over midnight, 12 h") << t("20:00") << t("08:00") << none << "In: 20:00";
+    QTest::newRow("an earlier check-out the same day") << t("10:00") << t("09:00") << none << "In: 10:00";
     QTest::newRow("still in") << t("09:00") << OptText() << none << "In: 09:00";
     QTest::newRow("no times") << OptText() << OptText() << none << "—";
     QTest::newRow("out without in") << OptText() << t("10:00") << none << "—";
@@ -329,7 +362,7 @@ void TstAttendanceRepository::markAllPresent_checksInOnlyMissing()
     setTime(9, 10);
     m_repo.toggle(ids[3], kToday); // checked in and out
     setTime(10, 45);
-    m_repo.markAllPresent(ids, kToday);
+    QCOMPARE(m_repo.markAllPresent(ids, kToday), 3);
 
     QCOMPARE(rowCount(kToday), 5);
     for (const int i : {0, 2, 4}) {
@@ -359,8 +392,8 @@ void TstAttendanceRepository::markAllPresent_writesNothingWhenAllPresent()
     m_repo.toggle(ids[0], kToday);
     const quint32 before = fileChangeCounter();
 
-    m_repo.markAllPresent(ids, kToday);
-    m_repo.markAllPresent({}, kToday);
+    QCOMPARE(m_repo.markAllPresent(ids, kToday), 0);
+    QCOMPARE(m_repo.markAllPresent({}, kToday), 0);
     QCOMPARE(fileChangeCounter(), before);
     QCOMPARE(rowCount(kToday), 3);
     QVERIFY(!m_repo.getRecord(ids[0], kToday)->value(QStringLiteral("checked_out_at")).isNull());
@@ -372,7 +405,7 @@ void TstAttendanceRepository::markAllPresent_fallsBackOnDuplicateIds()
     // member retry still checks everyone in once.
     const QList<qint64> ids = addMembers(3);
     const quint32 before = fileChangeCounter();
-    m_repo.markAllPresent({ids[0], ids[1], ids[0], ids[2]}, kToday);
+    QCOMPARE(m_repo.markAllPresent({ids[0], ids[1], ids[0], ids[2]}, kToday), 3);
     QCOMPARE(rowCount(kToday), 3);
     // The retry is one transaction too.
     QCOMPARE(fileChangeCounter(), before + 1);
@@ -449,6 +482,131 @@ void TstAttendanceRepository::markAllPresent_lockNeverFreedWritesNothing()
     // Only the other window's check-in.
     QCOMPARE(rowCount(kToday), 1);
     QCOMPARE(reports.seen, (QList<QPair<qint64, qint64>>{{0, 0}}));
+}
+
+void TstAttendanceRepository::checkInOrOut_closesAVisitOverMidnight_data()
+{
+    // Today is 6 March; the visits of 5 March and 6 March before the tap.
+    QTest::addColumn<QString>("yesterday");
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<AttendanceRepository::DeskAnswer>("answer");
+    QTest::addColumn<QString>("yesterdayAfter");
+    QTest::addColumn<QString>("todayAfter");
+    QTest::addColumn<std::optional<int>>("minutes");
+
+    using A = AttendanceRepository::DeskAnswer;
+    const QTime twenty(0, 20);
+    QTest::newRow("no visit") << ""
+                              << "" << twenty << A::CheckedIn << ""
+                              << "00:20" << std::optional<int>();
+    QTest::newRow("in at 23:50, out at 00:20") << "23:50"
+                                               << "" << twenty << A::CheckedOut << "23:50-00:20"
+                                               << "" << std::optional<int>(30);
+    QTest::newRow("open for 11 h 59 m") << "12:21"
+                                        << "" << twenty << A::CheckedOut << "12:21-00:20"
+                                        << "" << std::optional<int>(719);
+    QTest::newRow("open for 12 h is left alone") << "12:20"
+                                                 << "" << twenty << A::CheckedIn << "12:20"
+                                                 << "00:20" << std::optional<int>();
+    QTest::newRow("yesterday's visit already closed") << "22:00-23:00"
+                                                      << "" << twenty << A::CheckedIn << "22:00-23:00"
+                                                      << "00:20" << std::optional<int>();
+    QTest::newRow("today's visit comes first") << "23:50"
+                                               << "00:05" << twenty << A::CheckedOut << "23:50"
+                                               << "00:05-00:20" << std::optional<int>(15);
+    QTest::newRow("today's visit checked out") << ""
+                                               << "00:05-00:10" << twenty << A::AlreadyOut << ""
+                                               << "00:05-00:10" << std::optional<int>(5);
+    QTest::newRow("an unreadable check-in is left alone") << "late"
+                                                          << "" << twenty << A::CheckedIn << "late"
+                                                          << "00:20" << std::optional<int>();
+}
+
+void TstAttendanceRepository::checkInOrOut_closesAVisitOverMidnight()
+{
+    QFETCH(QString, yesterday);
+    QFETCH(QString, today);
+    QFETCH(QTime, now);
+    QFETCH(AttendanceRepository::DeskAnswer, answer);
+    QFETCH(QString, yesterdayAfter);
+    QFETCH(QString, todayAfter);
+    QFETCH(std::optional<int>, minutes);
+    const QString day5 = QStringLiteral("2025-03-05");
+    const QString day6 = QStringLiteral("2025-03-06");
+    const qint64 id = addMember(QStringLiteral("Ali"));
+    const qint64 other = addMember(QStringLiteral("Sara"));
+    seedVisit(id, day5, yesterday);
+    seedVisit(id, day6, today);
+    seedVisit(other, day5, QStringLiteral("23:40"));
+    Clock::pin(QDateTime(QDate(2025, 3, 6), now));
+
+    const AttendanceRepository::DeskTap tap = m_repo.checkInOrOut(id, day6);
+    QCOMPARE(tap.answer, answer);
+    QCOMPARE(visitOf(id, day5), yesterdayAfter);
+    QCOMPARE(visitOf(id, day6), todayAfter);
+    // What the tap answers is what was stored.
+    const QString acted = tap.visit.date == day5 ? yesterdayAfter : todayAfter;
+    QCOMPARE(tap.visit.attendance.memberId, id);
+    QCOMPARE(visitOf(id, tap.visit.date), acted);
+    QCOMPARE(tap.visit.attendance.sessionDuration(), minutes);
+    // Another member's open visit is nobody else's business.
+    QCOMPARE(visitOf(other, day5), QStringLiteral("23:40"));
+}
+
+void TstAttendanceRepository::checkInOrOut_onAPastDayNeverReachesBack()
+{
+    // Reaching back is for today: a tap on a past day acts on that day alone.
+    const qint64 id = addMember(QStringLiteral("Ali"));
+    seedVisit(id, QStringLiteral("2025-03-05"), QStringLiteral("23:50"));
+    Clock::pin(QDateTime(QDate(2025, 3, 7), QTime(0, 20)));
+    QCOMPARE(m_repo.checkInOrOut(id, QStringLiteral("2025-03-06")).answer, AttendanceRepository::DeskAnswer::CheckedIn);
+    QCOMPARE(visitOf(id, QStringLiteral("2025-03-05")), QStringLiteral("23:50"));
+    QCOMPARE(visitOf(id, QStringLiteral("2025-03-06")), QStringLiteral("00:20"));
+}
+
+void TstAttendanceRepository::removeVisit_deletesOnlyThatDay()
+{
+    const qint64 id = addMember(QStringLiteral("Ali"));
+    const qint64 other = addMember(QStringLiteral("Sara"));
+    seedVisit(id, kToday, QStringLiteral("07:10-08:35"));
+    seedVisit(id, QStringLiteral("2025-03-04"), QStringLiteral("07:00-08:00"));
+    seedVisit(other, kToday, QStringLiteral("07:00"));
+    m_repo.removeVisit(id, kToday);
+    QCOMPARE(visitOf(id, kToday), QString());
+    QCOMPARE(visitOf(id, QStringLiteral("2025-03-04")), QStringLiteral("07:00-08:00"));
+    QCOMPARE(visitOf(other, kToday), QStringLiteral("07:00"));
+}
+
+void TstAttendanceRepository::membersWithRoll_findsEveryStatus()
+{
+    const qint64 active = Seed::member().named(QStringLiteral("Active")).roll(5).addId();
+    const qint64 expired =
+        Seed::member().named(QStringLiteral("Expired")).roll(5).status(QStringLiteral("expired")).addId();
+    Seed::member().named(QStringLiteral("Other")).roll(6).addId();
+    const QList<Member> found = m_repo.membersWithRoll(5);
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.at(0).id, std::optional<qint64>(active));
+    QCOMPARE(found.at(1).id, std::optional<qint64>(expired));
+    QCOMPARE(found.at(1).status, QStringLiteral("expired"));
+    QVERIFY(m_repo.membersWithRoll(7).isEmpty());
+}
+
+void TstAttendanceRepository::changeMark_movesWithEveryWrite()
+{
+    const qint64 id = addMember(QStringLiteral("Ali"));
+    const QString first = m_repo.changeMark();
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(m_repo.changeMark(), first);
+
+    m_repo.toggle(id, kToday);
+    const QString afterTap = m_repo.changeMark();
+    QVERIFY(afterTap != first);
+
+    // A write through another connection (a mark-all worker, another window).
+    const ScopedConnection other(DatabaseHelper::getDbPath(), ScopedConnection::Mode::ReadWrite);
+    other.exec(QStringLiteral("UPDATE members SET notes = 'x' WHERE id = ?"), {id}).finish();
+    QVERIFY(m_repo.changeMark() != afterTap);
 }
 
 void TstAttendanceRepository::attendanceCount_countsEveryDay()

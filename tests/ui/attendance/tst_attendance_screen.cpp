@@ -26,11 +26,15 @@
 #include "database/scoped_connection.h"
 #include "database/sql.h"
 #include "kit/calendar_grid.h"
+#include "kit/confirm_dialog.h"
 #include "kit/date_picker.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
+#include "kit/text_field.h"
 #include "kit/tile_list_view.h"
+#include "members/collect_fee_form.h"
 #include "members/member_repository.h"
+#include "members/quick_collect_sheet.h"
 #include "navigation/main_screens.h"
 #include "shell/app_startup.h"
 #include "shell/main_nav.h"
@@ -114,6 +118,17 @@ MessageBar::Kind barKind(QWidget *widget)
     return bar != nullptr ? bar->currentKind() : MessageBar::Kind::Info;
 }
 
+// The question open over the window, or nullptr.
+ConfirmDialog *openQuestion(QWidget *window)
+{
+    const QList<ConfirmDialog *> dialogs = window->findChildren<ConfirmDialog *>();
+    for (ConfirmDialog *dialog : dialogs) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TstAttendanceScreen final : public QObject
@@ -139,8 +154,18 @@ private slots:
     void roll_unknownTextsWriteNothing_data();
     void roll_unknownTextsWriteNothing();
     void roll_inactiveExpiredOrSharedNumbersWriteNothing();
-    void roll_repeatedScansCycleLikeTaps();
+    void roll_repeatedScansNeverRemoveAVisit();
     void roll_twentyMembersInARowTakeTwentyEntries();
+    void scan_outcomes_data();
+    void scan_outcomes();
+    void scan_memberRenewedElsewhereChecksIn();
+    void scan_collectFeeThenChecksIn();
+    void shown_reloadsOnlyAfterAnotherScreenWrote();
+    void tap_followingTheDayWithAChangedList();
+    void tap_finishedVisitIsRemovedOnlyWhenConfirmed();
+    void midnight_openVisitIsClosedByTheNextScan();
+    void markAll_asksAndReports();
+    void focus_escInSearchAndAfterSheets();
 
     void focus_rollFieldWhenShownThroughTheShell();
     void keys_pageUpDownEnterAndCtrlF();
@@ -234,6 +259,10 @@ void TstAttendanceScreen::tap_cyclesInOutRemovedAndInAgain()
     QCOMPARE(pills.at(1).text, QStringLiteral("Out: 11:05"));
 
     TileClick::clickTile(m_screen->memberList(), 0);
+    ConfirmDialog *question = openQuestion(m_ui->window());
+    QVERIFY(question);
+    QCOMPARE(question->message(), QStringLiteral("Remove today's visit of \u2068Ali Khan\u2069 (10:00 → 11:05)?"));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
     QCOMPARE(visitOf(ali), QString());
     QCOMPARE(model->stateAt(0), State::Absent);
     QCOMPARE(barText(m_screen), QStringLiteral("↩️ \u2068Ali Khan\u2069 record removed"));
@@ -301,6 +330,9 @@ void TstAttendanceScreen::markAll_withASearchTypedChecksInEveryActiveMember()
     QVERIFY(m_screen->markAllButton()->isVisible());
     QCOMPARE(m_screen->markAllButton()->toolTip(), QStringLiteral("Mark All Present"));
     QTest::mouseClick(m_screen->markAllButton(), Qt::LeftButton);
+    ConfirmDialog *question = openQuestion(m_ui->window());
+    QVERIFY(question);
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_screen->isMarkingAll());
 
     QCOMPARE(visitOf(in), QStringLiteral("08:00"));
@@ -374,7 +406,7 @@ void TstAttendanceScreen::markAll_waitsForAnotherWindowWithoutFreezing()
     QVERIFY(!m_screen->markAllProgress()->isVisible());
     QVERIFY(m_screen->markAllButton()->isEnabled());
     QCOMPARE(m_screen->counts(), (Counts{2, 0, 0, 2}));
-    QCOMPARE(barText(m_screen), QString());
+    QCOMPARE(barText(m_screen), QStringLiteral("2 members checked in"));
 }
 
 void TstAttendanceScreen::roll_knownNumberTapsThatMember_data()
@@ -439,11 +471,20 @@ void TstAttendanceScreen::roll_inactiveExpiredOrSharedNumbersWriteNothing()
     addMember(9, QStringLiteral("Inactive"), QStringLiteral("inactive"));
     addMember(5, QStringLiteral("Twin One"));
     addMember(5, QStringLiteral("Twin Two"));
+    addMember(6, QStringLiteral("Gone One"), QStringLiteral("inactive"));
+    addMember(6, QStringLiteral("Gone Two"), QStringLiteral("expired"));
     QVERIFY(openScreen());
     enterRoll(QStringLiteral("8"));
-    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. \u20688\u2069"));
+    QVERIFY(m_screen->refusalBox()->isVisible());
+    QCOMPARE(m_screen->refusalLabel()->text(),
+             QStringLiteral("Expired — membership expired on 01 Mar 2025 (Rs. 2,500 due)"));
     enterRoll(QStringLiteral("#0009"));
-    QCOMPARE(barText(m_screen), QStringLiteral("No active member with roll no. \u2068#0009\u2069"));
+    QCOMPARE(m_screen->refusalLabel()->text(),
+             QStringLiteral("Inactive — membership expired on 01 Mar 2025 (Rs. 2,500 due)"));
+    enterRoll(QStringLiteral("6"));
+    QVERIFY(!m_screen->refusalBox()->isVisible());
+    QCOMPARE(barText(m_screen), QStringLiteral("Roll no. 6 belongs to 2 members, none of them active: find the right "
+                                               "one in Members"));
     enterRoll(QStringLiteral("5"));
     QCOMPARE(barText(m_screen),
              QStringLiteral("Roll no. 5 belongs to 2 active members: click the right one in the list"));
@@ -455,20 +496,311 @@ void TstAttendanceScreen::roll_inactiveExpiredOrSharedNumbersWriteNothing()
              QStringLiteral("Roll no. 5 belongs to 2 active members: click the right one in the list"));
 }
 
-void TstAttendanceScreen::roll_repeatedScansCycleLikeTaps()
+void TstAttendanceScreen::roll_repeatedScansNeverRemoveAVisit()
 {
     const qint64 ali = addMember(12, QStringLiteral("Ali"));
     QVERIFY(openScreen());
-    const QStringList expected{QStringLiteral("10:00"), QStringLiteral("10:00-10:00"), QString(),
-                               QStringLiteral("10:00")};
-    const QStringList messages{
-        QStringLiteral("✅ \u2068Ali\u2069 checked in"), QStringLiteral("🚪 \u2068Ali\u2069 checked out"),
-        QStringLiteral("↩️ \u2068Ali\u2069 record removed"), QStringLiteral("✅ \u2068Ali\u2069 checked in")};
+    const QStringList expected{QStringLiteral("10:00"), QStringLiteral("10:00-10:05"), QStringLiteral("10:00-10:05"),
+                               QStringLiteral("10:00-10:05")};
+    const QStringList messages{QStringLiteral("✅ \u2068Ali\u2069 checked in"), QStringLiteral("🚪 \u2068Ali\u2069 checked out"),
+                               QStringLiteral("\u2068Ali\u2069 already checked out at 10:05"),
+                               QStringLiteral("\u2068Ali\u2069 already checked out at 10:05")};
     for (int scan = 0; scan < expected.size(); ++scan) {
         enterRoll(QStringLiteral("#0012"));
         QCOMPARE(visitOf(ali), expected.at(scan));
         QCOMPARE(barText(m_screen), messages.at(scan));
+        QVERIFY(openQuestion(m_ui->window()) == nullptr);
+        Clock::advance(5 * 60 * 1000);
     }
+}
+
+void TstAttendanceScreen::scan_outcomes_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("expires");
+    QTest::addColumn<QString>("visit"); // today's before the scan
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // on the bar
+    QTest::addColumn<QString>("refusal"); // beside the roll field
+    QTest::addColumn<QString>("after");
+
+    const QString none;
+    QTest::newRow("active, absent") << "active"
+                                    << "2025-04-01" << none << "13"
+                                    << "✅ \u2068Fatima\u2069 checked in" << none << "10:00";
+    QTest::newRow("active, in") << "active"
+                                << "2025-04-01"
+                                << "07:10"
+                                << "13"
+                                << "🚪 \u2068Fatima\u2069 checked out" << none << "07:10-10:00";
+    QTest::newRow("active, out") << "active"
+                                 << "2025-04-01"
+                                 << "07:10-08:35"
+                                 << "13"
+                                 << "\u2068Fatima\u2069 already checked out at 08:35" << none << "07:10-08:35";
+    QTest::newRow("expired") << "expired"
+                             << "2025-03-01" << none << "13" << none
+                             << "Fatima — membership expired on 01 Mar 2025 (Rs. 2,500 due)" << none;
+    QTest::newRow("expired, in since before it lapsed: may leave") << "expired"
+                                                                   << "2025-03-01"
+                                                                   << "07:10"
+                                                                   << "13"
+                                                                   << "🚪 \u2068Fatima\u2069 checked out" << none << "07:10-10:00";
+    QTest::newRow("expired, out") << "expired"
+                                  << "2025-03-01"
+                                  << "07:10-08:35"
+                                  << "13" << none << "Fatima — membership expired on 01 Mar 2025 (Rs. 2,500 due)"
+                                  << "07:10-08:35";
+    QTest::newRow("inactive, lapsed") << "inactive"
+                                      << "2025-02-10" << none << "13" << none
+                                      << "Fatima — membership expired on 10 Feb 2025 (Rs. 2,500 due)" << none;
+    QTest::newRow("inactive, paid ahead")
+        << "inactive"
+        << "2025-04-01" << none << "13" << none << "Fatima — membership is inactive (Rs. 2,500 due)" << none;
+    QTest::newRow("unknown") << "active"
+                             << "2025-04-01" << none << "99"
+                             << "No active member with roll no. \u206899\u2069" << none << none;
+}
+
+void TstAttendanceScreen::scan_outcomes()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, expires);
+    QFETCH(QString, visit);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, refusal);
+    QFETCH(QString, after);
+    const qint64 fatima =
+        Seed::member().roll(13).named(QStringLiteral("Fatima")).fee(2500).expires(expires).status(status).addId();
+    if (!visit.isEmpty()) {
+        const QStringList times = visit.split(QLatin1Char('-'));
+        addVisit(fatima, kToday, times.at(0), times.value(1));
+    }
+    QVERIFY(openScreen());
+    enterRoll(typed);
+    QCOMPARE(barText(m_screen), message);
+    QCOMPARE(m_screen->refusalBox()->isVisible(), !refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QCOMPARE(m_screen->refusalLabel()->text(), refusal);
+    QCOMPARE(visitOf(fatima), after);
+    QVERIFY(openQuestion(m_ui->window()) == nullptr);
+    QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
+}
+
+void TstAttendanceScreen::scan_memberRenewedElsewhereChecksIn()
+{
+    // Renewed on the fee screen after this one loaded: the scan asks the database.
+    const qint64 ali = addMember(13, QStringLiteral("Ali"), QStringLiteral("expired"));
+    QVERIFY(openScreen());
+    QCOMPARE(m_screen->memberModel()->totalCount(), 0);
+    MemberRepository().updateMemberExpiry(ali, QStringLiteral("2025-04-05"));
+    enterRoll(QStringLiteral("13"));
+    QCOMPARE(barText(m_screen), QStringLiteral("✅ \u2068Ali\u2069 checked in"));
+    QCOMPARE(visitOf(ali), QStringLiteral("10:00"));
+    QCOMPARE(m_screen->memberModel()->totalCount(), 1);
+
+    // Deactivated elsewhere: no check-in from the old list either.
+    const qint64 sara = addMember(14, QStringLiteral("Sara"));
+    m_screen->reload();
+    MemberRepository().deactivateMember(sara);
+    enterRoll(QStringLiteral("14"));
+    QVERIFY(m_screen->refusalBox()->isVisible());
+    QCOMPARE(visitOf(sara), QString());
+}
+
+void TstAttendanceScreen::scan_collectFeeThenChecksIn()
+{
+    const qint64 ali = addMember(13, QStringLiteral("Ali"), QStringLiteral("expired"));
+    QVERIFY(openScreen());
+    m_ui->env().urlOpener().openable = false;
+    enterRoll(QStringLiteral("13"));
+    QVERIFY(m_screen->refusalBox()->isVisible());
+
+    // Closed without paying: nothing written, the keyboard back for the next scan.
+    QTest::mouseClick(m_screen->collectFeeButton(), Qt::LeftButton);
+    auto *sheet = m_ui->window()->findChild<QuickCollectSheet *>();
+    QVERIFY(sheet);
+    sheet->reject();
+    QTRY_VERIFY(m_ui->window()->findChild<QuickCollectSheet *>() == nullptr);
+    QCOMPARE(visitOf(ali), QString());
+    // The window gives the keyboard to its focus widget once active again.
+    QTRY_COMPARE(m_ui->window()->focusWidget(), m_screen->rollField());
+
+    enterRoll(QStringLiteral("13"));
+    QTest::mouseClick(m_screen->collectFeeButton(), Qt::LeftButton);
+    sheet = m_ui->window()->findChild<QuickCollectSheet *>();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->form()->amountField()->text(), QStringLiteral("2500"));
+    sheet->form()->confirm();
+    QTRY_VERIFY(m_ui->window()->findChild<QuickCollectSheet *>() == nullptr);
+    QCOMPARE(visitOf(ali), QStringLiteral("10:00"));
+    QVERIFY(MemberRepository().getMemberById(ali)->isActive());
+    QCOMPARE(lastBarText(m_screen), QStringLiteral("✅ \u2068Ali\u2069 checked in"));
+    QVERIFY(!m_screen->refusalBox()->isVisible());
+    QCOMPARE(m_screen->memberModel()->totalCount(), 1);
+    QCOMPARE(m_screen->memberModel()->stateAt(0), State::In);
+    QTRY_COMPARE(m_ui->window()->focusWidget(), m_screen->rollField());
+}
+
+void TstAttendanceScreen::shown_reloadsOnlyAfterAnotherScreenWrote()
+{
+    const qint64 ali = addMember(1, QStringLiteral("Ali"), QStringLiteral("expired"));
+    addMember(2, QStringLiteral("Sara"));
+    m_app = std::make_unique<TravikApp>(&createMainScreen);
+    m_app->resize(1280, 800);
+    QVERIFY(WidgetFixture::show(m_app.get()));
+    QVERIFY(QTest::qWaitFor([this] { return m_app->startup()->state() == AppStartup::State::Ready; }));
+    MainNav *nav = m_app->startup()->mainNav();
+    auto *screen = qobject_cast<AttendanceScreen *>(nav->screen(3));
+    QVERIFY(screen);
+    QTest::keyClick(m_app.get(), Qt::Key_4, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), screen->rollField());
+    QCOMPARE(screen->memberModel()->totalCount(), 1);
+
+    // Away and back with nothing written: the list stays as it was.
+    QTest::keyClick(m_app.get(), Qt::Key_2, Qt::ControlModifier);
+    const int reloads = screen->reloadCount();
+    QTest::keyClick(m_app.get(), Qt::Key_4, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), screen->rollField());
+    QCOMPARE(screen->reloadCount(), reloads);
+
+    // Away, a renewal there, and back: the renewed member is listed.
+    QTest::keyClick(m_app.get(), Qt::Key_2, Qt::ControlModifier);
+    MemberRepository().updateMemberExpiry(ali, QStringLiteral("2025-04-05"));
+    QTest::keyClick(m_app.get(), Qt::Key_4, Qt::ControlModifier);
+    QTRY_COMPARE(screen->memberModel()->totalCount(), 2);
+    QCOMPARE(screen->reloadCount(), reloads + 1);
+}
+
+void TstAttendanceScreen::tap_followingTheDayWithAChangedList()
+{
+    // The tap that moves the screen to the new day reloads the list its
+    // member came from; the message must not read the old one.
+    addMember(2, QStringLiteral("Sara Ahmed"));
+    const qint64 ali = addMember(5, QStringLiteral("Ali Raza Khan of the long name"));
+    Clock::pin(QDateTime(QDate(2025, 3, 5), QTime(23, 50)));
+    QVERIFY(openScreen());
+    // Renewed and joined overnight: the new day's list is another list.
+    addMember(1, QStringLiteral("Bilal"));
+    addMember(3, QStringLiteral("Zara"));
+    Clock::advance(20 * 60 * 1000);
+    TileClick::clickTile(m_screen->memberList(), 1);
+    QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 6));
+    QCOMPARE(barText(m_screen), QStringLiteral("✅ \u2068Ali Raza Khan of the long name\u2069 checked in"));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-06")), QStringLiteral("00:10"));
+    QCOMPARE(m_screen->memberModel()->totalCount(), 4);
+}
+
+void TstAttendanceScreen::tap_finishedVisitIsRemovedOnlyWhenConfirmed()
+{
+    const qint64 ali = addMember(3, QStringLiteral("Ali Khan"));
+    addVisit(ali, kToday, QStringLiteral("07:10"), QStringLiteral("08:35"));
+    QVERIFY(openScreen());
+
+    TileClick::clickTile(m_screen->memberList(), 0);
+    ConfirmDialog *question = openQuestion(m_ui->window());
+    QVERIFY(question);
+    QCOMPARE(question->message(), QStringLiteral("Remove today's visit of \u2068Ali Khan\u2069 (07:10 → 08:35)?"));
+    // A second click while it asks asks nothing more.
+    TileClick::clickTile(m_screen->memberList(), 0);
+    QCOMPARE(m_ui->window()->findChildren<ConfirmDialog *>().size(), 1);
+    QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(openQuestion(m_ui->window()) == nullptr);
+    QCOMPARE(visitOf(ali), QStringLiteral("07:10-08:35"));
+    QTRY_COMPARE(QApplication::focusWidget(), m_screen->rollField());
+
+    // On a past day the question names the day.
+    addVisit(ali, QStringLiteral("2025-03-04"), QStringLiteral("18:00"), QStringLiteral("19:00"));
+    m_screen->setSelectedDay(QDate(2025, 3, 4));
+    TileClick::clickTile(m_screen->memberList(), 0);
+    question = openQuestion(m_ui->window());
+    QVERIFY(question);
+    QCOMPARE(question->message(), QStringLiteral("Remove the visit of \u2068Ali Khan\u2069 on 04 Mar 2025 (18:00 → 19:00)?"));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-04")), QString());
+    QCOMPARE(visitOf(ali), QStringLiteral("07:10-08:35"));
+    QCOMPARE(barText(m_screen), QStringLiteral("↩️ \u2068Ali Khan\u2069 record removed"));
+    QTRY_COMPARE(QApplication::focusWidget(), m_screen->rollField());
+}
+
+void TstAttendanceScreen::midnight_openVisitIsClosedByTheNextScan()
+{
+    const qint64 ali = addMember(1, QStringLiteral("Ali"));
+    Clock::pin(QDateTime(QDate(2025, 3, 5), QTime(23, 50)));
+    QVERIFY(openScreen());
+    enterRoll(QStringLiteral("1"));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-05")), QStringLiteral("23:50"));
+
+    Clock::advance(30 * 60 * 1000);
+    enterRoll(QStringLiteral("1"));
+    QCOMPARE(m_screen->selectedDay(), QDate(2025, 3, 6));
+    QCOMPARE(barText(m_screen), QStringLiteral("🚪 \u2068Ali\u2069 checked out — in since 23:50 yesterday (30m)"));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-05")), QStringLiteral("23:50-00:20"));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-06")), QString());
+
+    // The closed visit keeps its length in yesterday's log.
+    m_screen->setSelectedDay(QDate(2025, 3, 5));
+    QCOMPARE(m_screen->logModel()->index(0).data(TileRoles::TrailingText).toString(), QStringLiteral("30m"));
+    m_screen->setSelectedDay(QDate(2025, 3, 6));
+
+    // The next scan is a visit of the new day.
+    enterRoll(QStringLiteral("1"));
+    QCOMPARE(barText(m_screen), QStringLiteral("✅ \u2068Ali\u2069 checked in"));
+    QCOMPARE(visitOf(ali, QStringLiteral("2025-03-06")), QStringLiteral("00:20"));
+}
+
+void TstAttendanceScreen::markAll_asksAndReports()
+{
+    const qint64 in = addMember(1, QStringLiteral("Already In"));
+    const qint64 ali = addMember(2, QStringLiteral("Ali"));
+    addMember(3, QStringLiteral("Sara"));
+    addMember(4, QStringLiteral("Expired"), QStringLiteral("expired"));
+    addVisit(in, kToday, QStringLiteral("08:00"));
+    QVERIFY(openScreen());
+
+    QTest::mouseClick(m_screen->markAllButton(), Qt::LeftButton);
+    ConfirmDialog *question = openQuestion(m_ui->window());
+    QVERIFY(question);
+    QCOMPARE(question->message(), QStringLiteral("Check in all 3 active members for 05 Mar 2025?"));
+    QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(openQuestion(m_ui->window()) == nullptr);
+    QVERIFY(!m_screen->isMarkingAll());
+    QCOMPARE(visitCount(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), m_screen->rollField());
+
+    QTest::mouseClick(m_screen->markAllButton(), Qt::LeftButton);
+    question = openQuestion(m_ui->window());
+    QVERIFY(question);
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_screen->isMarkingAll());
+    QCOMPARE(visitOf(ali), QStringLiteral("10:00"));
+    QCOMPARE(visitCount(), 3);
+    // Those already in are not counted again.
+    QCOMPARE(barText(m_screen), QStringLiteral("2 members checked in"));
+    QCOMPARE(barKind(m_screen), MessageBar::Kind::Success);
+}
+
+void TstAttendanceScreen::focus_escInSearchAndAfterSheets()
+{
+    addMember(1, QStringLiteral("Ali"));
+    addMember(2, QStringLiteral("Sara"));
+    QVERIFY(openScreen());
+    m_screen->searchField()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(m_screen->searchField(), QStringLiteral("sa"));
+    QCOMPARE(m_screen->memberModel()->rowCount(), 1);
+    QTest::keyClick(m_screen->searchField(), Qt::Key_Escape);
+    QCOMPARE(m_screen->searchField()->text(), QString());
+    QCOMPARE(m_screen->memberModel()->rowCount(), 2);
+    QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
+
+    // Enter on a tile in the list, and the next scan goes to the roll field.
+    TileListView *list = m_screen->memberList();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(m_screen->memberModel()->index(1));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(m_screen->memberModel()->stateAt(1), State::In);
+    QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
 }
 
 void TstAttendanceScreen::roll_twentyMembersInARowTakeTwentyEntries()
