@@ -129,8 +129,11 @@ const ShotRegistration quick{QStringLiteral("quick_collect"), [](ShotContext &c)
                                  sheet->open();
                                  saveWithOverlay(c, *sheet, QStringLiteral("35_quick_collect"));
                                  // The green bar that confirms the payment; no receipt leaves the machine.
-                                 sheet->form()->receiptSwitch()->setChecked(false);
-                                 sheet->form()->confirm();
+                                 auto *again = new QuickCollectSheet(*member, &c.app);
+                                 again->open();
+                                 settle();
+                                 again->form()->receiptSwitch()->setChecked(false);
+                                 again->form()->confirm();
                                  settle();
                                  c.shooter.save(c.app, QStringLiteral("36_quick_collect_confirmed"), c.size);
                              }};

@@ -787,6 +787,9 @@ void TstAddMemberScreen::tabOrder_followsTheForm()
     // The cards are one stop, as a group of choices is; the arrows move inside.
     QList<QWidget *> expected{form->phoneField()->lineEdit(), form->cnicField()->lineEdit(),
                               form->emergencyField()->lineEdit(), form->planPicker()->cards().first()};
+    // Then the payment method tiles, each a stop as on the collect-fee sheets.
+    for (const PaymentMethodInfo &choice : kPaymentMethods)
+        expected << form->methodTile(choice.method);
     expected << form->startDateField() << form->notesField() << form->welcomeSwitch() << form->saveButton();
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -335,7 +335,8 @@ void TstMembersScreen::keyboard_registerFindAndLeave()
     QCOMPARE(added.rollNo, 2);
     QCOMPARE(added.expiresOn, QStringLiteral("2025-06-05"));
     QCOMPARE(members->model()->rowCount(), 2);
-    QCOMPARE(MessageBar::forWindow(&app)->currentText(), QStringLiteral("\u2705 Usman Tariq added! Roll No: 2"));
+    QCOMPARE(MessageBar::forWindow(&app)->currentText(),
+             QStringLiteral("\u2705 Usman Tariq added! Roll No: 2 \u2014 Rs. 7,000 booked, valid until 05 Jun 2025"));
 
     // Ctrl+F finds them.
     QTest::keyClick(&app, Qt::Key_F, Qt::ControlModifier);
