@@ -5,6 +5,7 @@
 #include "shot_support.h"
 
 #include "database/database_helper.h"
+#include "kit/toggle_switch.h"
 #include "members/collect_fee_form.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
@@ -127,6 +128,14 @@ const ShotRegistration quick{QStringLiteral("quick_collect"), [](ShotContext &c)
                                  auto *sheet = new QuickCollectSheet(*member, &c.app);
                                  sheet->open();
                                  saveWithOverlay(c, *sheet, QStringLiteral("35_quick_collect"));
+                                 // The green bar that confirms the payment; no receipt leaves the machine.
+                                 auto *again = new QuickCollectSheet(*member, &c.app);
+                                 again->open();
+                                 settle();
+                                 again->form()->receiptSwitch()->setChecked(false);
+                                 again->form()->confirm();
+                                 settle();
+                                 c.shooter.save(c.app, QStringLiteral("36_quick_collect_confirmed"), c.size);
                              }};
 
 } // namespace

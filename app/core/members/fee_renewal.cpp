@@ -57,6 +57,34 @@ QString FeeRenewal::expiryFrom(const QString &currentExpiry) const
     return DateHelper::addMonths(currentExpiry, planMonths);
 }
 
+namespace {
+
+std::optional<qint64> daysFromToday(const QString &expiry)
+{
+    const std::optional<QDateTime> moment = DateHelper::parseDateTime(expiry);
+    if (!moment)
+        return std::nullopt;
+    return Clock::today().daysTo(moment->date());
+}
+
+} // namespace
+
+bool FeeRenewal::resumeReachesTomorrow() const
+{
+    const std::optional<qint64> days = daysFromToday(resumeExpiry());
+    return days && *days > 0;
+}
+
+RenewalMode FeeRenewal::defaultMode() const
+{
+    return resumeReachesTomorrow() ? RenewalMode::Resume : RenewalMode::Reset;
+}
+
+std::optional<qint64> FeeRenewal::daysLeft() const
+{
+    return daysFromToday(newExpiry());
+}
+
 QDate FeeRenewal::customPickerStart() const
 {
     if (const auto moment = DateHelper::parseDateTime(customExpiry.value_or(resumeExpiry())))
@@ -104,6 +132,13 @@ CollectedFee FeeRenewal::collect() const
         MemberRepository().updateMemberExpiry(*member.id, collected.newExpiry);
         return collected;
     });
+}
+
+QString FeeRenewal::confirmation(const CollectedFee &collected) const
+{
+    return QStringLiteral("%1 received from %2 \u2014 valid until %3")
+        .arg(CurrencyFormatter::format(collected.payment.amount), member.fullName,
+             DateHelper::toDisplay(collected.newExpiry));
 }
 
 void FeeRenewal::openReceipt(const CollectedFee &collected) const

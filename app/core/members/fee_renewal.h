@@ -48,6 +48,17 @@ struct FeeRenewal
     QString newExpiry() const;
     // The same rule applied to another current expiry (Resume counts from it).
     QString expiryFrom(const QString &currentExpiry) const;
+    // Whether the resume date lies after today: a paying member who is still
+    // due the next day would have paid for nothing. An unreadable expiry
+    // never reaches it.
+    bool resumeReachesTomorrow() const;
+    // The mode a sheet preselects: Resume, unless it would not reach
+    // tomorrow; then Reset.
+    RenewalMode defaultMode() const;
+    // Days from today to the expiry the current mode gives (0: due today,
+    // negative: still expired); nullopt for an unreadable expiry.
+    std::optional<qint64> daysLeft() const;
+
     // Where the custom date picker starts: the custom date, else the resume
     // date, else today.
     QDate customPickerStart() const;
@@ -65,6 +76,10 @@ struct FeeRenewal
     // Throws DatabaseError, also for an amount Money::parseAmount refuses or a
     // member no longer stored.
     CollectedFee collect() const;
+
+    // The line the window shows once it landed: "Rs. 2,500 received from
+    // NAME — valid until 21 Jan 2027".
+    QString confirmation(const CollectedFee &collected) const;
 
     // Composes the receipt from the receipt template and the gym name (absent:
     // "My Gym") and hands the WhatsApp link to the system; its answer is not

@@ -6,6 +6,7 @@
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "fees/payment.h"
+#include "fees/payment_repository.h"
 #include "members/notification_service.h"
 #include "utils/clock.h"
 #include "utils/database_error.h"
@@ -198,6 +199,33 @@ void MemberRepository::updateMemberExpiry(qint64 id, const QString &newExpiry) c
                        {QStringLiteral("fee_reminded"), 0},
                        {QStringLiteral("updated_at"), DateHelper::nowFull()},
                    });
+}
+
+Member MemberRepository::registerMember(const Member &draft, PaymentMethod method, int months) const
+{
+    const QString bookedOn = today();
+    const QString now = DateHelper::nowFull();
+    const auto payment = [&](qint64 memberId, double amount, PaymentType type, int monthsPaid) {
+        Payment row;
+        row.memberId = memberId;
+        row.amount = amount;
+        row.paymentType = paymentTypeText(type);
+        row.paymentMethod = paymentMethodText(method);
+        row.paymentDate = bookedOn;
+        row.monthsPaid = monthsPaid;
+        row.receiptSent = false;
+        row.createdAt = now;
+        return row;
+    };
+    // The member and its payments land together or not at all.
+    return db().transaction([&] {
+        const Member member = addMember(draft);
+        const PaymentRepository payments;
+        if (draft.joiningFee > 0)
+            payments.addPayment(payment(*member.id, draft.joiningFee, PaymentType::Joining, 0));
+        payments.addPayment(payment(*member.id, draft.monthlyFee, PaymentType::Monthly, months));
+        return member;
+    });
 }
 
 void MemberRepository::deactivateMember(qint64 id) const

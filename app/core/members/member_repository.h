@@ -9,6 +9,8 @@
 
 #include "members/member.h"
 
+enum class PaymentMethod;
+
 // The counts behind the dashboard and the notification center.
 struct MemberStats
 {
@@ -42,6 +44,13 @@ public:
     // empty uuid a fresh one; both timestamps become now. Returns the stored
     // member with its id.
     Member addMember(const Member &member) const;
+    // A registration: stores the member (as addMember) with its joining
+    // payment (only when the member's joining fee is above 0) and its first
+    // monthly payment of monthlyFee for months, paid by method, in one
+    // transaction. The payments are dated today, the day the money is taken,
+    // whatever the membership's start date (its joinDate). Returns the
+    // stored member.
+    Member registerMember(const Member &draft, PaymentMethod method, int months) const;
     // One above the highest roll number; 1 for an empty gym.
     int nextRollNo() const;
     // Writes every column of the member, its status and expiry included, and

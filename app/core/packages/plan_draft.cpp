@@ -30,7 +30,18 @@ QString PlanDraft::nameError() const
 
 QString PlanDraft::feeError() const
 {
-    return Money::parseNumber(fee) ? QString() : QStringLiteral("Required");
+    const std::optional<double> value = Money::parseNumber(fee);
+    if (!value)
+        return QStringLiteral("Required");
+    // A price below 0 would book negative money at every registration.
+    return Money::feeError(fee);
+}
+
+QString PlanDraft::joiningFeeError() const
+{
+    if (joiningFee.trimmed().isEmpty())
+        return {};
+    return Money::feeError(joiningFee);
 }
 
 Plan PlanDraft::toPlan() const
@@ -38,8 +49,8 @@ Plan PlanDraft::toPlan() const
     Plan plan;
     plan.name = name.trimmed();
     plan.durationMonths = durationMonths;
-    plan.joiningFee = Money::parseNumber(joiningFee).value_or(0.0);
-    plan.price = Money::parseNumber(fee).value_or(0.0);
+    plan.joiningFee = Money::parseFee(joiningFee).value_or(0.0);
+    plan.price = Money::parseFee(fee).value_or(0.0);
     plan.description = description.trimmed();
     plan.isActive = true;
     return plan;

@@ -29,12 +29,16 @@ struct PlanDraft
 
     // "Name required" for a name of blanks only, else empty.
     QString nameError() const;
-    // "Required" when the fee is not a finite number, else empty.
+    // "Required" when the fee does not read as an amount (Money::parseFee:
+    // "2,500" and "Rs. 2,500" do), "Enter 0 or more" below 0, else empty.
     QString feeError() const;
-    bool isValid() const { return nameError().isEmpty() && feeError().isEmpty(); }
+    // Empty for no joining fee (0) or one that reads as 0 or more, else
+    // Money::feeError's message.
+    QString joiningFeeError() const;
+    bool isValid() const { return nameError().isEmpty() && feeError().isEmpty() && joiningFeeError().isEmpty(); }
 
-    // The row to write: trimmed texts, the fees read by Money::parseNumber (0
-    // when unreadable), active.
+    // The row to write: trimmed texts, the fees read by Money::parseFee (0
+    // when refused), active.
     Plan toPlan() const;
 
     // The amount rounded to a whole number, halves away from zero: 2499.5

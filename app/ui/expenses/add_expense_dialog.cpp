@@ -39,9 +39,12 @@ AddExpenseDialog::AddExpenseDialog(QWidget *anyWidgetInWindow)
     column->setSpacing(AppMetrics::kSpaceM);
 
     m_title = field(QStringLiteral("Title / Description"), form);
+    m_title->setValidator(
+        [](const QString &text) { return text.isEmpty() ? QStringLiteral("Enter a title") : QString(); });
     column->addWidget(m_title);
     m_amount = field(QStringLiteral("Amount (Rs.)"), form);
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setValidator([](const QString &text) { return Money::amountError(text); });
     column->addWidget(m_amount);
 
     auto *categoryLabel = new QLabel(QStringLiteral("Category"), form);
@@ -104,6 +107,13 @@ std::optional<Expense> AddExpenseDialog::entry() const
 
 void AddExpenseDialog::record()
 {
+    // Each field refused says why beside it; the first one takes the focus.
+    const bool titleOk = m_title->validate();
+    const bool amountOk = m_amount->validate();
+    if (!titleOk || !amountOk) {
+        (titleOk ? m_amount : m_title)->lineEdit()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (const std::optional<Expense> expense = entry())
         emit recordRequested(*expense);
 }

@@ -14,8 +14,8 @@ class QPushButton;
 
 // "📝 Log Gym Expense": title, amount, category, date and notes. Record
 // hands the entry over (recordRequested) only when the title and amount are
-// filled in and the amount is a number above 0; otherwise nothing happens
-// and the dialog stays. The screen writes the row and closes the dialog.
+// filled in and the amount reads as one above 0 ("2,500", "Rs. 2,500");
+// otherwise the dialog stays and the field says why. The screen writes the row and closes the dialog.
 class AddExpenseDialog final : public DialogFrame
 {
     Q_OBJECT

@@ -135,6 +135,13 @@ QWidget *AdvancedFilterDialog::buildContent(const PaymentFilter &current)
     amounts->addWidget(to);
     amounts->addWidget(m_max, 1);
     column->addLayout(amounts);
+    m_amountError = new QLabel(content);
+    m_amountError->setObjectName(QStringLiteral("amountRangeError"));
+    m_amountError->setWordWrap(true);
+    AppTheme::applyTextStyle(m_amountError, TextStyle::BodySmall);
+    AppTheme::setStyleProperty(m_amountError, "tone", QStringLiteral("error"));
+    m_amountError->hide();
+    column->addWidget(m_amountError);
     return content;
 }
 
@@ -147,6 +154,22 @@ PaymentFilter AdvancedFilterDialog::appliedFilter() const
     filter.minAmount = Money::parseBound(m_min->text());
     filter.maxAmount = Money::parseBound(m_max->text());
     return filter;
+}
+
+void AdvancedFilterDialog::accept()
+{
+    // A bound that does not read would silently filter nothing.
+    const QString minError = Money::boundError(m_min->text());
+    const QString maxError = Money::boundError(m_max->text());
+    if (minError.isEmpty() && maxError.isEmpty()) {
+        m_amountError->hide();
+        DialogFrame::accept();
+        return;
+    }
+    m_amountError->setText((minError.isEmpty() ? QStringLiteral("Max Amount: ") : QStringLiteral("Min Amount: ")) +
+                           (minError.isEmpty() ? maxError : minError));
+    m_amountError->show();
+    (minError.isEmpty() ? m_max : m_min)->setFocus(Qt::OtherFocusReason);
 }
 
 void AdvancedFilterDialog::setRange(const std::optional<PaymentFilter::DateRange> &range)
@@ -188,4 +211,8 @@ void AdvancedFilterDialog::refresh()
     const bool anySet = !m_search->text().isEmpty() || m_method->currentIndex() > 0 || m_range ||
                         !m_min->text().isEmpty() || !m_max->text().isEmpty();
     m_reset->setVisible(anySet);
+    // Once shown, the message follows the typing.
+    if (m_amountError != nullptr && m_amountError->isVisible() && Money::boundError(m_min->text()).isEmpty() &&
+        Money::boundError(m_max->text()).isEmpty())
+        m_amountError->hide();
 }

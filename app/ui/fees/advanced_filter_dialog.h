@@ -7,14 +7,17 @@
 #include "kit/dialog_frame.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
 // "⚡ Advanced Filters": the history's search text, payment method, date
 // range and amount bounds, edited on copies. "Apply" accepts (read them with
-// appliedFilter()), "Cancel" or Esc rejects and nothing changes; "Reset",
-// shown while any copy is set, empties the copies and stays open.
+// appliedFilter()) unless an amount does not read as one ("2,500" and
+// "Rs. 2,500" do): then a message under the amounts says so and the dialog
+// stays. "Cancel" or Esc rejects and nothing changes; "Reset", shown while
+// any copy is set, empties the copies and stays open.
 class AdvancedFilterDialog final : public DialogFrame
 {
     Q_OBJECT
@@ -24,8 +27,8 @@ public:
     AdvancedFilterDialog(const PaymentFilter &current, QWidget *anyWidgetInWindow);
 
     // The filter the screen had with the copies put in: the amount fields
-    // read as numbers, an empty or unreadable one removing its bound. The
-    // type is kept.
+    // read by Money::parseBound, an empty one removing its bound. The type is
+    // kept.
     PaymentFilter appliedFilter() const;
 
     std::optional<PaymentFilter::DateRange> range() const { return m_range; }
@@ -44,6 +47,11 @@ public:
     QPushButton *resetButton() const { return m_reset; }
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *cancelButton() const { return m_cancel; }
+    // Under the amounts; hidden while both read.
+    QLabel *amountError() const { return m_amountError; }
+
+public slots:
+    void accept() override;
 
 private:
     QWidget *buildContent(const PaymentFilter &current);
@@ -57,6 +65,7 @@ private:
     QToolButton *m_clearRange = nullptr;
     QLineEdit *m_min = nullptr;
     QLineEdit *m_max = nullptr;
+    QLabel *m_amountError = nullptr;
     QPushButton *m_reset = nullptr;
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;

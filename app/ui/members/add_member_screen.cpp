@@ -11,9 +11,7 @@
 
 #include <cmath>
 
-#include "database/database_helper.h"
 #include "database/settings.h"
-#include "fees/payment_repository.h"
 #include "kit/app_theme.h"
 #include "kit/bottom_sheet.h"
 #include "kit/date_picker.h"
@@ -21,6 +19,7 @@
 #include "kit/progress.h"
 #include "kit/text_field.h"
 #include "kit/toggle_switch.h"
+#include "members/choice_tile.h"
 #include "members/collection_summary.h"
 #include "members/member_repository.h"
 #include "members/photo_button.h"
@@ -55,20 +54,6 @@ QLabel *sectionHeading(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     AppTheme::applyTextStyle(label, TextStyle::TitleLarge);
     return label;
-}
-
-Payment cashPayment(qint64 memberId, double amount, PaymentType type, const QString &date, int months)
-{
-    Payment payment;
-    payment.memberId = memberId;
-    payment.amount = amount;
-    payment.paymentType = paymentTypeText(type);
-    payment.paymentMethod = paymentMethodText(PaymentMethod::Cash);
-    payment.paymentDate = date;
-    payment.monthsPaid = months;
-    payment.receiptSent = false;
-    payment.createdAt = DateHelper::nowFull();
-    return payment;
 }
 
 } // namespace
@@ -165,6 +150,8 @@ void AddMemberScreen::buildForm()
         m_summary = new CollectionSummary(form);
         m_summary->hide();
         column->addWidget(m_summary);
+        column->addWidget(sectionHeading(QStringLiteral("Payment Method"), form));
+        column->addWidget(buildMethodRow(form));
     }
 
     // 5. Start date.
@@ -243,6 +230,39 @@ void AddMemberScreen::buildForm()
     connect(m_save, &QPushButton::clicked, this, &AddMemberScreen::save);
 }
 
+QWidget *AddMemberScreen::buildMethodRow(QWidget *parent)
+{
+    // The same tiles as the collect-fee sheets.
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("paymentMethods"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppMetrics::kSpaceS);
+    for (const PaymentMethodInfo &choice : kPaymentMethods) {
+        const PaymentMethod method = choice.method;
+        auto *tile = new ChoiceTile(box);
+        tile->setObjectName(QStringLiteral("method_") + QLatin1String(choice.text));
+        tile->setLineStyles(TextStyle::HeadlineSmall, TextStyle::TitleMedium);
+        tile->setLines(QString::fromUtf8(choice.tileSymbol), QLatin1String(choice.label));
+        tile->setAccessibleName(QLatin1String(choice.label));
+        tile->setChecked(method == m_method);
+        m_methods.insert(method, tile);
+        connect(tile, &QAbstractButton::clicked, this, [this, method] { chooseMethod(method); });
+        row->addWidget(tile, 1);
+    }
+    return box;
+}
+
+void AddMemberScreen::chooseMethod(PaymentMethod method)
+{
+    m_method = method;
+    for (auto it = m_methods.cbegin(); it != m_methods.cend(); ++it) {
+        if (it.value()->isChecked() != (it.key() == method))
+            it.value()->setChecked(it.key() == method);
+    }
+    refreshSummary();
+}
+
 void AddMemberScreen::loadPlans()
 {
     Guard::guarded(QStringLiteral("Error loading plans: "), [this] {
@@ -265,6 +285,10 @@ void AddMemberScreen::loadPlans()
                            m_emergency->lineEdit()};
     for (QWidget *card : m_plans->cards())
         chain.append(card);
+    for (const PaymentMethodInfo &choice : kPaymentMethods) {
+        if (ChoiceTile *tile = m_methods.value(choice.method))
+            chain.append(tile);
+    }
     chain << m_startField << m_notes;
     if (m_welcome)
         chain.append(m_welcome);
@@ -290,12 +314,16 @@ void AddMemberScreen::refreshSummary()
         return;
     m_summary->setVisible(m_planId.has_value());
     m_summary->setAmounts(m_joiningFee, m_price, m_durationMonths);
+    const QString start = DateHelper::toIso(m_startDate);
+    m_summary->setBooking(DateHelper::toIso(Clock::today()), paymentMethodLabel(m_method), start,
+                          DateHelper::addMonths(start, m_durationMonths));
 }
 
 void AddMemberScreen::setStartDate(const QDateTime &start)
 {
     m_startDate = start;
     m_startField->setDate(start.date());
+    refreshSummary();
 }
 
 void AddMemberScreen::setPhotoPath(const std::optional<QString> &path)
@@ -409,15 +437,8 @@ void AddMemberScreen::registerMember()
     const bool saved = Guard::guarded(
         QStringLiteral("Error registering member: "),
         [&] {
-            // The member and its payments land together or not at all.
-            stored = DatabaseHelper::instance().transaction([&] {
-                const Member member = MemberRepository().addMember(draft);
-                const PaymentRepository payments;
-                if (m_joiningFee > 0)
-                    payments.addPayment(cashPayment(*member.id, m_joiningFee, PaymentType::Joining, joinDate, 0));
-                payments.addPayment(cashPayment(*member.id, m_price, PaymentType::Monthly, joinDate, m_durationMonths));
-                return member;
-            });
+            // The money is dated today, the membership from its start date.
+            stored = MemberRepository().registerMember(draft, m_method, m_durationMonths);
         },
         [this](const QString &error) { fail(error); });
     if (!saved || !stored)
@@ -436,8 +457,10 @@ void AddMemberScreen::registerMember()
             },
             [&](const QString &error) { welcomeError = error; });
     }
-    closeWithSuccess(QStringLiteral("\u2705 ") + TextFormat::isolate(stored->fullName) +
-                     QStringLiteral(" added! Roll No: ") + stored->rollNoDisplay());
+    const double booked = (m_joiningFee > 0 ? m_joiningFee : 0) + m_price;
+    closeWithSuccess(QStringLiteral("\u2705 %1 added! Roll No: %2 \u2014 %3 booked, valid until %4")
+                         .arg(TextFormat::isolate(stored->fullName), stored->rollNoDisplay(), CurrencyFormatter::format(booked),
+                              DateHelper::toDisplay(expiry)));
     if (!welcomeError.isEmpty())
         MessageBar::showError(this, QStringLiteral("Could not open WhatsApp: ") + welcomeError);
 }

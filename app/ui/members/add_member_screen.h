@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 
 #include <optional>
 
+#include "fees/payment.h"
 #include "kit/bottom_sheet.h"
 #include "members/member.h"
 #include "packages/plan.h"
 #include "shell/screen_scaffold.h"
 
+class ChoiceTile;
 class CollectionSummary;
 class LabeledTextField;
 class PhotoButton;
@@ -24,8 +27,9 @@ class ToggleSwitch;
 
 // The one form for registering a member (no member given) and editing one.
 // A registration stores the member with the next roll number and an expiry
-// from the package, books its joining fee and first fee as payments, all in
-// one transaction, and may open the WhatsApp welcome. An edit changes the
+// from the package counted from the start date, books its joining fee and
+// first fee as payments dated today by the chosen method (Cash at first),
+// all in one transaction, and may open the WhatsApp welcome. An edit changes the
 // personal details and the package fields only, never the expiry, the status
 // or a payment. Opened as a page; it closes with true after a save. Ctrl+S
 // saves; Esc (the shell's) closes it without writing.
@@ -54,6 +58,9 @@ public:
     StartDateField *startDateField() const { return m_startField; }
     // Registration only.
     ToggleSwitch *welcomeSwitch() const { return m_welcome; }
+    // Registration only; nullptr in edit mode.
+    ChoiceTile *methodTile(PaymentMethod method) const { return m_methods.value(method); }
+    PaymentMethod paymentMethod() const { return m_method; }
     QPushButton *saveButton() const { return m_save; }
     // The photo sheet while it is open.
     BottomSheet *photoSheet() const { return m_photoSheet; }
@@ -74,6 +81,8 @@ public slots:
 
 private:
     void buildForm();
+    QWidget *buildMethodRow(QWidget *parent);
+    void chooseMethod(PaymentMethod method);
     void loadPlans();
     void choosePlan(const Plan &plan);
     void setPhotoPath(const std::optional<QString> &path);
@@ -99,6 +108,8 @@ private:
     CollectionSummary *m_summary = nullptr;
     StartDateField *m_startField = nullptr;
     ToggleSwitch *m_welcome = nullptr;
+    QMap<PaymentMethod, ChoiceTile *> m_methods;
+    PaymentMethod m_method = PaymentMethod::Cash;
     QPushButton *m_save = nullptr;
     Spinner *m_saveSpinner = nullptr;
     QPointer<BottomSheet> m_photoSheet;

@@ -19,6 +19,7 @@
 #include "utils/clock.h"
 #include "utils/formatters.h"
 #include "utils/guard.h"
+#include "utils/money.h"
 
 namespace {
 
@@ -45,6 +46,37 @@ QLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
+QString statusAfter(const std::optional<qint64> &days)
+{
+    if (!days)
+        return QObject::tr("the expiry cannot be read");
+    if (*days > 1)
+        return QObject::tr("Active, %1 days left").arg(*days);
+    if (*days == 1)
+        return QObject::tr("Active, 1 day left");
+    if (*days == 0)
+        return QObject::tr("still due today");
+    if (*days == -1)
+        return QObject::tr("still expired 1 day ago");
+    return QObject::tr("still expired %1 days ago").arg(-*days);
+}
+
+// What the chosen mode gives, and why Reset stands when Resume would leave
+// the member due.
+QString previewText(const FeeRenewal &renewal)
+{
+    QString text = QObject::tr("New expiry: %1 \u2014 %2")
+                       .arg(DateHelper::toDisplay(renewal.newExpiry()), statusAfter(renewal.daysLeft()));
+    if (renewal.mode == RenewalMode::Custom && !renewal.customExpiry)
+        text += QObject::tr(" (as Resume until a date is picked)");
+    if (!renewal.resumeReachesTomorrow() && renewal.mode == RenewalMode::Reset)
+        text = QObject::tr("Resuming from the last expiry would end on %1, so the member would still be due: "
+                           "counting from today instead.\n")
+                   .arg(DateHelper::toDisplay(renewal.resumeExpiry())) +
+               text;
+    return text;
+}
+
 } // namespace
 
 CollectFeeForm::CollectFeeForm(const Member &member, Variant variant, QWidget *parent)
@@ -64,6 +96,7 @@ CollectFeeForm::CollectFeeForm(const Member &member, Variant variant, QWidget *p
     m_amount->setText(m_renewal.amountText);
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->lineEdit()->setAccessibleName(tr("Amount (Rs.)"));
+    m_amount->setValidator([](const QString &text) { return Money::amountError(text); });
     connect(m_amount, &LabeledTextField::textChanged, this,
             [this](const QString &text) { m_renewal.amountText = text; });
     column->addWidget(m_amount);
@@ -108,6 +141,7 @@ CollectFeeForm::CollectFeeForm(const Member &member, Variant variant, QWidget *p
     // Drawn at once with one month; the previews follow the plan's duration.
     refresh();
     m_renewal.loadPlanDuration();
+    m_renewal.mode = m_renewal.defaultMode();
     refresh();
     // Typing replaces the proposed amount.
     m_amount->lineEdit()->selectAll();
@@ -193,6 +227,12 @@ QWidget *CollectFeeForm::buildModeRow()
     m_modes.value(RenewalMode::Reset)->setObjectName(QStringLiteral("mode_reset"));
     m_modes.value(RenewalMode::Custom)->setObjectName(QStringLiteral("mode_custom"));
     column->addLayout(row);
+    m_preview = new QLabel(box);
+    m_preview->setObjectName(QStringLiteral("expiryPreview"));
+    m_preview->setWordWrap(true);
+    m_preview->setTextFormat(Qt::PlainText);
+    AppTheme::applyTextStyle(m_preview, TextStyle::BodyMedium);
+    column->addWidget(m_preview);
     return box;
 }
 
@@ -280,6 +320,10 @@ void CollectFeeForm::refresh()
     show(RenewalMode::Custom, tr(kModeChoices[2].label),
          m_renewal.customExpiry ? DateHelper::toDisplay(*m_renewal.customExpiry) : tr("Click to select"));
 
+    m_preview->setText(previewText(m_renewal));
+    AppTheme::setStyleProperty(
+        m_preview, "tone", m_renewal.daysLeft().value_or(0) > 0 ? QStringLiteral("accent") : QStringLiteral("error"));
+
     if (m_variant == Variant::Quick)
         m_confirm->setLabel(tr("Confirm Payment & Send Receipt"));
     else
@@ -296,9 +340,11 @@ void CollectFeeForm::confirm()
 {
     if (m_saving)
         return;
-    // Not a number above 0: nothing happens, the sheet stays as it is.
-    if (!m_renewal.amount())
+    // Not an amount above 0: the field says why and keeps the focus.
+    if (!m_amount->validate() || !m_renewal.amount()) {
+        m_amount->lineEdit()->setFocus(Qt::OtherFocusReason);
         return;
+    }
     setSaving(true);
     std::optional<CollectedFee> result;
     Guard::guarded(
@@ -314,5 +360,7 @@ void CollectFeeForm::confirm()
     // The payment stands whatever happens to the receipt.
     if (m_renewal.sendReceipt)
         Guard::guarded(QStringLiteral("Error sending receipt: "), [&] { m_renewal.openReceipt(*result); });
+    // In the window under the sheet, so it stays once the sheet has closed.
+    MessageBar::showSuccess(this, QStringLiteral("\u2705 ") + m_renewal.confirmation(*result));
     emit collected(*result);
 }

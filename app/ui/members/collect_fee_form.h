@@ -18,8 +18,12 @@ class ToggleSwitch;
 // the confirm button. The variant decides the heading, the switch's caption
 // and the button's label. Edits a FeeRenewal copy; confirm() writes it
 // (Ctrl+S does the same) and then emits collected(), after which the sheet
-// closes. A failed write shows a red bar in the sheet and lets the user try
-// again; an amount that is not a number above 0 does nothing at all.
+// closes and the window shows a green bar naming the amount, the member and
+// the new expiry. A failed write shows a red bar in the sheet and lets the
+// user try again; an amount that does not read as one above 0 keeps the
+// sheet open with a message beside the field. Resume is preselected unless
+// it would leave the member due tomorrow; the preview under the modes says
+// which expiry and status the chosen mode gives, and why Reset was chosen.
 class CollectFeeForm final : public QWidget
 {
     Q_OBJECT
@@ -41,6 +45,8 @@ public:
     ChoiceTile *methodTile(const QString &method) const;
     ChoiceTile *modeTile(RenewalMode mode) const;
     ToggleSwitch *receiptSwitch() const { return m_receipt; }
+    // The line under the modes: the resulting expiry and status.
+    QLabel *expiryPreview() const { return m_preview; }
     BusyButton *confirmButton() const { return m_confirm; }
     // The X of the profile's sheet; nullptr in the quick sheet.
     QToolButton *closeButton() const { return m_close; }
@@ -70,6 +76,7 @@ private:
     LabeledTextField *m_notes = nullptr;
     QMap<PaymentMethod, ChoiceTile *> m_methods;
     QMap<RenewalMode, ChoiceTile *> m_modes;
+    QLabel *m_preview = nullptr;
     ToggleSwitch *m_receipt = nullptr;
     BusyButton *m_confirm = nullptr;
     QToolButton *m_close = nullptr;

@@ -51,6 +51,12 @@ CollectionSummary::CollectionSummary(QWidget *parent)
 
     QLabel *totalLabel = nullptr;
     column->addWidget(row(this, QStringLiteral("Total Today"), totalLabel, m_total, TextStyle::TitleLarge));
+    m_booking = new QLabel(this);
+    m_booking->setObjectName(QStringLiteral("bookingText"));
+    m_booking->setWordWrap(true);
+    m_booking->setTextFormat(Qt::PlainText);
+    AppTheme::applyTextStyle(m_booking, TextStyle::BodySmall);
+    column->addWidget(m_booking);
     setAmounts(0, 0, 1);
 }
 
@@ -61,7 +67,21 @@ void CollectionSummary::setAmounts(double joiningFee, double price, int duration
     m_monthlyLabel->setText(QStringLiteral("Monthly Fee (%1 mo.)").arg(durationMonths));
     m_monthly->setText(CurrencyFormatter::format(price));
     // What the registration books: the joining payment and one monthly payment of P.
-    m_total->setText(CurrencyFormatter::format((joiningFee > 0 ? joiningFee : 0) + price));
+    m_totalAmount = (joiningFee > 0 ? joiningFee : 0) + price;
+    m_total->setText(CurrencyFormatter::format(m_totalAmount));
+}
+
+void CollectionSummary::setBooking(const QString &bookedOn, const QString &method, const QString &start,
+                                   const QString &expiry)
+{
+    m_booking->setText(QStringLiteral("%1 (%2) is booked today, %3. The membership runs from %4 to %5.")
+                           .arg(CurrencyFormatter::format(m_totalAmount), method, DateHelper::toDisplay(bookedOn),
+                                DateHelper::toDisplay(start), DateHelper::toDisplay(expiry)));
+}
+
+QString CollectionSummary::bookingText() const
+{
+    return m_booking->text();
 }
 
 QString CollectionSummary::joiningText() const

@@ -115,6 +115,11 @@ PackageFormSheet::PackageFormSheet(const std::optional<Plan> &plan, QWidget *par
     m_joiningFee = new LabeledTextField(tr("Joining Fee Rs"), this);
     m_joiningFee->setText(draft.joiningFee);
     m_joiningFee->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_joiningFee->setValidator([](const QString &text) {
+        PlanDraft typed;
+        typed.joiningFee = text;
+        return typed.joiningFeeError();
+    });
     fees->addWidget(m_joiningFee, 1, Qt::AlignTop);
     column->addLayout(fees);
 
@@ -161,8 +166,9 @@ void PackageFormSheet::save()
         return;
     const bool nameValid = m_name->validate();
     const bool feeValid = m_fee->validate();
-    if (!nameValid || !feeValid) {
-        (nameValid ? m_fee : m_name)->setFocus(Qt::OtherFocusReason);
+    const bool joiningValid = m_joiningFee->validate();
+    if (!nameValid || !feeValid || !joiningValid) {
+        (!nameValid ? m_name : !feeValid ? m_fee : m_joiningFee)->setFocus(Qt::OtherFocusReason);
         return;
     }
     setSaving(true);

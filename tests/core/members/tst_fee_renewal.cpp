@@ -52,6 +52,10 @@ private slots:
     void customPickerStart_data();
     void customPickerStart();
 
+    void defaultMode_followsDaysLate_data();
+    void defaultMode_followsDaysLate();
+    void confirmation_namesAmountMemberAndExpiry();
+
     void receipt_composedAndOpened_data();
     void receipt_composedAndOpened();
 
@@ -249,8 +253,8 @@ void TstFeeRenewal::parseAmount_acceptsOnlyFiniteAboveZero_data()
     QTest::newRow("zero") << "0" << 0.0;
     QTest::newRow("negative") << "-100" << 0.0;
     QTest::newRow("letters") << "abc" << 0.0;
-    QTest::newRow("grouped") << "2,500" << 0.0;
-    QTest::newRow("with currency") << "Rs 2500" << 0.0;
+    QTest::newRow("grouped") << "2,500" << 2500.0;
+    QTest::newRow("with currency") << "Rs 2500" << 2500.0;
     QTest::newRow("overflow") << "1e309" << 0.0;
     QTest::newRow("not a number") << "NaN" << 0.0;
     QTest::newRow("infinity") << "inf" << 0.0;
@@ -459,6 +463,64 @@ void TstFeeRenewal::customPickerStart()
     if (!custom.isEmpty())
         renewal.customExpiry = custom;
     QCOMPARE(renewal.customPickerStart(), start);
+}
+
+void TstFeeRenewal::defaultMode_followsDaysLate_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QString>("expiry");
+    QTest::addColumn<RenewalMode>("mode");
+    QTest::addColumn<QString>("newExpiry");
+    QTest::addColumn<qint64>("daysLeft");
+
+    const QString basic = QStringLiteral("Basic Monthly");
+    const QString quarterly = QStringLiteral("Quarterly Plan");
+    // Today is 2025-03-05.
+    QTest::newRow("paid ahead: resume") << basic << "2025-03-20" << RenewalMode::Resume << "2025-04-20" << 46LL;
+    QTest::newRow("due today: resume") << basic << "2025-03-05" << RenewalMode::Resume << "2025-04-05" << 31LL;
+    QTest::newRow("27 days late: resume reaches tomorrow")
+        << basic << "2025-02-06" << RenewalMode::Resume << "2025-03-06" << 1LL;
+    QTest::newRow("28 days late: resume would end today, reset")
+        << basic << "2025-02-05" << RenewalMode::Reset << "2025-04-05" << 31LL;
+    QTest::newRow("31 days late: resume would stay overdue, reset")
+        << basic << "2025-02-02" << RenewalMode::Reset << "2025-04-05" << 31LL;
+    QTest::newRow("quarterly, two months late: resume")
+        << quarterly << "2025-01-05" << RenewalMode::Resume << "2025-04-05" << 31LL;
+    QTest::newRow("quarterly, four months late: reset")
+        << quarterly << "2024-11-01" << RenewalMode::Reset << "2025-06-05" << 92LL;
+    QTest::newRow("unreadable expiry: reset") << basic << "soon" << RenewalMode::Reset << "2025-04-05" << 31LL;
+}
+
+void TstFeeRenewal::defaultMode_followsDaysLate()
+{
+    QFETCH(QString, plan);
+    QFETCH(QString, expiry);
+    QFETCH(RenewalMode, mode);
+    QFETCH(QString, newExpiry);
+    QFETCH(qint64, daysLeft);
+
+    FeeRenewal renewal = renewalFor(addMember(plan, expiry));
+    QCOMPARE(renewal.defaultMode(), mode);
+    QCOMPARE(renewal.resumeReachesTomorrow(), mode == RenewalMode::Resume);
+    renewal.mode = renewal.defaultMode();
+    QCOMPARE(renewal.newExpiry(), newExpiry);
+    QCOMPARE(renewal.daysLeft(), std::optional<qint64>(daysLeft));
+
+    // What the default collects leaves the member active tomorrow.
+    const CollectedFee collected = renewal.collect();
+    QCOMPARE(collected.newExpiry, newExpiry);
+    QVERIFY(QDate::fromString(collected.newExpiry, Qt::ISODate) > Clock::today());
+}
+
+void TstFeeRenewal::confirmation_namesAmountMemberAndExpiry()
+{
+    const Member member = addMember(QStringLiteral("Basic Monthly"), QStringLiteral("2025-03-20"));
+    FeeRenewal renewal = renewalFor(member);
+    renewal.amountText = QStringLiteral("Rs. 2,500");
+    const CollectedFee collected = renewal.collect();
+    QCOMPARE(collected.payment.amount, 2500.0);
+    QCOMPARE(renewal.confirmation(collected),
+             QStringLiteral("Rs. 2,500 received from %1 \u2014 valid until 20 Apr 2025").arg(member.fullName));
 }
 
 void TstFeeRenewal::receipt_composedAndOpened_data()

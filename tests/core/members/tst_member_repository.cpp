@@ -4,11 +4,13 @@
 #include <QUuid>
 
 #include "database/database_helper.h"
+#include "fees/payment.h"
 #include "members/member_repository.h"
 #include "members/notification_service.h"
 #include "support/test_env.h"
 #include "utils/clock.h"
 #include "utils/database_error.h"
+#include "utils/formatters.h"
 
 using Alert = NotificationService::Alert;
 
@@ -53,11 +55,17 @@ private slots:
 
     void updateStatuses_completesAfterSweep();
 
+    void registerMember_booksMoneyTodayMembershipFromStart_data();
+    void registerMember_booksMoneyTodayMembershipFromStart();
+    void registerMember_failedPaymentLeavesNoMember();
+
 private:
     std::unique_ptr<TestEnv> m_env;
     MemberRepository m_repo;
     QList<Alert> m_alerts;
 };
+
+Q_DECLARE_METATYPE(PaymentMethod)
 
 namespace {
 
@@ -536,6 +544,63 @@ void TstMemberRepository::updateStatuses_completesAfterSweep()
     QTRY_COMPARE(done, 1);
     QCOMPARE(errors, QStringList{});
     QCOMPARE(m_repo.getMemberById(*lapsed.id)->status, QStringLiteral("expired"));
+}
+
+void TstMemberRepository::registerMember_booksMoneyTodayMembershipFromStart_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<double>("joining");
+    QTest::addColumn<PaymentMethod>("method");
+    QTest::addColumn<int>("payments");
+
+    QTest::newRow("start today, cash") << "2025-03-05" << 1000.0 << PaymentMethod::Cash << 2;
+    QTest::newRow("start in the past, EasyPaisa") << "2025-01-10" << 1000.0 << PaymentMethod::EasyPaisa << 2;
+    QTest::newRow("start next month, JazzCash") << "2025-04-01" << 500.0 << PaymentMethod::JazzCash << 2;
+    QTest::newRow("no joining fee: monthly only") << "2024-12-31" << 0.0 << PaymentMethod::Cash << 1;
+}
+
+void TstMemberRepository::registerMember_booksMoneyTodayMembershipFromStart()
+{
+    QFETCH(QString, start);
+    QFETCH(double, joining);
+    QFETCH(PaymentMethod, method);
+    QFETCH(int, payments);
+
+    Member draft = newMember(QStringLiteral("Nadia"));
+    draft.joiningFee = joining;
+    draft.joinDate = start;
+    draft.expiresOn = DateHelper::addMonths(start, 3);
+    const Member stored = m_repo.registerMember(draft, method, 3);
+    QVERIFY(stored.id);
+    QCOMPARE(stored.joinDate, start);
+    QCOMPARE(stored.expiresOn, DateHelper::addMonths(start, 3));
+
+    const Rows rows =
+        readMaps(db().exec(QStringLiteral("SELECT * FROM payments WHERE member_id = ? ORDER BY id"), {*stored.id}));
+    QCOMPARE(rows.size(), payments);
+    for (const Row &row : rows) {
+        // The money is dated the day it was taken, whatever the start date.
+        QCOMPARE(row.value(QStringLiteral("payment_date")).toString(), QStringLiteral("2025-03-05"));
+        QCOMPARE(row.value(QStringLiteral("payment_method")).toString(), paymentMethodText(method));
+    }
+    const Row &monthly = rows.last();
+    QCOMPARE(monthly.value(QStringLiteral("payment_type")).toString(), QStringLiteral("monthly"));
+    QCOMPARE(monthly.value(QStringLiteral("amount")).toDouble(), 2500.0);
+    QCOMPARE(monthly.value(QStringLiteral("months_paid")).toInt(), 3);
+    if (payments == 2) {
+        QCOMPARE(rows.first().value(QStringLiteral("payment_type")).toString(), QStringLiteral("joining"));
+        QCOMPARE(rows.first().value(QStringLiteral("amount")).toDouble(), joining);
+    }
+}
+
+void TstMemberRepository::registerMember_failedPaymentLeavesNoMember()
+{
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_monthly BEFORE INSERT ON payments "
+                             "WHEN NEW.payment_type = 'monthly' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             m_repo.registerMember(newMember(QStringLiteral("Nadia")), PaymentMethod::Cash, 1));
+    QCOMPARE(m_repo.getAllMembers().size(), 0);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("SELECT * FROM payments"))).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstMemberRepository)

@@ -66,42 +66,62 @@ void TstPlanDraft::feeTexts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("feeError");
+    QTest::addColumn<QString>("joiningError");
     QTest::addColumn<double>("stored"); // as the fee, and as the joining fee
 
+    const QString unreadable = QStringLiteral("Enter an amount, e.g. 2,500");
     QTest::newRow("whole") << "2500"
+                           << ""
                            << "" << 2500.0;
     QTest::newRow("decimals") << "2499.75"
+                              << ""
                               << "" << 2499.75;
     QTest::newRow("blanks around") << "  1500 "
+                                   << ""
                                    << "" << 1500.0;
-    QTest::newRow("negative reads as a number") << "-5"
-                                                << "" << -5.0;
+    QTest::newRow("zero") << "0"
+                          << ""
+                          << "" << 0.0;
+    QTest::newRow("negative is refused") << "-5"
+                                         << "Enter 0 or more"
+                                         << "Enter 0 or more" << 0.0;
     QTest::newRow("exponent") << "2.5e3"
+                              << ""
                               << "" << 2500.0;
     QTest::newRow("grouped with a comma") << "1,500"
-                                          << "Required" << 0.0;
-    QTest::newRow("letters") << "abc"
-                             << "Required" << 0.0;
-    QTest::newRow("empty") << ""
-                           << "Required" << 0.0;
-    QTest::newRow("blanks") << "   "
-                            << "Required" << 0.0;
-    QTest::newRow("overflow") << "1e309"
-                              << "Required" << 0.0;
-    QTest::newRow("NaN") << "NaN"
-                         << "Required" << 0.0;
-    QTest::newRow("inf") << "inf"
-                         << "Required" << 0.0;
-    QTest::newRow("-Infinity") << "-Infinity"
-                               << "Required" << 0.0;
+                                          << ""
+                                          << "" << 1500.0;
     QTest::newRow("rupee prefix") << "Rs. 500"
-                                  << "Required" << 0.0;
+                                  << ""
+                                  << "" << 500.0;
+    QTest::newRow("rupee prefix, grouped") << "Rs 2,500"
+                                           << ""
+                                           << "" << 2500.0;
+    QTest::newRow("letters") << "abc"
+                             << "Required" << unreadable << 0.0;
+    QTest::newRow("empty: no joining fee") << ""
+                                           << "Required"
+                                           << "" << 0.0;
+    QTest::newRow("blanks: no joining fee") << "   "
+                                            << "Required"
+                                            << "" << 0.0;
+    QTest::newRow("overflow") << "1e309"
+                              << "Required" << unreadable << 0.0;
+    QTest::newRow("NaN") << "NaN"
+                         << "Required" << unreadable << 0.0;
+    QTest::newRow("inf") << "inf"
+                         << "Required" << unreadable << 0.0;
+    QTest::newRow("-Infinity") << "-Infinity"
+                               << "Required" << unreadable << 0.0;
+    QTest::newRow("misplaced separator") << "12,34"
+                                         << "Required" << unreadable << 0.0;
 }
 
 void TstPlanDraft::feeTexts()
 {
     QFETCH(QString, text);
     QFETCH(QString, feeError);
+    QFETCH(QString, joiningError);
     QFETCH(double, stored);
 
     PlanDraft draft = PlanDraft::forNew();
@@ -109,15 +129,15 @@ void TstPlanDraft::feeTexts()
     draft.fee = text;
     draft.joiningFee = text;
     QCOMPARE(draft.feeError(), feeError);
-    QCOMPARE(draft.isValid(), feeError.isEmpty());
+    QCOMPARE(draft.joiningFeeError(), joiningError);
+    QCOMPARE(draft.isValid(), feeError.isEmpty() && joiningError.isEmpty());
 
-    // The joining fee is never an error: unreadable is 0.
+    // What is stored is never negative or non-finite, even for a refused text.
     const Plan plan = draft.toPlan();
     QCOMPARE(plan.joiningFee, stored);
     QVERIFY(std::isfinite(plan.joiningFee));
     QVERIFY(std::isfinite(plan.price));
-    if (feeError.isEmpty())
-        QCOMPARE(plan.price, stored);
+    QCOMPARE(plan.price, stored);
 }
 
 void TstPlanDraft::nameTexts_data()

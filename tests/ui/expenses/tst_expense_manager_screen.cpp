@@ -49,8 +49,8 @@ private slots:
     void pnlCardStates_data();
     void pnlCardStates();
     void runrateAndBreakdown();
-    void addDialogRefusesSilently_data();
-    void addDialogRefusesSilently();
+    void addDialogRefusesAndSaysWhy_data();
+    void addDialogRefusesAndSaysWhy();
     void addDialogRecords_data();
     void addDialogRecords();
     void datePickerOpensOnTodayWithinItsRange();
@@ -219,37 +219,57 @@ void TestExpenseManagerScreen::runrateAndBreakdown()
     QCOMPARE(runrate->netTile()->color(), AppColors::error());
 }
 
-void TestExpenseManagerScreen::addDialogRefusesSilently_data()
+void TestExpenseManagerScreen::addDialogRefusesAndSaysWhy_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("titleError");
+    QTest::addColumn<QString>("amountError");
 
+    const QString unreadable = QStringLiteral("Enter an amount, e.g. 2,500");
+    const QString notAbove = QStringLiteral("Enter an amount above 0");
     QTest::newRow("no title") << ""
-                              << "500";
+                              << "500"
+                              << "Enter a title"
+                              << "";
     QTest::newRow("no amount") << "Generator fuel"
-                               << "";
+                               << ""
+                               << "" << unreadable;
     QTest::newRow("zero") << "Generator fuel"
-                          << "0";
+                          << "0"
+                          << "" << notAbove;
     QTest::newRow("negative") << "Generator fuel"
-                              << "-50";
+                              << "-50"
+                              << "" << notAbove;
     QTest::newRow("letters") << "Generator fuel"
-                             << "five hundred";
+                             << "five hundred"
+                             << "" << unreadable;
     QTest::newRow("blanks only") << "Generator fuel"
-                                 << "   ";
-    QTest::newRow("grouped digits do not parse") << "Generator fuel"
-                                                 << "1,500";
+                                 << "   "
+                                 << "" << unreadable;
+    QTest::newRow("misplaced separator") << "Generator fuel"
+                                         << "1,50"
+                                         << "" << unreadable;
     QTest::newRow("overflow") << "Generator fuel"
-                              << "1e309";
+                              << "1e309"
+                              << "" << unreadable;
     QTest::newRow("NaN") << "Generator fuel"
-                         << "NaN";
+                         << "NaN"
+                         << "" << unreadable;
     QTest::newRow("infinity") << "Generator fuel"
-                              << "inf";
+                              << "inf"
+                              << "" << unreadable;
+    QTest::newRow("both") << ""
+                          << "abc"
+                          << "Enter a title" << unreadable;
 }
 
-void TestExpenseManagerScreen::addDialogRefusesSilently()
+void TestExpenseManagerScreen::addDialogRefusesAndSaysWhy()
 {
     QFETCH(QString, title);
     QFETCH(QString, amount);
+    QFETCH(QString, titleError);
+    QFETCH(QString, amountError);
 
     ExpenseManagerScreen *screen = openScreen();
     QVERIFY(screen != nullptr);
@@ -263,6 +283,9 @@ void TestExpenseManagerScreen::addDialogRefusesSilently()
     QVERIFY(dialog->isVisible());
     QCOMPARE(ExpenseRepository().getAllExpenses().size(), 0);
     QCOMPARE(messageTexts(screen), QStringList());
+    // Beside the field, never a click that does nothing.
+    QCOMPARE(dialog->titleField()->errorText(), titleError);
+    QCOMPARE(dialog->amountField()->errorText(), amountError);
     dialog->reject();
 }
 
@@ -289,6 +312,14 @@ void TestExpenseManagerScreen::addDialogRecords_data()
                                     << "40000" << 2 << ""
                                     << "Trainer March 💪" << 40000.0 << "Salaries"
                                     << "";
+    QTest::newRow("grouped with the rupee prefix") << "Hall rent"
+                                                   << "Rs. 1,500" << 0 << ""
+                                                   << "Hall rent" << 1500.0 << "Rent"
+                                                   << "";
+    QTest::newRow("grouped") << "Hall rent"
+                             << "2,500" << 0 << ""
+                             << "Hall rent" << 2500.0 << "Rent"
+                             << "";
     QTest::newRow("an exponent is a number") << "Ads"
                                              << "1e3" << 5 << ""
                                              << "Ads" << 1000.0 << "Marketing"

@@ -23,11 +23,14 @@
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
 #include "support/date_picker_driver.h"
+#include "support/message_texts.h"
 #include "support/seed.h"
 #include "support/widget_fixture.h"
+#include "utils/formatters.h"
 
 using Variant = CollectFeeForm::Variant;
 Q_DECLARE_METATYPE(Variant)
+Q_DECLARE_METATYPE(RenewalMode)
 
 // Both sheets on the profile's and the fee screen's side: what differs, the
 // keyboard, bad amounts, one press one row, failures and the receipt. The
@@ -60,6 +63,10 @@ private slots:
     void receipt_followsTheSwitch_data();
     void receipt_followsTheSwitch();
     void receiptFailure_keepsThePayment();
+    void defaultMode_neverLeavesThePayerDue_data();
+    void defaultMode_neverLeavesThePayerDue();
+    void amountForms_readAsTyped_data();
+    void amountForms_readAsTyped();
 
 private:
     // Opens the variant's sheet for the member over the fixture's window.
@@ -283,6 +290,9 @@ void TstCollectFeeSheets::badAmount_doesNothing()
     QVERIFY(barIn(m_sheet) == nullptr);
     QCOMPARE(collected.count(), 0);
     QCOMPARE(m_onCollected, 0);
+    // Never silent: the field says why and keeps the focus.
+    QVERIFY(m_form->amountField()->hasError());
+    QCOMPARE(QApplication::focusWidget(), m_form->amountField()->lineEdit());
 }
 
 void TstCollectFeeSheets::confirm_onePressOneRow_data()
@@ -313,6 +323,10 @@ void TstCollectFeeSheets::confirm_onePressOneRow()
              2800.0);
     QCOMPARE(MemberRepository().getMemberById(*member.id)->expiresOn, QStringLiteral("2025-04-01"));
     QCOMPARE(m_onCollected, variant == Variant::Quick ? 1 : 0);
+    // The window under the sheet confirms what was taken.
+    QCOMPARE(
+        messageTexts(m_ui->window()),
+        QStringList{QStringLiteral("ok: \u2705 Rs. 2,800 received from Sana Malik \u2014 valid until 01 Apr 2025")});
 }
 
 void TstCollectFeeSheets::dismissing_writesNothing_data()
@@ -453,6 +467,79 @@ void TstCollectFeeSheets::receipt_followsTheSwitch()
     const Row row = readMaps(db().exec(QStringLiteral("SELECT * FROM payments"))).first();
     QCOMPARE(row.value("receipt_sent").toInt(), 0);
     QCOMPARE(row.value("payment_method").toString(), QStringLiteral("jazzcash"));
+}
+
+void TstCollectFeeSheets::defaultMode_neverLeavesThePayerDue_data()
+{
+    QTest::addColumn<QString>("expiry");
+    QTest::addColumn<RenewalMode>("preselected");
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<QString>("stored");
+
+    // Today is 2025-03-05; Basic Monthly adds one month.
+    QTest::newRow("paid ahead") << "2025-03-20" << RenewalMode::Resume
+                                << "New expiry: 20 Apr 2025 \u2014 Active, 46 days left"
+                                << "2025-04-20";
+    QTest::newRow("27 days late") << "2025-02-06" << RenewalMode::Resume
+                                  << "New expiry: 06 Mar 2025 \u2014 Active, 1 day left"
+                                  << "2025-03-06";
+    QTest::newRow("28 days late: resume would end today")
+        << "2025-02-05" << RenewalMode::Reset
+        << "Resuming from the last expiry would end on 05 Mar 2025, so the member would still be due: counting "
+           "from today instead.\nNew expiry: 05 Apr 2025 \u2014 Active, 31 days left"
+        << "2025-04-05";
+    QTest::newRow("31 days late") << "2025-02-02" << RenewalMode::Reset
+                                  << "Resuming from the last expiry would end on 02 Mar 2025, so the member would "
+                                     "still be due: counting from today instead.\nNew expiry: 05 Apr 2025 \u2014 "
+                                     "Active, 31 days left"
+                                  << "2025-04-05";
+}
+
+void TstCollectFeeSheets::defaultMode_neverLeavesThePayerDue()
+{
+    QFETCH(QString, expiry);
+    QFETCH(RenewalMode, preselected);
+    QFETCH(QString, preview);
+    QFETCH(QString, stored);
+
+    const Member member = addMember(QStringLiteral("Basic Monthly"), expiry);
+    QVERIFY(openSheet(Variant::Quick, member));
+    QVERIFY(m_form->modeTile(preselected)->isChecked());
+    QCOMPARE(m_form->renewal().mode, preselected);
+    QCOMPARE(m_form->expiryPreview()->text(), preview);
+
+    // Every mode previews its result; choosing Resume by hand still shows the overdue outcome.
+    QTest::mouseClick(m_form->modeTile(RenewalMode::Resume), Qt::LeftButton);
+    QVERIFY(m_form->expiryPreview()->text().startsWith(QStringLiteral("New expiry: ") +
+                                                       DateHelper::toDisplay(DateHelper::addMonths(expiry, 1))));
+    if (preselected == RenewalMode::Reset)
+        QVERIFY2(m_form->expiryPreview()->text().contains(QStringLiteral("still")),
+                 qPrintable(m_form->expiryPreview()->text()));
+    QTest::mouseClick(m_form->modeTile(preselected), Qt::LeftButton);
+    QCOMPARE(m_form->expiryPreview()->text(), preview);
+
+    m_form->confirm();
+    QCOMPARE(MemberRepository().getMemberById(*member.id)->expiresOn, stored);
+}
+
+void TstCollectFeeSheets::amountForms_readAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("grouped") << "2,500";
+    QTest::newRow("Rs grouped") << "Rs 2,500";
+    QTest::newRow("Rs. grouped") << "Rs. 2,500";
+    QTest::newRow("blanks around") << " 2500 ";
+}
+
+void TstCollectFeeSheets::amountForms_readAsTyped()
+{
+    QFETCH(QString, typed);
+    QVERIFY(openSheet(Variant::Profile, addMember()));
+    m_form->amountField()->setText(typed);
+    QTest::mouseClick(m_form->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_sheet);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("SELECT amount FROM payments"))).first().value("amount").toDouble(),
+             2500.0);
 }
 
 void TstCollectFeeSheets::receiptFailure_keepsThePayment()

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -416,12 +417,15 @@ void TstFeeCollectionScreen::advancedFilters_amountFields_data()
     QTest::addColumn<QString>("min");
     QTest::addColumn<OptAmount>("bound");
     QTest::addColumn<int>("rows");
-    QTest::newRow("empty removes the bound") << QString() << OptAmount() << 3;
-    QTest::newRow("letters remove the bound") << QStringLiteral("abc") << OptAmount() << 3;
-    QTest::newRow("grouped thousands") << QStringLiteral("1,500") << OptAmount(1500) << 2;
-    QTest::newRow("negative") << QStringLiteral("-5") << OptAmount(-5) << 3;
-    QTest::newRow("not finite") << QStringLiteral("1e309") << OptAmount() << 3;
-    QTest::newRow("NaN") << QStringLiteral("NaN") << OptAmount() << 3;
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("empty removes the bound") << QString() << OptAmount() << 3 << false;
+    QTest::newRow("letters are refused") << QStringLiteral("abc") << OptAmount() << 0 << true;
+    QTest::newRow("grouped thousands") << QStringLiteral("1,500") << OptAmount(1500) << 2 << false;
+    QTest::newRow("with the rupee prefix") << QStringLiteral("Rs. 1,500") << OptAmount(1500) << 2 << false;
+    QTest::newRow("blanks around") << QStringLiteral(" 2500 ") << OptAmount(2500) << 1 << false;
+    QTest::newRow("negative") << QStringLiteral("-5") << OptAmount(-5) << 3 << false;
+    QTest::newRow("not finite is refused") << QStringLiteral("1e309") << OptAmount() << 0 << true;
+    QTest::newRow("NaN is refused") << QStringLiteral("NaN") << OptAmount() << 0 << true;
 }
 
 void TstFeeCollectionScreen::advancedFilters_amountFields()
@@ -429,6 +433,7 @@ void TstFeeCollectionScreen::advancedFilters_amountFields()
     QFETCH(QString, min);
     QFETCH(OptAmount, bound);
     QFETCH(int, rows);
+    QFETCH(bool, refused);
     const qint64 ali = addMember({1, QStringLiteral("Ali"), QStringLiteral("2025-04-01")});
     pay(ali, QStringLiteral("monthly"), 2500, QStringLiteral("2025-01-01"));
     pay(ali, QStringLiteral("monthly"), 1500, QStringLiteral("2025-01-02"));
@@ -445,6 +450,17 @@ void TstFeeCollectionScreen::advancedFilters_amountFields()
     QVERIFY(dialog);
     dialog->minField()->setText(min);
     QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+    if (refused) {
+        // Apply never silently drops a bound: the dialog says why and stays.
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->amountError()->isVisibleTo(dialog));
+        QCOMPARE(dialog->amountError()->text(), QStringLiteral("Min Amount: Enter an amount, e.g. 2,500"));
+        QCOMPARE(m_screen->filter().minAmount, OptAmount(9999));
+        dialog->minField()->setText(QStringLiteral("1,500"));
+        QVERIFY(!dialog->amountError()->isVisibleTo(dialog));
+        dialog->reject();
+        return;
+    }
     QCOMPARE(m_screen->filter().minAmount, bound);
     QCOMPARE(m_screen->historyModel()->rowCount(), rows);
     QCOMPARE(m_screen->hasActiveFilters(), bound.has_value());

@@ -19,6 +19,7 @@
 #include "kit/text_field.h"
 #include "kit/toggle_switch.h"
 #include "members/add_member_screen.h"
+#include "members/choice_tile.h"
 #include "members/collection_summary.h"
 #include "members/member_repository.h"
 #include "members/photo_button.h"
@@ -116,6 +117,8 @@ private slots:
     void textFields_storeWhatWasTyped();
     void summary_showsWhatIsBooked_data();
     void summary_showsWhatIsBooked();
+    void registration_methodAndDates_data();
+    void registration_methodAndDates();
 
     void edit_changesDetailsOnly();
     void edit_clearsEmptiedFieldsAndRemovedPhoto();
@@ -241,13 +244,17 @@ void TstAddMemberScreen::registration_booksMemberAndPayments()
     QCOMPARE(fee.amount, monthly);
     QCOMPARE(fee.monthsPaid, months);
     for (const Payment &payment : payments) {
-        QCOMPARE(payment.paymentDate, DateHelper::toIso(start));
+        // The money is dated the day it is taken; the membership runs from the start.
+        QCOMPARE(payment.paymentDate, QStringLiteral("2025-03-05"));
         QCOMPARE(payment.paymentMethod, QStringLiteral("cash"));
         QCOMPARE(payment.createdAt, QStringLiteral("2025-03-05 10:00:00"));
     }
 
     QCOMPARE(m_results, QVariantList{true});
-    QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 \u2068Ayesha Siddiqui\u2069 added! Roll No: 42")});
+    QCOMPARE(messages(),
+             QStringList{QStringLiteral("\u2705 \u2068Ayesha Siddiqui\u2069 added! Roll No: 42 \u2014 %1 booked, "
+                                        "valid until %2")
+                             .arg(CurrencyFormatter::format(joining + monthly), DateHelper::toDisplay(expiry))});
     QVERIFY(env().urlOpener().opened.isEmpty());
 }
 
@@ -282,7 +289,8 @@ void TstAddMemberScreen::registration_withoutWelcomeOpensNothing()
     QVERIFY(!form->welcomeSwitch()->isChecked());
     form->save();
     QVERIFY(env().urlOpener().asked.isEmpty());
-    QCOMPARE(messages(), QStringList{QStringLiteral("\u2705 \u2068Bilal\u2069 added! Roll No: 1")});
+    QCOMPARE(messages(), QStringList{QStringLiteral(
+                             "\u2705 \u2068Bilal\u2069 added! Roll No: 1 \u2014 Rs. 3,500 booked, valid until 05 Apr 2025")});
 }
 
 void TstAddMemberScreen::registration_failingMidwayLeavesNothing_data()
@@ -339,7 +347,8 @@ void TstAddMemberScreen::registration_failingWelcomeKeepsTheMember()
     QCOMPARE(m_results, QVariantList{true});
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.first(), QStringLiteral("\u2705 \u2068Ayesha\u2069 added! Roll No: 1"));
+    QCOMPARE(shown.first(),
+             QStringLiteral("\u2705 \u2068Ayesha\u2069 added! Roll No: 1 \u2014 Rs. 3,500 booked, valid until 05 Apr 2025"));
     QVERIFY(shown.last().startsWith(QStringLiteral("Could not open WhatsApp: ")));
 }
 
@@ -537,6 +546,57 @@ void TstAddMemberScreen::summary_showsWhatIsBooked()
     QCOMPARE(CurrencyFormatter::format(sum.first().value(QStringLiteral("total")).toDouble()), total);
 }
 
+void TstAddMemberScreen::registration_methodAndDates_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("method"); // the tile clicked; empty: the preselected one
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("booking");
+
+    QTest::newRow("today, cash preselected")
+        << QDate(2025, 3, 5) << ""
+        << "cash"
+        << "Rs. 3,500 (Cash) is booked today, 05 Mar 2025. The membership runs from 05 Mar 2025 to 05 Apr 2025.";
+    QTest::newRow("start in the past, EasyPaisa")
+        << QDate(2025, 2, 20) << "easypaisa"
+        << "easypaisa"
+        << "Rs. 3,500 (EasyPaisa) is booked today, 05 Mar 2025. The membership runs from 20 Feb 2025 to 20 Mar 2025.";
+    QTest::newRow("start next month, JazzCash")
+        << QDate(2025, 4, 1) << "jazzcash"
+        << "jazzcash"
+        << "Rs. 3,500 (JazzCash) is booked today, 05 Mar 2025. The membership runs from 01 Apr 2025 to 01 May 2025.";
+}
+
+void TstAddMemberScreen::registration_methodAndDates()
+{
+    QFETCH(QDate, start);
+    QFETCH(QString, method);
+    QFETCH(QString, stored);
+    QFETCH(QString, booking);
+
+    AddMemberScreen *form = open();
+    QVERIFY(form->methodTile(PaymentMethod::Cash)->isChecked());
+    fill(form, QStringLiteral("Ali"), QStringLiteral("03123456789"));
+    form->welcomeSwitch()->setChecked(false);
+    cardNamed(form, QStringLiteral("Basic Monthly"))->click();
+    if (!method.isEmpty()) {
+        ChoiceTile *tile = form->methodTile(*paymentMethodFromText(method));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QVERIFY(tile->isChecked());
+        QVERIFY(!form->methodTile(PaymentMethod::Cash)->isChecked());
+    }
+    form->setStartDate(QDateTime(start, QTime(10, 0)));
+    QCOMPARE(form->summary()->bookingText(), booking);
+    form->save();
+
+    const Member added = MemberRepository().getAllMembers().first();
+    QCOMPARE(added.joinDate, DateHelper::toIso(start));
+    for (const Payment &payment : paymentsOf(*added.id)) {
+        QCOMPARE(payment.paymentDate, QStringLiteral("2025-03-05"));
+        QCOMPARE(payment.paymentMethod, stored);
+    }
+}
+
 void TstAddMemberScreen::edit_changesDetailsOnly()
 {
     const Member member = storedMember(QStringLiteral("expired"), QStringLiteral("2025-02-20"));
@@ -729,6 +789,9 @@ void TstAddMemberScreen::tabOrder_followsTheForm()
     // The cards are one stop, as a group of choices is; the arrows move inside.
     QList<QWidget *> expected{form->phoneField()->lineEdit(), form->cnicField()->lineEdit(),
                               form->emergencyField()->lineEdit(), form->planPicker()->cards().first()};
+    // Then the payment method tiles, each a stop as on the collect-fee sheets.
+    for (const PaymentMethodInfo &choice : kPaymentMethods)
+        expected << form->methodTile(choice.method);
     expected << form->startDateField() << form->notesField() << form->welcomeSwitch() << form->saveButton();
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

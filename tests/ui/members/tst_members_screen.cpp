@@ -336,7 +336,7 @@ void TstMembersScreen::keyboard_registerFindAndLeave()
     QCOMPARE(added.expiresOn, QStringLiteral("2025-06-05"));
     QCOMPARE(members->model()->rowCount(), 2);
     QCOMPARE(MessageBar::forWindow(&app)->currentText(),
-             QStringLiteral("\u2705 \u2068Usman Tariq\u2069 added! Roll No: 2"));
+             QStringLiteral("\u2705 \u2068Usman Tariq\u2069 added! Roll No: 2 \u2014 Rs. 7,000 booked, valid until 05 Jun 2025"));
 
     // Ctrl+F finds them.
     QTest::keyClick(&app, Qt::Key_F, Qt::ControlModifier);

@@ -34,8 +34,8 @@ private slots:
     void createsWithTheDefaults();
     void refusesWhatIsNotAPackage_data();
     void refusesWhatIsNotAPackage();
-    void unreadableJoiningFeeSavesZero_data();
-    void unreadableJoiningFeeSavesZero();
+    void joiningFeeTexts_data();
+    void joiningFeeTexts();
     void namesAreKeptAsTyped_data();
     void namesAreKeptAsTyped();
     void editShowsRoundedFeesAndSavesThem();
@@ -137,10 +137,10 @@ void TestPackageFormSheet::refusesWhatIsNotAPackage_data()
                                        << "2500"
                                        << "Name required"
                                        << "";
-    QTest::newRow("fee with a comma") << "Gold"
-                                      << "1,500"
-                                      << ""
-                                      << "Required";
+    QTest::newRow("fee below zero") << "Gold"
+                                    << "-1,500"
+                                    << ""
+                                    << "Enter 0 or more";
     QTest::newRow("fee overflows") << "Gold"
                                    << "1e309"
                                    << ""
@@ -193,31 +193,48 @@ void TestPackageFormSheet::refusesWhatIsNotAPackage()
     QCOMPARE(planNamed(QStringLiteral("Gold")).price, 1500.0);
 }
 
-void TestPackageFormSheet::unreadableJoiningFeeSavesZero_data()
+void TestPackageFormSheet::joiningFeeTexts_data()
 {
     QTest::addColumn<QString>("joining");
-    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<double>("stored"); // -1: nothing saved
 
-    QTest::newRow("letters") << "abc" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("NaN") << "NaN" << 0.0;
-    QTest::newRow("overflow") << "1e309" << 0.0;
-    QTest::newRow("grouped") << "1,000" << 0.0;
-    QTest::newRow("negative reads as a number") << "-5" << -5.0;
-    QTest::newRow("decimals") << "750.5" << 750.5;
+    const QString unreadable = QStringLiteral("Enter an amount, e.g. 2,500");
+    QTest::newRow("empty: no joining fee") << ""
+                                           << "" << 0.0;
+    QTest::newRow("decimals") << "750.5"
+                              << "" << 750.5;
+    QTest::newRow("grouped") << "1,000"
+                             << "" << 1000.0;
+    QTest::newRow("rupee prefix") << "Rs. 1,000"
+                                  << "" << 1000.0;
+    QTest::newRow("letters are refused") << "abc" << unreadable << -1.0;
+    QTest::newRow("NaN is refused") << "NaN" << unreadable << -1.0;
+    QTest::newRow("overflow is refused") << "1e309" << unreadable << -1.0;
+    QTest::newRow("negative is refused") << "-5"
+                                         << "Enter 0 or more" << -1.0;
 }
 
-void TestPackageFormSheet::unreadableJoiningFeeSavesZero()
+void TestPackageFormSheet::joiningFeeTexts()
 {
     QFETCH(QString, joining);
+    QFETCH(QString, error);
     QFETCH(double, stored);
 
+    const int before = planCount();
     PackageFormSheet *form = openForm();
     QVERIFY(form);
     form->nameField()->setText(QStringLiteral("Gold"));
     form->joiningFeeField()->setText(joining);
     form->save();
-    QCOMPARE(form->joiningFeeField()->errorText(), QString());
+    QCOMPARE(form->joiningFeeField()->errorText(), error);
+    if (stored < 0) {
+        // Refused beside the field, never saved as 0.
+        QVERIFY(m_sheet->isVisible());
+        QCOMPARE(planCount(), before);
+        QCOMPARE(m_savedCalls, 0);
+        return;
+    }
     QCOMPARE(planNamed(QStringLiteral("Gold")).joiningFee, stored);
 }
 
