@@ -8,7 +8,8 @@ namespace {
 
 QColor toneOf(AlertListModel::Kind kind)
 {
-    return kind == AlertListModel::Kind::Overdue ? AppColors::error() : AppColors::amber();
+    return AppColors::standing(kind == AlertListModel::Kind::Overdue ? MemberStanding::Overdue
+                                                                     : MemberStanding::Expiring);
 }
 
 TileAction iconAction(AlertListModel::Action id, const QString &icon, const QColor &color, const QString &toolTip)
@@ -43,9 +44,10 @@ int AlertListModel::rowCount(const QModelIndex &parent) const
 
 QString AlertListModel::detailLine(const Member &member, Kind kind)
 {
-    const int days = member.daysLeft();
-    const QString when = kind == Kind::Overdue ? QStringLiteral("Expired %1d ago").arg(-days)
-                                               : QStringLiteral("Expires in %1 day(s)").arg(days);
+    Q_UNUSED(kind)
+    // The same sentence whichever section lists the member: "Expired 3 days
+    // ago", "Expires today", "Expires in 1 day".
+    const QString when = expiryPhrase(member.daysLeft());
     const auto fee = static_cast<long long>(std::llround(member.monthlyFee));
     return when + QStringLiteral(" • Plan: ") + member.plan + QStringLiteral(" • ") + QStringLiteral("Fee: Rs ") +
            QString::number(fee);
@@ -82,7 +84,7 @@ QVariant AlertListModel::data(const QModelIndex &index, int role) const
     case TileRoles::Subtitle:
         return detailLine(member, m_kind);
     case TileRoles::SubtitleColor:
-        return m_kind == Kind::Overdue ? AppColors::error() : AppColors::textHint();
+        return m_kind == Kind::Overdue ? toneOf(m_kind) : AppColors::textHint();
     case TileRoles::AvatarColor:
         return toneOf(m_kind);
     case TileRoles::Actions:

@@ -43,8 +43,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The second line: "Expired 3d ago • Plan: Basic Monthly • Fee: Rs 2500"
-    // or "Expires in 3 day(s) • Plan: … • Fee: Rs …".
+    // The second line: "Expired 3 days ago • Plan: Basic Monthly • Fee: Rs 2500",
+    // "Expires today • …" or "Expires in 1 day • Plan: … • Fee: Rs …".
     static QString detailLine(const Member &member, Kind kind);
     static TileActions actionsFor(const Member &member);
 
