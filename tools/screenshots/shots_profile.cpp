@@ -93,6 +93,27 @@ const ShotRegistration reminder{QStringLiteral("profile_reminder"), [](ShotConte
                                         saveWithOverlay(c, *dialog, QStringLiteral("32_profile_reminder"));
                                 }};
 
+// A member whose expiry passed weeks ago: "Expired" over "N days ago".
+const ShotRegistration overdue{QStringLiteral("profile_overdue"), [](ShotContext &c) {
+                                   const auto id = pickMember(QStringLiteral("status = 'expired' AND expiry_date < "
+                                                                             "'2025-02-20'"));
+                                   if (!id)
+                                       return;
+                                   openProfile(c, *id);
+                                   c.shooter.save(c.app, QStringLiteral("37_profile_overdue"), c.size);
+                               }};
+
+// Deactivating asks first.
+const ShotRegistration deactivate{QStringLiteral("profile_deactivate"), [](ShotContext &c) {
+                                      const auto id = pickMember(QStringLiteral("status = 'active'"));
+                                      if (!id)
+                                          return;
+                                      MemberProfileScreen *page = openProfile(c, *id);
+                                      page->deactivateMember();
+                                      if (QDialog *dialog = topOverlay())
+                                          saveWithOverlay(c, *dialog, QStringLiteral("38_profile_deactivate"));
+                                  }};
+
 const ShotRegistration adjust{QStringLiteral("profile_adjust"), [](ShotContext &c) {
                                   const auto id = pickMember(QStringLiteral("status = 'active' AND expiry_date "
                                                                             "BETWEEN '2025-03-06' AND '2025-03-12'"));

@@ -111,6 +111,46 @@ std::optional<MemberStatus> memberStatusFromText(QStringView text)
     return enumFromText(kStatusTexts, text);
 }
 
+QString memberStandingWord(MemberStanding standing)
+{
+    switch (standing) {
+    case MemberStanding::Active:
+        return QStringLiteral("Active");
+    case MemberStanding::Expiring:
+        return QStringLiteral("Expiring");
+    case MemberStanding::Overdue:
+        return QStringLiteral("Overdue");
+    case MemberStanding::Inactive:
+        return QStringLiteral("Inactive");
+    }
+    return {};
+}
+
+QString dayCountText(int days)
+{
+    return days == 1 || days == -1 ? QStringLiteral("%1 day").arg(days) : QStringLiteral("%1 days").arg(days);
+}
+
+QString expiryPhrase(int daysLeft)
+{
+    if (daysLeft < 0)
+        return QStringLiteral("Expired %1 ago").arg(dayCountText(-daysLeft));
+    if (daysLeft == 0)
+        return QStringLiteral("Expires today");
+    return QStringLiteral("Expires in %1").arg(dayCountText(daysLeft));
+}
+
+MemberStanding Member::standing(int days) const
+{
+    if (isInactive())
+        return MemberStanding::Inactive;
+    if (days < 1)
+        return MemberStanding::Overdue;
+    if (days <= 7)
+        return MemberStanding::Expiring;
+    return MemberStanding::Active;
+}
+
 Member Member::fromMap(const QVariantMap &map)
 {
     return fromRow(RowReader(map, kColumns));

@@ -16,6 +16,21 @@ enum class MemberStatus { Active, Expired, Inactive };
 QString memberStatusText(MemberStatus status);
 std::optional<MemberStatus> memberStatusFromText(QStringView text);
 
+// How a member stands as every screen shows it, from the stored status and
+// the days left together: inactive first (whatever the expiry), then overdue
+// (fewer than 1 day left), expiring (1 to 7 days), else active. The list,
+// the profile, the alert tiles and the badges all name a member by this, so
+// one member never reads "Overdue" in one place and "Active" in another.
+enum class MemberStanding { Active, Expiring, Overdue, Inactive };
+
+// "Active", "Expiring", "Overdue", "Inactive".
+QString memberStandingWord(MemberStanding standing);
+// "1 day", "31 days": a count of days with its plural right.
+QString dayCountText(int days);
+// "Expired 31 days ago", "Expires today", "Expires in 3 days": a days-left
+// figure as a sentence, never a negative number.
+QString expiryPhrase(int daysLeft);
+
 // The fields a copy may change. An unset field keeps the old value; the
 // optional texts can be set to std::nullopt to clear them. Expiry, status
 // and the two alert marks are missing on purpose: only the repository's
@@ -92,6 +107,9 @@ struct Member
     bool isActive() const { return typedStatus() == MemberStatus::Active; }
     bool isExpired() const { return typedStatus() == MemberStatus::Expired; }
     bool isInactive() const { return typedStatus() == MemberStatus::Inactive; }
+    MemberStanding standing() const { return standing(daysLeft()); }
+    // With the days left already worked out (the list keeps them per load).
+    MemberStanding standing(int daysLeft) const;
     // The bare roll number, as most screens show it.
     QString rollNoDisplay() const { return QString::number(rollNo); }
     // The roll label of alerts, logs and CSV files: "#" and the number padded

@@ -238,6 +238,20 @@ void MemberRepository::deactivateMember(qint64 id) const
             member->fullName, QStringLiteral("Deactivated from profile"), member->rollLabel());
 }
 
+MemberStatus MemberRepository::reactivateMember(qint64 id) const
+{
+    const std::optional<Member> member = getMemberById(id);
+    if (!member)
+        throw DatabaseError(QStringLiteral("The member no longer exists."));
+    // Read as the adjustment reads it: an unreadable expiry counts as not past.
+    const auto expiry = DateHelper::parseDateTime(member->expiresOn);
+    const MemberStatus status =
+        expiry && expiry->date() < Clock::today() ? MemberStatus::Expired : MemberStatus::Active;
+    updateById(id, {{QStringLiteral("status"), memberStatusText(status)},
+                    {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+    return status;
+}
+
 void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, const QString &oldExpiry,
                                           const QString &reason) const
 {

@@ -80,6 +80,11 @@ public:
     // A renewal: the new expiry, status active, both marks cleared.
     void updateMemberExpiry(qint64 id, const QString &newExpiry) const;
     void deactivateMember(qint64 id) const;
+    // Undoes a deactivation: the status follows the expiry (active when it is
+    // today or later, expired before), and nothing else changes, the alert
+    // marks included. Returns the status written; throws when there is no
+    // member with the id.
+    MemberStatus reactivateMember(qint64 id) const;
     // Sets a new expiry (status expired when it lies before today, else
     // active), clears both marks and records an amount-0 "adjustment" payment
     // naming both dates and the reason, all in one transaction.

@@ -115,12 +115,12 @@ bool WhatsAppService::sendMessage(const QString &phone, const QString &message)
     return openLink(chatLink(number) + "?text=" + encodeUriComponent(message));
 }
 
-void WhatsAppService::openChat(const QString &phone)
+bool WhatsAppService::openChat(const QString &phone)
 {
     const QString number = toInternational(phone);
     if (number.isEmpty())
-        return;
-    openLink(chatLink(number));
+        return false;
+    return openLink(chatLink(number));
 }
 
 QString WhatsAppService::welcomeMessage(const QString &gymName, const QString &memberName, const QString &rollNo,

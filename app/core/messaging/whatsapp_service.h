@@ -19,8 +19,8 @@ public:
 
     // True once the chat link with the message was handed to the system.
     static bool sendMessage(const QString &phone, const QString &message);
-    // Opens an empty chat; does nothing when the link cannot be made or opened.
-    static void openChat(const QString &phone);
+    // Opens an empty chat; false when the link cannot be made or opened.
+    static bool openChat(const QString &phone);
 
     static QString welcomeMessage(const QString &gymName, const QString &memberName, const QString &rollNo,
                                   const QString &planName, double joiningFee, double monthlyFee, const QString &expiry);

@@ -7,7 +7,8 @@ namespace {
 
 QColor toneOf(AlertListModel::Kind kind)
 {
-    return kind == AlertListModel::Kind::Overdue ? AppColors::error() : AppColors::amber();
+    return AppColors::standing(kind == AlertListModel::Kind::Overdue ? MemberStanding::Overdue
+                                                                     : MemberStanding::Expiring);
 }
 
 TileAction iconAction(AlertListModel::Action id, const QString &icon, const QColor &color, const QString &toolTip)
@@ -42,10 +43,10 @@ int AlertListModel::rowCount(const QModelIndex &parent) const
 
 QString AlertListModel::detailLine(const Member &member, Kind kind)
 {
-    const int days = member.daysLeft();
-    const QString when = kind == Kind::Overdue ? QStringLiteral("Expired %1d ago").arg(-days)
-                                               : QStringLiteral("Expires in ") + TextFormat::days(days);
-    return when + QStringLiteral(" • Plan: ") + member.plan;
+    Q_UNUSED(kind)
+    // The same sentence whichever section lists the member: "Expired 3 days
+    // ago", "Expires today", "Expires in 1 day".
+    return expiryPhrase(member.daysLeft()) + QStringLiteral(" • Plan: ") + member.plan;
 }
 
 QString AlertListModel::feeLine(const Member &member)
@@ -88,7 +89,7 @@ QVariant AlertListModel::data(const QModelIndex &index, int role) const
         return feeLine(member);
     case TileRoles::SubtitleColor:
     case TileRoles::DetailColor:
-        return m_kind == Kind::Overdue ? AppColors::error() : AppColors::textHint();
+        return m_kind == Kind::Overdue ? toneOf(m_kind) : AppColors::textHint();
     case TileRoles::AvatarColor:
         return toneOf(m_kind);
     case TileRoles::Actions:

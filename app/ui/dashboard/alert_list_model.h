@@ -43,9 +43,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The second line: "Expired 3d ago • Plan: Basic Monthly" or "Expires in
-    // 3 days • Plan: …"; the fee has a third line of its own ("Fee: Rs. 2,500")
-    // so that a narrow tile never cuts it.
+    // The second line: "Expired 3 days ago • Plan: Basic Monthly", "Expires
+    // today • …" or "Expires in 1 day • …"; the fee has a third line of its
+    // own ("Fee: Rs. 2,500") so that a narrow tile never cuts it.
     static QString detailLine(const Member &member, Kind kind);
     static QString feeLine(const Member &member);
     static TileActions actionsFor(const Member &member);

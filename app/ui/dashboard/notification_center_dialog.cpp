@@ -25,8 +25,8 @@
 #include "kit/message_bar.h"
 #include "kit/progress.h"
 #include "kit/tile_list_view.h"
+#include "members/fee_reminder.h"
 #include "members/member_pages.h"
-#include "messaging/whatsapp_service.h"
 #include "shell/screen_title_bar.h"
 #include "utils/guard.h"
 
@@ -393,12 +393,8 @@ void NotificationCenterDialog::sendReminder(const Member &member)
 {
     Guard::guarded(
         QStringLiteral("Error sending reminder: "),
-        [this, &member] {
-            const QString text = WhatsAppService::feeReminderMessage(m_gymName, member.fullName, member.rollNoDisplay(),
-                                                                     member.monthlyFee, member.daysLeft());
-            // A link that cannot be opened does nothing.
-            WhatsAppService::sendMessage(member.phone, text);
-        },
+        // Marked reminded only once WhatsApp took the link; else a red bar.
+        [this, &member] { FeeReminder::send(this, member, m_gymName); },
         [this](const QString &error) { MessageBar::showError(this, error); });
 }
 

@@ -23,10 +23,10 @@
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
 #include "members/due_member_order.h"
+#include "members/fee_reminder.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
-#include "messaging/whatsapp_service.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
 #include "utils/guard.h"
@@ -304,15 +304,9 @@ void FeeCollectionScreen::sendReminder(const Member &member)
     Guard::guarded(
         kReminderError,
         [&] {
-            const QString message =
-                WhatsAppService::feeReminderMessage(Settings::gymName.read(), member.fullName, member.rollNoDisplay(),
-                                                    member.monthlyFee, member.daysLeft());
-            // Whether WhatsApp opened is not asked: the member counts as reminded.
-            WhatsAppService::sendMessage(member.phone, message);
-            if (member.id) {
-                MemberRepository().updateFeeReminded(*member.id);
+            // Not handed to WhatsApp: a red bar, and the "Remind" button stays.
+            if (FeeReminder::send(this, member, Settings::gymName.read()) && member.id)
                 reload();
-            }
         },
         [this](const QString &error) { MessageBar::showError(this, kReminderError + error); });
 }

@@ -13,6 +13,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "members/member.h"
+
 namespace AppColors {
 QColor background()
 {
@@ -137,6 +139,21 @@ QColor amberHover()
 QColor amberPressed()
 {
     return QColor(0xE6, 0xA0, 0x20);
+}
+
+QColor standing(MemberStanding standing)
+{
+    switch (standing) {
+    case MemberStanding::Active:
+        return accent();
+    case MemberStanding::Expiring:
+        return amber();
+    case MemberStanding::Overdue:
+        return error();
+    case MemberStanding::Inactive:
+        return textHint();
+    }
+    return textHint();
 }
 
 QColor tint(const QColor &color, double opacity)

@@ -11,6 +11,7 @@
 
 class QApplication;
 class QWidget;
+enum class MemberStanding;
 
 // The one dark theme: palette, text styles and component styles. Every
 // colour, size and text style in the UI comes from here.
@@ -50,6 +51,10 @@ QColor scrollHandleHover(); // hovered or dragged scroll bar handle #3A3A52
 QColor textSelected();      // label of the selected sidebar item, white #FFFFFF
 QColor amberHover();        // hovered amber buttons #FFC85A
 QColor amberPressed();      // pressed amber buttons #E6A020
+
+// The one colour of each member standing wherever it is shown: active
+// green, expiring amber, overdue red, inactive grey (the hint colour).
+QColor standing(MemberStanding standing);
 
 // The colour at an opacity, for pale backgrounds behind coloured text
 // (badges use 10 %, selected chips 12 %).

@@ -16,7 +16,9 @@
 #include "fees/payment_repository.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
+#include "kit/confirm_dialog.h"
 #include "kit/load_pages.h"
+#include "kit/message_bar.h"
 #include "kit/progress.h"
 #include "kit/stat_card.h"
 #include "kit/tone_menu.h"
@@ -92,9 +94,13 @@ void MemberProfileScreen::buildMenu()
         m_menu->addToneAction(tr("Adjust Expiry Days"), QStringLiteral("edit_calendar"), AppColors::orange());
     m_deactivateAction =
         m_menu->addToneAction(tr("Deactivate Member"), QStringLiteral("person_off"), AppColors::error());
+    // Takes the place of "Deactivate Member" while the member is inactive.
+    m_reactivateAction = m_menu->addToneAction(tr("Reactivate"), QStringLiteral("restore"), AppColors::accent());
+    m_menu->removeAction(m_reactivateAction);
     connect(m_editAction, &QAction::triggered, this, &MemberProfileScreen::editMember);
     connect(m_adjustAction, &QAction::triggered, this, &MemberProfileScreen::adjustExpiry);
     connect(m_deactivateAction, &QAction::triggered, this, &MemberProfileScreen::deactivateMember);
+    connect(m_reactivateAction, &QAction::triggered, this, &MemberProfileScreen::reactivateMember);
 
     m_menuButton = ScreenTitleBar::iconButton(QStringLiteral("more_vert"), tr("Member actions"), this);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
@@ -145,7 +151,11 @@ QWidget *MemberProfileScreen::buildContent()
         if (!m_member)
             return;
         const QString phone = m_member->phone;
-        Guard::guarded(QStringLiteral("Error opening WhatsApp chat: "), [&] { WhatsAppService::openChat(phone); });
+        const QString name = m_member->fullName;
+        Guard::guarded(QStringLiteral("Error opening WhatsApp chat: "), [&] {
+            if (!WhatsAppService::openChat(phone))
+                MessageBar::showError(this, tr("Could not open WhatsApp for %1.").arg(name));
+        });
     });
     m_contact->addHeadingAction(chat);
     column->addWidget(m_contact);
@@ -175,6 +185,11 @@ QWidget *MemberProfileScreen::buildContent()
     column->addStretch(1);
 
     return page;
+}
+
+ConfirmDialog *MemberProfileScreen::deactivateConfirmation() const
+{
+    return qobject_cast<ConfirmDialog *>(m_confirmation.data());
 }
 
 bool MemberProfileScreen::isLoading() const
@@ -223,9 +238,10 @@ void MemberProfileScreen::showMember()
     titleBar()->setToolTip(member.fullName);
     m_header->setMember(member);
 
-    const ProfileRules::Tone days = ProfileRules::daysLeft(member);
-    m_daysTile->setValue(days.text);
-    m_daysTile->setColor(days.color);
+    const ProfileRules::DaysTile days = ProfileRules::daysLeft(member);
+    m_daysTile->setCaption(days.caption);
+    m_daysTile->setValue(days.value.text);
+    m_daysTile->setColor(days.value.color);
     m_attendanceTile->setValue(QString::number(std::lround(m_attendancePercent)) + QStringLiteral("%"));
     m_paidTile->setValue(CurrencyFormatter::format(m_totalPaid));
 
@@ -248,6 +264,14 @@ void MemberProfileScreen::showMember()
 
     m_notes->setRows({{QString(), member.notes.value_or(QString())}});
     m_notes->setVisible(hasText(member.notes));
+
+    // An inactive member is offered the way back instead of a second deactivation.
+    QAction *shown = member.isInactive() ? m_reactivateAction : m_deactivateAction;
+    QAction *hidden = member.isInactive() ? m_deactivateAction : m_reactivateAction;
+    if (!m_menu->actions().contains(shown)) {
+        m_menu->removeAction(hidden);
+        m_menu->addAction(shown);
+    }
 
     m_menuButton->setEnabled(true);
     m_pages->showLoaded(m_scroll);
@@ -291,10 +315,51 @@ void MemberProfileScreen::adjustExpiry()
 
 void MemberProfileScreen::deactivateMember()
 {
-    Guard::guarded(QStringLiteral("Error deactivating member: "), [this] {
-        MemberRepository().deactivateMember(m_memberId);
+    if (!m_member || m_confirmation)
+        return;
+    auto *confirm = new ConfirmDialog(
+        this, tr("Deactivate Member?"),
+        tr("Deactivate %1? They stay in your records and can be reactivated.").arg(m_member->fullName),
+        tr("Deactivate"), QStringLiteral("danger"));
+    confirm->setObjectName(QStringLiteral("deactivateConfirmation"));
+    // Anything but the red button is a no.
+    connect(confirm, &QDialog::accepted, this, &MemberProfileScreen::deactivateConfirmed);
+    m_confirmation = confirm;
+    confirm->open();
+    confirm->cancelButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void MemberProfileScreen::deactivateConfirmed()
+{
+    const QString name = m_member ? m_member->fullName : QString();
+    const bool done = Guard::guarded(
+        QStringLiteral("Error deactivating member: "), [this] { MemberRepository().deactivateMember(m_memberId); },
+        [this, &name](const QString &error) {
+            MessageBar::showError(this, tr("Could not deactivate %1: %2").arg(name, error));
+        });
+    if (done)
         closePage();
-    });
+}
+
+void MemberProfileScreen::reactivateMember()
+{
+    if (!m_member)
+        return;
+    const QString name = m_member->fullName;
+    std::optional<MemberStatus> status;
+    Guard::guarded(
+        QStringLiteral("Error reactivating member: "),
+        [&] { status = MemberRepository().reactivateMember(m_memberId); },
+        [this, &name](const QString &error) {
+            MessageBar::showError(this, tr("Could not reactivate %1: %2").arg(name, error));
+        });
+    if (!status)
+        return;
+    MessageBar::showSuccess(this,
+                            *status == MemberStatus::Active
+                                ? tr("%1 is active again").arg(name)
+                                : tr("%1 is back, with the membership expired: collect the fee to renew it").arg(name));
+    reload();
 }
 
 void MemberProfileScreen::collectFee()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QPointer>
+
 #include <optional>
 
 #include "fees/payment.h"
 #include "members/member.h"
 #include "shell/screen_scaffold.h"
 
+class ConfirmDialog;
 class InfoCard;
 class LoadPages;
 class ProfileHeaderCard;
@@ -58,14 +61,22 @@ public:
     QAction *editAction() const { return m_editAction; }
     QAction *adjustAction() const { return m_adjustAction; }
     QAction *deactivateAction() const { return m_deactivateAction; }
+    // In the menu instead of deactivateAction() while the member is inactive.
+    QAction *reactivateAction() const { return m_reactivateAction; }
+    // While "Deactivate NAME?" is asked.
+    ConfirmDialog *deactivateConfirmation() const;
     QPushButton *collectButton() const { return m_collectButton; }
     QPushButton *reminderButton() const { return m_reminderButton; }
 
 public slots:
     void editMember();
     void adjustExpiry();
-    // At once, without asking: the member becomes inactive and the page closes.
+    // Asks first; on yes the member becomes inactive and the page closes. A
+    // failed write says so in a red bar and keeps the page.
     void deactivateMember();
+    // The status follows the expiry again (active, or expired when it has
+    // passed); the page stays and reloads.
+    void reactivateMember();
     void collectFee();
     void showReminderDialog();
 
@@ -77,6 +88,7 @@ private:
     void buildMenu();
     void showMember();
     void closePage();
+    void deactivateConfirmed();
 
     qint64 m_memberId;
     std::optional<Member> m_member;
@@ -98,6 +110,8 @@ private:
     QAction *m_editAction = nullptr;
     QAction *m_adjustAction = nullptr;
     QAction *m_deactivateAction = nullptr;
+    QAction *m_reactivateAction = nullptr;
+    QPointer<QWidget> m_confirmation; // a ConfirmDialog
     QPushButton *m_collectButton = nullptr;
     QPushButton *m_reminderButton = nullptr;
 };

@@ -5,12 +5,18 @@
 
 MemberTile::StatusBadge MemberTile::badge(const Member &member, int daysLeft)
 {
-    if (member.isInactive())
-        return {QStringLiteral("Inactive"), AppColors::textHint()};
-    if (daysLeft < 1)
-        return {QStringLiteral("Overdue %1d").arg(-daysLeft), AppColors::error()};
-    const QString left = QStringLiteral("%1d left").arg(daysLeft);
-    return {left, daysLeft <= 7 ? AppColors::amber() : AppColors::accent()};
+    const MemberStanding standing = member.standing(daysLeft);
+    const QColor color = AppColors::standing(standing);
+    switch (standing) {
+    case MemberStanding::Inactive:
+        return {memberStandingWord(standing), color};
+    case MemberStanding::Overdue:
+        return {QStringLiteral("%1 %2d").arg(memberStandingWord(standing)).arg(-daysLeft), color};
+    case MemberStanding::Expiring:
+    case MemberStanding::Active:
+        break;
+    }
+    return {QStringLiteral("%1d left").arg(daysLeft), color};
 }
 
 MemberTile::StatusBadge MemberTile::badge(const Member &member)

@@ -21,8 +21,8 @@ public:
         friend bool operator==(const StatusBadge &, const StatusBadge &) = default;
     };
 
-    // Inactive grey; due (fewer than 1 day left) red "Overdue Nd"; 1 to 7
-    // days amber "Nd left"; more green "Nd left".
+    // By the member's standing, in its colour: "Inactive"; "Overdue Nd"
+    // (fewer than 1 day left); "Nd left" for expiring and active.
     static StatusBadge badge(const Member &member, int daysLeft);
     static StatusBadge badge(const Member &member);
     // "plan • phone".

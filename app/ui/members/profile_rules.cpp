@@ -10,24 +10,24 @@ namespace ProfileRules {
 
 Tone statusBadge(const Member &member)
 {
-    const int d = member.daysLeft();
-    if (d <= 0)
-        return {QObject::tr("Overdue"), AppColors::error()};
-    if (member.isExpiringSoon())
-        return {QObject::tr("Expiring"), AppColors::amber()};
-    return {member.status.toUpper(), AppColors::accent()};
+    const MemberStanding standing = member.standing();
+    return {memberStandingWord(standing), AppColors::standing(standing)};
 }
 
-Tone daysLeft(const Member &member)
+DaysTile daysLeft(const Member &member)
 {
     const int d = member.daysLeft();
-    const QColor color = d < 1 ? AppColors::error() : d <= 7 ? AppColors::amber() : AppColors::accent();
-    return {QString::number(d) + QStringLiteral("d"), color};
+    const QColor color = AppColors::standing(member.standing(d));
+    if (d < 0)
+        return {QObject::tr("Expired"), {dayCountText(-d) + QObject::tr(" ago"), color}};
+    return {QObject::tr("Days Left"), {QString::number(d) + QStringLiteral("d"), color}};
 }
 
 QList<ReminderOption> reminderOptions(const Member &member)
 {
     const int d = member.daysLeft();
+    const MemberStanding standing = member.standing(d);
+    const Tone inactive{memberStandingWord(MemberStanding::Inactive), AppColors::standing(MemberStanding::Inactive)};
     QList<ReminderOption> options;
     options.append(
         {Reminder::Welcome,
@@ -36,26 +36,27 @@ QList<ReminderOption> reminderOptions(const Member &member)
          {QObject::tr("Onboarding"), AppColors::secondary()},
          QObject::tr("Send plan registration details, paid fee breakdown, and roll number to new members.")});
     if (d < 0) {
-        options.append({Reminder::Overdue,
-                        QObject::tr("Overdue Alert"),
-                        QStringLiteral("warning"),
-                        {QString::number(-d) + QObject::tr("d Overdue"), AppColors::error()},
-                        QObject::tr("Notify member that their active package expired ") + TextFormat::days(-d) +
+        options.append({Reminder::Overdue, QObject::tr("Overdue Alert"), QStringLiteral("warning"),
+                        standing == MemberStanding::Inactive
+                            ? inactive
+                            : Tone{QString::number(-d) + QObject::tr("d Overdue"), AppColors::standing(standing)},
+                        QObject::tr("Notify member that their active package expired ") + dayCountText(-d) +
                             QObject::tr(" ago.")});
     } else {
-        const Tone tag =
-            member.isExpiringSoon()
-                ? Tone{QObject::tr("Due in ") + QString::number(d) + QStringLiteral("d"), AppColors::amber()}
-                : Tone{QObject::tr("Paid/Active"), AppColors::accent()};
-        options.append({Reminder::ExpiryReminder, QObject::tr("Fee Expiry Reminder"), QStringLiteral("schedule"), tag,
-                        QObject::tr("Remind member that their package will expire in ") + TextFormat::days(d) +
-                            QStringLiteral(".")});
+        Tone tag{QObject::tr("Paid/Active"), AppColors::standing(standing)};
+        if (standing == MemberStanding::Inactive)
+            tag = inactive;
+        else if (standing == MemberStanding::Overdue)
+            tag.text = QObject::tr("Due today");
+        else if (standing == MemberStanding::Expiring)
+            tag.text = QObject::tr("Due in ") + QString::number(d) + QStringLiteral("d");
+        options.append(
+            {Reminder::ExpiryReminder, QObject::tr("Fee Expiry Reminder"), QStringLiteral("schedule"), tag,
+             QObject::tr("Remind member that their package will expire in ") + dayCountText(d) + QStringLiteral(".")});
     }
     if (member.isInactive()) {
-        options.append({Reminder::Motivation,
-                        QObject::tr("Motivation Comeback"),
-                        QStringLiteral("fitness_center"),
-                        {QObject::tr("Inactive"), AppColors::orange()},
+        options.append({Reminder::Motivation, QObject::tr("Motivation Comeback"), QStringLiteral("fitness_center"),
+                        inactive,
                         QObject::tr("Send a motivational message to encourage this inactive member to return. "
                                     "No fee talk — just inspiration!")});
     }

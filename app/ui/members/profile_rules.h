@@ -17,10 +17,18 @@ struct Tone
     QColor color;
 };
 
-// d <= 0 "Overdue" red; 1..7 "Expiring" amber; above 7 the status in capitals, green.
+// The member's standing word in its colour: "Inactive" whatever the expiry,
+// else "Overdue" (d <= 0), "Expiring" (1..7) or "Active".
 Tone statusBadge(const Member &member);
-// "12d", red below 1, amber 1..7, green from 8.
-Tone daysLeft(const Member &member);
+
+// The days-left tile: "Days Left" over "12d", or, once the expiry has
+// passed, "Expired" over "12 days ago"; in the standing's colour.
+struct DaysTile
+{
+    QString caption;
+    Tone value;
+};
+DaysTile daysLeft(const Member &member);
 
 enum class Reminder { Welcome, Overdue, ExpiryReminder, Motivation, DirectChat };
 
@@ -35,6 +43,8 @@ struct ReminderOption
 
 // The dialog's cards in order: the welcome, either the overdue alert (d < 0)
 // or the expiry reminder, the comeback for an inactive member, the direct chat.
+// The fee card's tag never contradicts the standing: "Inactive" for an
+// inactive member, "Due today" on the last day, "Paid/Active" only while active.
 QList<ReminderOption> reminderOptions(const Member &member);
 
 } // namespace ProfileRules

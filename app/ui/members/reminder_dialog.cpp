@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "kit/app_theme.h"
+#include "kit/message_bar.h"
+#include "members/fee_reminder.h"
 #include "members/reminder_option_card.h"
 #include "messaging/whatsapp_service.h"
 #include "utils/guard.h"
@@ -13,6 +15,7 @@ using ProfileRules::Reminder;
 
 ReminderDialog::ReminderDialog(const Member &member, const QString &gymName, QWidget *anyWidgetInWindow)
     : DialogFrame(anyWidgetInWindow, tr("Send Reminder"))
+    , m_opener(anyWidgetInWindow)
     , m_member(member)
     , m_gymName(gymName)
 {
@@ -63,30 +66,42 @@ ReminderOptionCard *ReminderDialog::card(Reminder kind) const
     return nullptr;
 }
 
-void ReminderDialog::send(Reminder kind) const
+bool ReminderDialog::send(Reminder kind) const
 {
     const Member &m = m_member;
-    Guard::guarded(QStringLiteral("Error sending WhatsApp message: "), [&] {
-        switch (kind) {
-        case Reminder::Welcome:
-            // The stored "yyyy-MM-dd" expiry, as the welcome re-send has always written it.
-            WhatsAppService::sendMessage(
-                m.phone, WhatsAppService::welcomeMessage(m_gymName, m.fullName, m.rollNoDisplay(), m.plan, m.joiningFee,
-                                                         m.monthlyFee, m.expiresOn));
-            break;
-        case Reminder::Overdue:
-        case Reminder::ExpiryReminder:
-            WhatsAppService::sendMessage(m.phone,
-                                         WhatsAppService::feeReminderMessage(m_gymName, m.fullName, m.rollNoDisplay(),
-                                                                             m.monthlyFee, m.daysLeft()));
-            break;
-        case Reminder::Motivation:
-            WhatsAppService::sendMessage(
-                m.phone, WhatsAppService::inactiveMotivationMessage(m_gymName, m.fullName, m.rollNoDisplay()));
-            break;
-        case Reminder::DirectChat:
-            WhatsAppService::openChat(m.phone);
-            break;
-        }
-    });
+    // The dialog is closing; the bar goes to the window it was opened over.
+    QWidget *window = m_opener ? m_opener.data() : const_cast<ReminderDialog *>(this);
+    bool sent = false;
+    Guard::guarded(
+        QStringLiteral("Error sending WhatsApp message: "),
+        [&] {
+            switch (kind) {
+            case Reminder::Welcome:
+                // The stored "yyyy-MM-dd" expiry, as the welcome re-send has always written it.
+                sent = WhatsAppService::sendMessage(
+                    m.phone, WhatsAppService::welcomeMessage(m_gymName, m.fullName, m.rollNoDisplay(), m.plan,
+                                                             m.joiningFee, m.monthlyFee, m.expiresOn));
+                break;
+            case Reminder::Overdue:
+            case Reminder::ExpiryReminder:
+                // Shows its own bar when WhatsApp did not open.
+                sent = FeeReminder::send(window, m, m_gymName);
+                return;
+            case Reminder::Motivation:
+                sent = WhatsAppService::sendMessage(
+                    m.phone, WhatsAppService::inactiveMotivationMessage(m_gymName, m.fullName, m.rollNoDisplay()));
+                break;
+            case Reminder::DirectChat:
+                sent = WhatsAppService::openChat(m.phone);
+                if (!sent)
+                    MessageBar::showError(window, tr("Could not open WhatsApp for %1.").arg(m.fullName));
+                return;
+            }
+            if (!sent)
+                MessageBar::showError(window, FeeReminder::notSentText(m, QStringLiteral("message")));
+        },
+        [window](const QString &error) {
+            MessageBar::showError(window, QStringLiteral("Could not send the message: ") + error);
+        });
+    return sent;
 }

@@ -7,6 +7,8 @@
 #include "support/test_env.h"
 #include "utils/clock.h"
 
+Q_DECLARE_METATYPE(MemberStanding)
+
 class TstMember final : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,10 @@ private slots:
     void daysLeft_classifiesExpiry_data();
     void daysLeft_classifiesExpiry();
     void daysLeft_countsCalendarDaysOverDaylightSaving();
+    void standing_statusThenDaysLeft_data();
+    void standing_statusThenDaysLeft();
+    void expiryPhrase_neverANegativeCount_data();
+    void expiryPhrase_neverANegativeCount();
     void statusPredicates_data();
     void statusPredicates();
     void statusText_convertsBothWays_data();
@@ -388,6 +394,62 @@ void TstMember::rollLabel_isPaddedToFourDigits()
     m.rollNo = rollNo;
     QCOMPARE(m.rollLabel(), label);
     QCOMPARE(Member::rollLabel(rollNo), label);
+}
+
+void TstMember::standing_statusThenDaysLeft_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<MemberStanding>("standing");
+    QTest::addColumn<QString>("word");
+    // Inactive whatever the expiry; otherwise the days decide, whatever the stored status.
+    const QList<int> days{-31, -1, 0, 1, 7, 8, 400};
+    const auto byDays = [](int d) {
+        return d < 1 ? MemberStanding::Overdue : d <= 7 ? MemberStanding::Expiring : MemberStanding::Active;
+    };
+    for (const QString &status :
+         {QStringLiteral("active"), QStringLiteral("expired"), QStringLiteral("inactive"), QStringLiteral("frozen")}) {
+        for (const int d : days) {
+            const MemberStanding standing = status == QStringLiteral("inactive") ? MemberStanding::Inactive : byDays(d);
+            QTest::addRow("%s, %d days", qPrintable(status), d)
+                << status << d << standing << memberStandingWord(standing);
+        }
+    }
+}
+
+void TstMember::standing_statusThenDaysLeft()
+{
+    QFETCH(QString, status);
+    QFETCH(int, daysLeft);
+    QFETCH(MemberStanding, standing);
+    QFETCH(QString, word);
+    Member member;
+    member.status = status;
+    member.expiresOn = Clock::today().addDays(daysLeft).toString(Qt::ISODate);
+    QCOMPARE(member.standing(), standing);
+    QCOMPARE(member.standing(daysLeft), standing);
+    QCOMPARE(memberStandingWord(standing), word);
+    QVERIFY(QStringList({"Active", "Expiring", "Overdue", "Inactive"}).contains(word));
+}
+
+void TstMember::expiryPhrase_neverANegativeCount_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("phrase");
+    QTest::newRow("31 days ago") << -31 << "Expired 31 days ago";
+    QTest::newRow("2 days ago") << -2 << "Expired 2 days ago";
+    QTest::newRow("yesterday") << -1 << "Expired 1 day ago";
+    QTest::newRow("today") << 0 << "Expires today";
+    QTest::newRow("tomorrow") << 1 << "Expires in 1 day";
+    QTest::newRow("in 3 days") << 3 << "Expires in 3 days";
+}
+
+void TstMember::expiryPhrase_neverANegativeCount()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, phrase);
+    QCOMPARE(expiryPhrase(daysLeft), phrase);
+    QVERIFY(!expiryPhrase(daysLeft).contains(QLatin1Char('-')));
 }
 
 QTEST_GUILESS_MAIN(TstMember)

@@ -12,6 +12,8 @@
 #include "utils/database_error.h"
 #include "utils/formatters.h"
 
+Q_DECLARE_METATYPE(MemberStatus)
+
 using Alert = NotificationService::Alert;
 
 class TstMemberRepository final : public QObject
@@ -37,6 +39,9 @@ private slots:
     void updateMember_alertsWhenMadeInactive();
     void deactivateMember_makesInactiveAndAlerts();
     void deactivateMember_unknownIdDoesNothing();
+    void reactivateMember_statusFollowsTheExpiry_data();
+    void reactivateMember_statusFollowsTheExpiry();
+    void reactivateMember_unknownIdThrows();
 
     void lists_selectDueAndExpiring_data();
     void lists_selectDueAndExpiring();
@@ -345,6 +350,45 @@ void TstMemberRepository::deactivateMember_unknownIdDoesNothing()
     m_repo.deactivateMember(999);
     QVERIFY(m_alerts.isEmpty());
     QCOMPARE(m_repo.getAllMembers(QStringLiteral("inactive")).size(), 0);
+}
+
+void TstMemberRepository::reactivateMember_statusFollowsTheExpiry_data()
+{
+    QTest::addColumn<int>("expiryOffset");
+    QTest::addColumn<MemberStatus>("status");
+    QTest::newRow("ahead") << 12 << MemberStatus::Active;
+    QTest::newRow("today counts as not yet expired") << 0 << MemberStatus::Active;
+    QTest::newRow("yesterday") << -1 << MemberStatus::Expired;
+    QTest::newRow("long ago") << -200 << MemberStatus::Expired;
+}
+
+void TstMemberRepository::reactivateMember_statusFollowsTheExpiry()
+{
+    QFETCH(int, expiryOffset);
+    QFETCH(MemberStatus, status);
+    const Member stored = add(QStringLiteral("Hamza"), expiryOffset, QStringLiteral("inactive"));
+    db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
+              {*stored.id});
+    const Row before = memberRow(*stored.id);
+    Clock::advance(5 * 60 * 1000);
+
+    QCOMPARE(m_repo.reactivateMember(*stored.id), status);
+
+    Row after = memberRow(*stored.id);
+    QCOMPARE(after.value(QStringLiteral("status")).toString(), memberStatusText(status));
+    QCOMPARE(after.value(QStringLiteral("updated_at")).toString(), QStringLiteral("2025-03-05 10:05:00"));
+    // Nothing else is cleared: expiry, marks, the rest of the row.
+    after.insert(QStringLiteral("status"), before.value(QStringLiteral("status")));
+    after.insert(QStringLiteral("updated_at"), before.value(QStringLiteral("updated_at")));
+    QCOMPARE(after, before);
+    QVERIFY(m_alerts.isEmpty());
+}
+
+void TstMemberRepository::reactivateMember_unknownIdThrows()
+{
+    add(QStringLiteral("Other"), 10, QStringLiteral("inactive"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_repo.reactivateMember(999));
+    QCOMPARE(m_repo.getAllMembers(QStringLiteral("inactive")).size(), 1);
 }
 
 void TstMemberRepository::lists_selectDueAndExpiring_data()

@@ -19,6 +19,7 @@
 #include "messaging/whatsapp_service.h"
 #include "shell/page_stack.h"
 #include "support/dashboard_fixture.h"
+#include "support/message_texts.h"
 #include "support/tile_click.h"
 #include "support/widget_fixture.h"
 
@@ -85,8 +86,8 @@ private slots:
     void dismissAllAsksFirst_data();
     void dismissAllAsksFirst();
     void dismissAllIsHiddenWhenOnlyDismissedMembersAreListed();
-    void reminderOpensWhatsAppAndLeavesTheMark_data();
-    void reminderOpensWhatsAppAndLeavesTheMark();
+    void reminderMarksTheMemberOnlyWhenWhatsAppOpened_data();
+    void reminderMarksTheMemberOnlyWhenWhatsAppOpened();
     void viewProfileClosesAndReloadsTheDashboardAfterThePage();
     void keyboardWalksTheTilesAndEscWritesNothing();
     void menuListsTheTilesActions();
@@ -277,14 +278,17 @@ void TestNotificationCenter::tilesDescribeTheMembership_data()
     QTest::addColumn<bool>("overdue");
     QTest::addColumn<QString>("line");
 
+    // Whole words with the plural right, never a negative count.
     QTest::newRow("ends today") << 0 << 2500.0 << true
-                                << QStringLiteral("Expired 0d ago • Plan: Basic Monthly • Fee: Rs. 2,500");
+                                << QStringLiteral("Expires today • Plan: Basic Monthly • Fee: Rs. 2,500");
+    QTest::newRow("yesterday") << -1 << 2500.0 << true
+                               << QStringLiteral("Expired 1 day ago • Plan: Basic Monthly • Fee: Rs. 2,500");
     QTest::newRow("12 days ago") << -12 << 6500.0 << true
-                                 << QStringLiteral("Expired 12d ago • Plan: Basic Monthly • Fee: Rs. 6,500");
+                                 << QStringLiteral("Expired 12 days ago • Plan: Basic Monthly • Fee: Rs. 6,500");
+    QTest::newRow("tomorrow") << 1 << 2500.0 << false
+                              << QStringLiteral("Expires in 1 day • Plan: Basic Monthly • Fee: Rs. 2,500");
     QTest::newRow("in 3 days") << 3 << 2500.0 << false
                                << QStringLiteral("Expires in 3 days • Plan: Basic Monthly • Fee: Rs. 2,500");
-    QTest::newRow("in 1 day") << 1 << 1500.0 << false
-                              << QStringLiteral("Expires in 1 day • Plan: Basic Monthly • Fee: Rs. 1,500");
     QTest::newRow("in 7 days, fee rounded")
         << 7 << 2499.5 << false << QStringLiteral("Expires in 7 days • Plan: Basic Monthly • Fee: Rs. 2,500");
 }
@@ -452,21 +456,26 @@ void TestNotificationCenter::dismissAllIsHiddenWhenOnlyDismissedMembersAreListed
     QVERIFY(!center->dismissAllButton()->isVisible());
 }
 
-void TestNotificationCenter::reminderOpensWhatsAppAndLeavesTheMark_data()
+void TestNotificationCenter::reminderMarksTheMemberOnlyWhenWhatsAppOpened_data()
 {
     QTest::addColumn<int>("expiryOffset");
     QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<bool>("opens");
 
-    QTest::newRow("overdue, button") << -5 << false;
-    QTest::newRow("expiring, button") << 3 << false;
-    QTest::newRow("ends today, W key") << 0 << true;
+    QTest::newRow("overdue, button") << -5 << false << true;
+    QTest::newRow("expiring, button") << 3 << false << true;
+    QTest::newRow("ends today, W key") << 0 << true << true;
+    QTest::newRow("overdue, WhatsApp does not open") << -5 << false << false;
+    QTest::newRow("expiring, W key, WhatsApp does not open") << 3 << true << false;
 }
 
-void TestNotificationCenter::reminderOpensWhatsAppAndLeavesTheMark()
+void TestNotificationCenter::reminderMarksTheMemberOnlyWhenWhatsAppOpened()
 {
     QFETCH(int, expiryOffset);
     QFETCH(bool, byKeyboard);
+    QFETCH(bool, opens);
 
+    m_ui->env().urlOpener().openable = opens;
     const Member member = addMember(QStringLiteral("Sara Khan"), expiryOffset);
     NotificationCenterDialog *center = openCenter(openHost());
     QVERIFY(center != nullptr);
@@ -482,15 +491,26 @@ void TestNotificationCenter::reminderOpensWhatsAppAndLeavesTheMark()
         QVERIFY(TileClick::clickAction(list, 0, AlertListModel::ReminderAction));
     }
 
-    const QList<QUrl> opened = m_ui->env().urlOpener().opened;
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().path(), QStringLiteral("/92") + member.phone.mid(1));
-    const QString text = QUrlQuery(opened.first()).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+    const QList<QUrl> asked = m_ui->env().urlOpener().asked;
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().path(), QStringLiteral("/92") + member.phone.mid(1));
+    const QString text = QUrlQuery(asked.first()).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
     QCOMPARE(text, WhatsAppService::feeReminderMessage(kGym, QStringLiteral("Sara Khan"), member.rollNoDisplay(),
                                                        2500.0, expiryOffset));
-    QVERIFY(!isReminded(member));
+    QCOMPARE(m_ui->env().urlOpener().opened.size(), opens ? 1 : 0);
+    // Marked only once WhatsApp took the link; otherwise a red bar says so.
+    QCOMPARE(isReminded(member), opens);
+    QCOMPARE(messageTexts(center), opens
+                                       ? QStringList()
+                                       : QStringList{QStringLiteral("error: Could not open WhatsApp for Sara Khan (") +
+                                                     member.phone + QStringLiteral(") — the reminder was not sent.")});
     QCOMPARE(m_reloads, 0);
     QVERIFY(center->isVisible());
+    // The tile keeps its reminder button for another try.
+    QStringList tips;
+    for (const TileAction &action : list->model()->index(0, 0).data(TileRoles::Actions).value<TileActions>())
+        tips.append(action.toolTip);
+    QVERIFY(tips.contains(QStringLiteral("Send WhatsApp Reminder")));
 }
 
 void TestNotificationCenter::viewProfileClosesAndReloadsTheDashboardAfterThePage()

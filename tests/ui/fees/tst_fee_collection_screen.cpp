@@ -39,6 +39,7 @@
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
 #include "shell/page_stack.h"
+#include "support/message_texts.h"
 #include "support/seed.h"
 #include "support/tile_click.h"
 #include "support/widget_fixture.h"
@@ -117,8 +118,8 @@ private slots:
     void cleanup();
 
     void load_todaysTakingsTheDueListAndItsCount();
-    void remind_opensWhatsAppAndMovesTheMemberBehind_data();
-    void remind_opensWhatsAppAndMovesTheMemberBehind();
+    void remind_movesTheMemberBehindOnlyWhenSent_data();
+    void remind_movesTheMemberBehindOnlyWhenSent();
     void search_hintFollowsTheTabAndASwitchClearsIt();
     void emptyStates_data();
     void emptyStates();
@@ -216,14 +217,14 @@ void TstFeeCollectionScreen::load_todaysTakingsTheDueListAndItsCount()
     QCOMPARE(history->index(2).data(TileRoles::LeadingIcon).toString(), QStringLiteral("person_add"));
 }
 
-void TstFeeCollectionScreen::remind_opensWhatsAppAndMovesTheMemberBehind_data()
+void TstFeeCollectionScreen::remind_movesTheMemberBehindOnlyWhenSent_data()
 {
     QTest::addColumn<bool>("whatsAppOpens");
     QTest::newRow("WhatsApp opens") << true;
     QTest::newRow("the link cannot be opened") << false;
 }
 
-void TstFeeCollectionScreen::remind_opensWhatsAppAndMovesTheMemberBehind()
+void TstFeeCollectionScreen::remind_movesTheMemberBehindOnlyWhenSent()
 {
     QFETCH(bool, whatsAppOpens);
     m_ui->env().urlOpener().openable = whatsAppOpens;
@@ -242,6 +243,17 @@ void TstFeeCollectionScreen::remind_opensWhatsAppAndMovesTheMemberBehind()
     QVERIFY2(text.contains(QStringLiteral("expired *5 day(s) ago*")), qPrintable(text));
     QCOMPARE(m_ui->env().urlOpener().opened.size(), whatsAppOpens ? 1 : 0);
 
+    if (!whatsAppOpens) {
+        // Not sent, so not reminded: a red bar, and Ali keeps his place and his "Remind".
+        QCOMPARE(reminded(ali), 0);
+        QCOMPARE(titles(m_screen->dueModel()), (QStringList{QStringLiteral("Ali Khan"), QStringLiteral("Sara")}));
+        QVERIFY(!m_screen->dueModel()->index(0).data(DueListModel::RemindedRole).toBool());
+        QCOMPARE(m_screen->dueModel()->index(0).data(TileRoles::Actions).value<TileActions>().size(), 2);
+        QCOMPARE(messageTexts(m_screen),
+                 QStringList{QStringLiteral("error: Could not open WhatsApp for Ali Khan (03450000007) — "
+                                            "the reminder was not sent.")});
+        return;
+    }
     QCOMPARE(reminded(ali), 1);
     QCOMPARE(titles(m_screen->dueModel()), (QStringList{QStringLiteral("Sara"), QStringLiteral("Ali Khan")}));
     QVERIFY(m_screen->dueModel()->index(1).data(DueListModel::RemindedRole).toBool());

@@ -17,6 +17,7 @@
 #include "kit/app_theme.h"
 #include "kit/badge.h"
 #include "kit/busy_button.h"
+#include "kit/confirm_dialog.h"
 #include "kit/empty_state.h"
 #include "kit/stat_card.h"
 #include "kit/text_field.h"
@@ -28,11 +29,13 @@
 #include "members/info_card.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
+#include "members/member_tile.h"
 #include "members/profile_header_card.h"
 #include "members/reminder_dialog.h"
 #include "members/reminder_option_card.h"
 #include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
+#include "support/message_texts.h"
 #include "support/seed.h"
 #include "support/widget_fixture.h"
 #include "utils/clock.h"
@@ -63,10 +66,15 @@ private slots:
     void reminder_cardsByDaysLeft();
     void reminder_sendsTheChosenMessage_data();
     void reminder_sendsTheChosenMessage();
+    void reminder_notOpenedShowsARedBarAndMarksNothing_data();
+    void reminder_notOpenedShowsARedBarAndMarksNothing();
 
     void menu_entriesInOrderWithNames();
     void edit_reloadsOnlyAfterASave();
-    void deactivate_closesAtOnceAndMakesInactive();
+    void deactivate_asksFirst_data();
+    void deactivate_asksFirst();
+    void reactivate_followsTheExpiry_data();
+    void reactivate_followsTheExpiry();
     void missingMember_closesThePage();
     void sheets_reloadWhenTheyClose();
     void adjustment_showsNewExpiryAndLastPayment();
@@ -181,29 +189,41 @@ void TstMemberProfileScreen::header_badgeAndDaysByDaysLeft_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("badge");
     QTest::addColumn<QColor>("badgeColor");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("days");
     QTest::addColumn<QColor>("daysColor");
     const QColor red = AppColors::error();
     const QColor amber = AppColors::amber();
     const QColor green = AppColors::accent();
+    const QColor grey = AppColors::textHint();
+    const QString left = QStringLiteral("Days Left");
+    const QString expired = QStringLiteral("Expired");
+    // A passed expiry reads "Expired" over "12 days ago", never "-12d".
     QTest::newRow("12 days overdue") << -12 << "expired"
-                                     << "Overdue" << red << "-12d" << red;
+                                     << "Overdue" << red << expired << "12 days ago" << red;
+    QTest::newRow("1 day overdue") << -1 << "expired"
+                                   << "Overdue" << red << expired << "1 day ago" << red;
     QTest::newRow("ends today") << 0 << "active"
-                                << "Overdue" << red << "0d" << red;
+                                << "Overdue" << red << left << "0d" << red;
     QTest::newRow("tomorrow") << 1 << "active"
-                              << "Expiring" << amber << "1d" << amber;
+                              << "Expiring" << amber << left << "1d" << amber;
     QTest::newRow("3 days left") << 3 << "active"
-                                 << "Expiring" << amber << "3d" << amber;
+                                 << "Expiring" << amber << left << "3d" << amber;
     QTest::newRow("7 days left") << 7 << "active"
-                                 << "Expiring" << amber << "7d" << amber;
+                                 << "Expiring" << amber << left << "7d" << amber;
     QTest::newRow("8 days left") << 8 << "active"
-                                 << "ACTIVE" << green << "8d" << green;
+                                 << "Active" << green << left << "8d" << green;
     QTest::newRow("10 days left") << 10 << "active"
-                                  << "ACTIVE" << green << "10d" << green;
+                                  << "Active" << green << left << "10d" << green;
+    // Inactive whatever the expiry, in the list's grey.
     QTest::newRow("inactive, 10 days ahead") << 10 << "inactive"
-                                             << "INACTIVE" << green << "10d" << green;
+                                             << "Inactive" << grey << left << "10d" << grey;
+    QTest::newRow("inactive, 3 days ahead") << 3 << "inactive"
+                                            << "Inactive" << grey << left << "3d" << grey;
+    QTest::newRow("inactive, 31 days overdue") << -31 << "inactive"
+                                               << "Inactive" << grey << expired << "31 days ago" << grey;
     QTest::newRow("expired after an adjustment ahead") << 12 << "expired"
-                                                       << "EXPIRED" << green << "12d" << green;
+                                                       << "Active" << green << left << "12d" << green;
 }
 
 void TstMemberProfileScreen::header_badgeAndDaysByDaysLeft()
@@ -212,18 +232,27 @@ void TstMemberProfileScreen::header_badgeAndDaysByDaysLeft()
     QFETCH(QString, status);
     QFETCH(QString, badge);
     QFETCH(QColor, badgeColor);
+    QFETCH(QString, caption);
     QFETCH(QString, days);
     QFETCH(QColor, daysColor);
-    MemberProfileScreen *profile = openProfile(*addMember(daysLeft, status).id);
+    const Member member = addMember(daysLeft, status);
+    MemberProfileScreen *profile = openProfile(*member.id);
     QVERIFY(!profile->isLoading());
     QCOMPARE(profile->header()->statusBadge()->text(), badge);
     QCOMPARE(profile->header()->statusBadge()->color(), badgeColor);
     QCOMPARE(profile->header()->planBadge()->text(), QStringLiteral("Basic Monthly"));
     QCOMPARE(profile->header()->planBadge()->color(), AppColors::secondary());
+    QCOMPARE(profile->daysLeftTile()->caption(), caption);
     QCOMPARE(profile->daysLeftTile()->value(), days);
     QCOMPARE(profile->daysLeftTile()->color(), daysColor);
     QCOMPARE(profile->titleBar()->title(), QStringLiteral("Ali Raza"));
     QCOMPARE(profile->header()->rollText(), QStringLiteral("1"));
+    // The members list shows the member in the same colour, and names the
+    // overdue and the inactive with the same word.
+    const MemberTile::StatusBadge listed = MemberTile::badge(member);
+    QCOMPARE(listed.color, badgeColor);
+    if (badge == QStringLiteral("Overdue") || badge == QStringLiteral("Inactive"))
+        QVERIFY2(listed.text.startsWith(badge), qPrintable(listed.text));
 }
 
 void TstMemberProfileScreen::cards_showWhatTheMemberHas_data()
@@ -325,17 +354,23 @@ void TstMemberProfileScreen::reminder_cardsByDaysLeft_data()
     QTest::newRow("12 days overdue") << -12 << "expired" << QStringList{welcome, overdue, chat} << "12d Overdue"
                                      << AppColors::error()
                                      << "Notify member that their active package expired 12 days ago.";
-    QTest::newRow("ends today") << 0 << "active" << QStringList{welcome, expiry, chat} << "Paid/Active"
-                                << AppColors::accent() << "Remind member that their package will expire in 0 days.";
+    QTest::newRow("1 day overdue") << -1 << "expired" << QStringList{welcome, overdue, chat} << "1d Overdue"
+                                   << AppColors::error()
+                                   << "Notify member that their active package expired 1 day ago.";
+    // Overdue in the header and the list: never "Paid/Active" here.
+    QTest::newRow("ends today") << 0 << "active" << QStringList{welcome, expiry, chat} << "Due today"
+                                << AppColors::error() << "Remind member that their package will expire in 0 days.";
+    QTest::newRow("tomorrow") << 1 << "active" << QStringList{welcome, expiry, chat} << "Due in 1d"
+                              << AppColors::amber() << "Remind member that their package will expire in 1 day.";
     QTest::newRow("3 days left") << 3 << "active" << QStringList{welcome, expiry, chat} << "Due in 3d"
                                  << AppColors::amber() << "Remind member that their package will expire in 3 days.";
     QTest::newRow("10 days left") << 10 << "active" << QStringList{welcome, expiry, chat} << "Paid/Active"
                                   << AppColors::accent() << "Remind member that their package will expire in 10 days.";
     QTest::newRow("inactive, 10 days ahead")
-        << 10 << "inactive" << QStringList{welcome, expiry, comeback, chat} << "Paid/Active" << AppColors::accent()
+        << 10 << "inactive" << QStringList{welcome, expiry, comeback, chat} << "Inactive" << AppColors::textHint()
         << "Remind member that their package will expire in 10 days.";
     QTest::newRow("inactive, 25 days overdue")
-        << -25 << "inactive" << QStringList{welcome, overdue, comeback, chat} << "25d Overdue" << AppColors::error()
+        << -25 << "inactive" << QStringList{welcome, overdue, comeback, chat} << "Inactive" << AppColors::textHint()
         << "Notify member that their active package expired 25 days ago.";
 }
 
@@ -371,7 +406,7 @@ void TstMemberProfileScreen::reminder_cardsByDaysLeft()
     QCOMPARE(dialog->card(Reminder::DirectChat)->option().tag.text, QStringLiteral("Quick Chat"));
     if (ReminderOptionCard *card = dialog->card(Reminder::Motivation)) {
         QCOMPARE(card->option().tag.text, QStringLiteral("Inactive"));
-        QCOMPARE(card->option().tag.color, AppColors::orange());
+        QCOMPARE(card->option().tag.color, AppColors::textHint());
     }
 }
 
@@ -425,9 +460,63 @@ void TstMemberProfileScreen::reminder_sendsTheChosenMessage()
     } else {
         QVERIFY2(linkText(opened.first()).contains(contains), qPrintable(linkText(opened.first())));
     }
-    // Sending marks nothing and reloads nothing.
-    QCOMPARE(*MemberRepository().getMemberById(*member.id), member);
+    // A fee reminder handed to WhatsApp marks the member reminded; the other
+    // messages mark nothing. Nothing reloads.
+    const bool feeReminder = card == Reminder::Overdue || card == Reminder::ExpiryReminder;
+    Member stored = *MemberRepository().getMemberById(*member.id);
+    QCOMPARE(stored.reminderSent, feeReminder ? 1 : 0);
+    stored.reminderSent = member.reminderSent;
+    stored.updatedAt = member.updatedAt;
+    QCOMPARE(stored, member);
     QCOMPARE(profile->reloadCount(), loads);
+    QCOMPARE(messageTexts(profile), QStringList());
+}
+
+void TstMemberProfileScreen::reminder_notOpenedShowsARedBarAndMarksNothing_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<Reminder>("card");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("error");
+    const QString reminder =
+        QStringLiteral("error: Could not open WhatsApp for Ali Raza (0300-1234567) — the reminder was not sent.");
+    const QString message =
+        QStringLiteral("error: Could not open WhatsApp for Ali Raza (0300-1234567) — the message was not sent.");
+    QTest::newRow("overdue alert") << -12 << "expired" << Reminder::Overdue << "0300-1234567" << reminder;
+    QTest::newRow("expiry reminder") << 3 << "active" << Reminder::ExpiryReminder << "0300-1234567" << reminder;
+    QTest::newRow("no digits to send to")
+        << 3 << "active" << Reminder::ExpiryReminder << "none"
+        << "error: Could not open WhatsApp for Ali Raza (none) — the reminder was not sent.";
+    QTest::newRow("welcome") << 10 << "active" << Reminder::Welcome << "0300-1234567" << message;
+    QTest::newRow("motivation") << 10 << "inactive" << Reminder::Motivation << "0300-1234567" << message;
+    QTest::newRow("direct chat") << 10 << "active" << Reminder::DirectChat << "0300-1234567"
+                                 << "error: Could not open WhatsApp for Ali Raza.";
+}
+
+void TstMemberProfileScreen::reminder_notOpenedShowsARedBarAndMarksNothing()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, status);
+    QFETCH(Reminder, card);
+    QFETCH(QString, phone);
+    QFETCH(QString, error);
+    m_ui->env().urlOpener().openable = false;
+    const Member added = addMember(daysLeft, status);
+    db().exec(QStringLiteral("UPDATE members SET phone = ? WHERE id = ?"), {phone, *added.id});
+    const Member member = *MemberRepository().getMemberById(*added.id);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    QPointer<ReminderDialog> dialog = openReminder(profile);
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->card(card), Qt::LeftButton);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+
+    QVERIFY(m_ui->env().urlOpener().opened.isEmpty());
+    QCOMPARE(messageTexts(profile), QStringList{error});
+    QCOMPARE(*MemberRepository().getMemberById(*member.id), member);
+    // The button is still there for another try.
+    QVERIFY(profile->reminderButton()->isVisibleTo(profile));
+    QVERIFY(profile->reminderButton()->isEnabled());
 }
 
 void TstMemberProfileScreen::menu_entriesInOrderWithNames()
@@ -488,15 +577,111 @@ void TstMemberProfileScreen::edit_reloadsOnlyAfterASave()
     QCOMPARE(m_closed, 0);
 }
 
-void TstMemberProfileScreen::deactivate_closesAtOnceAndMakesInactive()
+void TstMemberProfileScreen::deactivate_asksFirst_data()
 {
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("writeFails");
+    QTest::newRow("confirmed") << true << false;
+    QTest::newRow("cancelled") << false << false;
+    QTest::newRow("confirmed, the write fails") << true << true;
+}
+
+void TstMemberProfileScreen::deactivate_asksFirst()
+{
+    QFETCH(bool, confirm);
+    QFETCH(bool, writeFails);
     const Member member = addMember(10);
+    if (writeFails)
+        db().exec(QStringLiteral("CREATE TRIGGER no_status BEFORE UPDATE OF status ON members "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     QPointer<MemberProfileScreen> profile = openProfile(*member.id);
     profile->deactivateAction()->trigger();
-    QCOMPARE(m_closed, 1);
-    QCOMPARE(m_stack->depth(), 0);
-    QCOMPARE(MemberRepository().getMemberById(*member.id)->status, QStringLiteral("inactive"));
-    QTRY_VERIFY(!profile);
+
+    // Nothing is written before the answer.
+    QPointer<ConfirmDialog> question = profile->deactivateConfirmation();
+    QVERIFY(question);
+    QCOMPARE(question->message(),
+             QStringLiteral("Deactivate Ali Raza? They stay in your records and can be reactivated."));
+    QCOMPARE(question->confirmButton()->text(), QStringLiteral("Deactivate"));
+    QCOMPARE(MemberRepository().getMemberById(*member.id)->status, QStringLiteral("active"));
+    // A second trigger while asked does not stack a second question.
+    profile->deactivateAction()->trigger();
+    QCOMPARE(profile->deactivateConfirmation(), question.data());
+
+    QTest::mouseClick(confirm ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!question || !question->isVisible());
+
+    const bool deactivated = confirm && !writeFails;
+    QCOMPARE(MemberRepository().getMemberById(*member.id)->status,
+             deactivated ? QStringLiteral("inactive") : QStringLiteral("active"));
+    QCOMPARE(m_closed, deactivated ? 1 : 0);
+    QCOMPARE(m_stack->depth(), deactivated ? 0 : 1);
+    if (deactivated) {
+        QTRY_VERIFY(!profile);
+        return;
+    }
+    QVERIFY(profile);
+    QCOMPARE(messageTexts(profile), writeFails ? QStringList{QStringLiteral("error: Could not deactivate Ali Raza: "
+                                                                            "disk is full")}
+                                               : QStringList());
+}
+
+void TstMemberProfileScreen::reactivate_followsTheExpiry_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("expiry ahead") << 10 << "active"
+                                  << "Active"
+                                  << "ok: Ali Raza is active again";
+    QTest::newRow("expiry today") << 0 << "active"
+                                  << "Overdue"
+                                  << "ok: Ali Raza is active again";
+    QTest::newRow("expiry passed") << -5 << "expired"
+                                   << "Overdue"
+                                   << "ok: Ali Raza is back, with the membership expired: collect the fee to renew it";
+    QTest::newRow("the write fails") << 10 << "inactive"
+                                     << "Inactive"
+                                     << "error: Could not reactivate Ali Raza: disk is full";
+}
+
+void TstMemberProfileScreen::reactivate_followsTheExpiry()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, status);
+    QFETCH(QString, badge);
+    QFETCH(QString, bar);
+    const Member member = addMember(daysLeft, QStringLiteral("inactive"));
+    db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, fee_reminded = 1 WHERE id = ?"),
+              {*member.id});
+    if (status == QStringLiteral("inactive"))
+        db().exec(QStringLiteral("CREATE TRIGGER no_status BEFORE UPDATE OF status ON members "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    const Member before = *MemberRepository().getMemberById(*member.id);
+    MemberProfileScreen *profile = openProfile(*member.id);
+
+    // An inactive member is offered the way back, not a second deactivation.
+    QStringList entries;
+    for (const QAction *action : profile->menu()->actions())
+        entries << action->text();
+    QCOMPARE(entries, (QStringList{"Edit Member", "Adjust Expiry Days", "Reactivate"}));
+    profile->reactivateAction()->trigger();
+
+    Member after = *MemberRepository().getMemberById(*member.id);
+    QCOMPARE(after.status, status);
+    // Only the status moves: expiry and both marks stay as they were.
+    after.status = before.status;
+    after.updatedAt = before.updatedAt;
+    QCOMPARE(after, before);
+    QCOMPARE(m_closed, 0);
+    QCOMPARE(profile->header()->statusBadge()->text(), badge);
+    QCOMPARE(messageTexts(profile), QStringList{bar});
+    entries.clear();
+    for (const QAction *action : profile->menu()->actions())
+        entries << action->text();
+    QCOMPARE(entries.last(),
+             status == QStringLiteral("inactive") ? QStringLiteral("Reactivate") : QStringLiteral("Deactivate Member"));
 }
 
 void TstMemberProfileScreen::missingMember_closesThePage()
@@ -527,7 +712,7 @@ void TstMemberProfileScreen::sheets_reloadWhenTheyClose()
     QTRY_COMPARE(profile->reloadCount(), loads + 2);
     QCOMPARE(profile->member()->expiresOn, QStringLiteral("2025-04-02"));
     QCOMPARE(profile->daysLeftTile()->value(), QStringLiteral("28d"));
-    QCOMPARE(profile->header()->statusBadge()->text(), QStringLiteral("ACTIVE"));
+    QCOMPARE(profile->header()->statusBadge()->text(), QStringLiteral("Active"));
     QCOMPARE(profile->totalPaidTile()->value(), QStringLiteral("Rs. 2,500"));
     QCOMPARE(profile->membershipCard()->value(QStringLiteral("Last Payment")), QStringLiteral("05 Mar 2025"));
 }
