@@ -1,6 +1,7 @@
 // Renders what the user sees into PNG files, without a display: the loading
-// view, the failed view and each main screen (Settings as the page it is on a
-// narrow window), at 1280 x 800 and at 800 x 900. The data is a demo gym in
+// view, the failed view, a new gym's first-run dashboard and each main screen
+// (Settings as the page it is on a narrow window), at 1280 x 800, 1024 x 768,
+// 1366 x 768 and 800 x 900. The data is a demo gym in
 // a temporary data folder, with the clock pinned so the pictures repeat.
 
 #include "backup/auto_backup_service.h"
@@ -36,7 +37,8 @@
 #include <memory>
 
 namespace {
-constexpr std::array<Size, 2> kSizes{{{1280, 800}, {800, 900}}};
+// The common laptop and desktop sizes, and the narrow layout.
+constexpr std::array<Size, 4> kSizes{{{1280, 800}, {1024, 768}, {1366, 768}, {800, 900}}};
 constexpr std::array<const char *, MainNav::kScreenCount> kScreenNames{
     "dashboard", "members", "packages", "attendance", "fees", "reports", "settings",
 };
@@ -94,6 +96,14 @@ void shootStartup(Shooter &shooter, const Size &size)
         settle([&app] { return app->startup()->state() == AppStartup::State::Failed; });
         settle();
         shooter.save(*app, QStringLiteral("02_failed"), size);
+    }
+    {
+        // A new gym: the dashboard guides the first steps.
+        const DataFolder data;
+        auto app = startApp(size);
+        settle([&app] { return app->startup()->state() == AppStartup::State::Ready; });
+        settle();
+        shooter.save(*app, QStringLiteral("02_first_run"), size);
     }
 }
 
