@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QThread>
 #include <QToolButton>
@@ -322,7 +323,7 @@ void ImportMembersPage::buildMapping()
         for (ImportField field : fields)
             box->addItem(ImportFields::label(field), int(field));
         box->setCurrentIndex(box->findData(int(m_mapping.at(column))));
-        connect(box, &QComboBox::activated, this,
+        connect(box, &QComboBox::currentIndexChanged, this,
                 [this, column, box] { setField(column, ImportField(box->currentData().toInt())); });
         const int line = column / perLine;
         const int place = (column % perLine) * 2;
@@ -344,14 +345,17 @@ void ImportMembersPage::setField(int column, ImportField field)
         for (int other = 0; other < m_mapping.size(); ++other) {
             if (other != column && m_mapping.at(other) == field) {
                 m_mapping[other] = ImportField::Skip;
+                const QSignalBlocker quiet(m_fieldBoxes.at(other));
                 m_fieldBoxes.at(other)->setCurrentIndex(m_fieldBoxes.at(other)->findData(int(ImportField::Skip)));
             }
         }
     }
     m_mapping[column] = field;
     QComboBox *box = m_fieldBoxes.value(column);
-    if (box != nullptr && box->currentData().toInt() != int(field))
+    if (box != nullptr && box->currentData().toInt() != int(field)) {
+        const QSignalBlocker quiet(box);
         box->setCurrentIndex(box->findData(int(field)));
+    }
     recheck();
 }
 
@@ -415,9 +419,12 @@ void ImportMembersPage::startImport()
     const ImportTable table = m_table;
     const QList<ImportField> mapping = m_mapping;
     const int step = m_progressStep;
+    const std::function<void(qint64)> pause = m_workerPause;
     std::atomic_bool *cancel = &m_cancelRequested; // the page waits for the thread before it goes
-    m_thread.reset(QThread::create([self, database, table, mapping, step, cancel] {
-        const MemberImport::Progress progress = [self, step, cancel](qint64 done, qint64 total) {
+    m_thread.reset(QThread::create([self, database, table, mapping, step, pause, cancel] {
+        const MemberImport::Progress progress = [self, step, pause, cancel](qint64 done, qint64 total) {
+            if (pause)
+                pause(done);
             if (done == 0 || done == total || done % step == 0) {
                 QMetaObject::invokeMethod(
                     self, [self, done, total] { self->onProgress(done, total); }, Qt::QueuedConnection);

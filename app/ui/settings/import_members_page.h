@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,9 @@ public:
     // Rows written between two progress updates at most; tests lower it to
     // see the import part way.
     void setProgressStep(int rows) { m_progressStep = std::max(1, rows); }
+    // For tests: called on the worker with the rows written so far, before
+    // the import asks whether to go on; it may wait there.
+    void setWorkerPause(std::function<void(qint64 done)> pause) { m_workerPause = std::move(pause); }
 
 public slots:
     // Asks the file dialog for a file and reads it on a worker.
@@ -112,6 +116,7 @@ private:
     ImportPreview m_skippedFrom; // the headers the skipped rows are saved under
     bool m_reading = false;
     int m_progressStep = 200;
+    std::function<void(qint64)> m_workerPause;
     std::unique_ptr<QThread> m_thread;
     std::atomic_bool m_cancelRequested = false;
 };
