@@ -154,12 +154,12 @@ ImportMembersPage::ImportMembersPage(bool embedded, QWidget *parent)
     m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->setColumnWidth(ImportPreviewModel::Line, 56);
-    m_view->setColumnWidth(ImportPreviewModel::Name, 170);
-    m_view->setColumnWidth(ImportPreviewModel::Phone, 130);
-    m_view->setColumnWidth(ImportPreviewModel::Roll, 70);
-    m_view->setColumnWidth(ImportPreviewModel::Plan, 110);
-    m_view->setColumnWidth(ImportPreviewModel::Expiry, 110);
+    m_view->setColumnWidth(ImportPreviewModel::Line, 52);
+    m_view->setColumnWidth(ImportPreviewModel::Name, 160);
+    m_view->setColumnWidth(ImportPreviewModel::Check, 260);
+    m_view->setColumnWidth(ImportPreviewModel::Phone, 124);
+    m_view->setColumnWidth(ImportPreviewModel::Roll, 64);
+    m_view->setColumnWidth(ImportPreviewModel::Plan, 130);
     previewColumn->addWidget(m_view);
 
     auto *actions = new QHBoxLayout;
@@ -210,6 +210,10 @@ ImportMembersPage::ImportMembersPage(bool embedded, QWidget *parent)
     m_result = text({}, TextStyle::TitleMedium, m_resultCard);
     m_result->setObjectName(QStringLiteral("importResult"));
     resultColumn->addWidget(m_result);
+    m_backupNote = text({}, TextStyle::BodySmall, m_resultCard);
+    m_backupNote->setObjectName(QStringLiteral("importBackupNote"));
+    m_backupNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    resultColumn->addWidget(m_backupNote);
     m_saveSkipped = new QPushButton(tr("Save Skipped Rows…"), m_resultCard);
     m_saveSkipped->setObjectName(QStringLiteral("importSaveSkipped"));
     m_saveSkipped->setCursor(Qt::PointingHandCursor);
@@ -487,6 +491,8 @@ void ImportMembersPage::onImported(const ImportOutcome &outcome)
     m_skippedFrom = m_model->preview();
     m_result->setText(tr("%1 imported, %2 skipped")
                           .arg(TextFormat::plural(outcome.imported, tr("member")), count(outcome.skipped.size())));
+    m_backupNote->setText(
+        tr("Your data as it was before the import is kept in %1").arg(QDir::toNativeSeparators(outcome.backupPath)));
     m_saveSkipped->setVisible(!outcome.skipped.isEmpty());
     m_resultCard->show();
     // The rows are in: checked again they would all be taken. A new file starts afresh.

@@ -106,6 +106,7 @@ private:
     QToolButton *m_cancel = nullptr;
     QFrame *m_resultCard = nullptr;
     QLabel *m_result = nullptr;
+    QLabel *m_backupNote = nullptr;
     QPushButton *m_saveSkipped = nullptr;
 
     QString m_path;

@@ -5,15 +5,16 @@
 #include "import/member_import.h"
 
 // Every checked row of a file being imported, one line each: the row's number
-// in the file, the member it will create and, last, "Ready" or the reasons it
-// will be skipped. A problem row reads in red.
+// in the file, the name, "Ready" or the reasons the row will be skipped (near
+// the front, where a narrow page still shows it) and the rest of the member
+// it will create. A problem row reads in red.
 class ImportPreviewModel final : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImportPreviewModel)
 
 public:
-    enum Column { Line, Name, Phone, Roll, Plan, Expiry, Check, ColumnCount };
+    enum Column { Line, Name, Check, Phone, Roll, Plan, Expiry, ColumnCount };
     // The row's problems as a list; empty for a row that is ready.
     static constexpr int ProblemsRole = Qt::UserRole + 1;
 
