@@ -2,7 +2,8 @@
 // and scrolled to the maker's card (narrow), each page (embedded when wide, a
 // page of its own when narrow), the grace page refusing a negative period,
 // the expense dialog and delete confirmation, the backup page with the
-// automatic backup on, busy with a copy, and asking before a restore.
+// automatic backup on, busy with a copy, and asking before a restore; the
+// member import with a file's preview and its result.
 
 #include "shot_support.h"
 
@@ -16,6 +17,7 @@
 #include "kit/text_field.h"
 #include "settings/backup_restore_settings_screen.h"
 #include "settings/busy_overlay.h"
+#include "settings/import_members_page.h"
 #include "settings/retention_settings_screen.h"
 #include "settings/settings_categories.h"
 #include "settings/settings_screen.h"
@@ -190,6 +192,43 @@ const ShotRegistration backup{
         }
         Settings::autoBackupEnabled.write(false);
         Settings::autoBackupPath.write(QString());
+    }};
+
+const ShotRegistration import{
+    QStringLiteral("settings_import"), [](ShotContext &c) {
+        const QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("register.csv"));
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            file.write("Naam,Mobile No,Roll No,Package,Fee,Valid Till,Remarks\r\n"
+                       "Imran Qureshi,3451112233,41,Basic Monthly,2500,31/03/2025,morning batch\r\n"
+                       "Sana Tariq,0300-7654321,,Quarterly Plan,6500,15-05-2025,\r\n"
+                       "Usman Ghani,,43,Basic Monthly,2500,01/04/2025,\r\n"
+                       "Farah Naz,03125550101,,Gold Plan,3000,2025-04-20,ladies timing\r\n"
+                       "Kashif Mehmood,03219990000,,Yearly Premium,24000,next month,\r\n"
+                       "Ayesha Khan,03334445566,,Basic Monthly,2500,12 Mar 2025,\r\n");
+        }
+        auto *page = openPage<ImportMembersPage>(c, SettingsCategories::ImportMembers);
+        if (page == nullptr)
+            return;
+        shoot(c, QStringLiteral("73_settings_import"));
+        page->loadFile(path);
+        settle([page] { return !page->isReading(); });
+        shoot(c, QStringLiteral("74_settings_import_preview"));
+        for (auto *scroll : page->findChildren<QScrollArea *>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shoot(c, QStringLiteral("75_settings_import_preview_bottom"));
+        page->startImport();
+        settle([page] { return !page->isImporting(); });
+        shoot(c, QStringLiteral("76_settings_import_done"));
+        // The shots that follow show the demo gym as it was.
+        for (const ImportRow &row : page->preview().rows) {
+            if (row.ok())
+                DatabaseHelper::instance().exec(QStringLiteral("DELETE FROM members WHERE phone = ?"),
+                                                {row.member.phone});
+        }
     }};
 
 } // namespace

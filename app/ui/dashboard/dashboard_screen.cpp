@@ -53,6 +53,11 @@ DashboardScreen::DashboardScreen(int selectedIndex, QWidget *parent)
     m_guide->hide();
     connect(m_guide, &FirstRunGuide::stepChosen, this, &DashboardScreen::chooseFirstRunStep);
     connect(m_guide, &FirstRunGuide::dismissRequested, this, &DashboardScreen::dismissFirstRunGuide);
+    connect(m_guide, &FirstRunGuide::importRequested, this, [this] {
+        Guard::guarded(QStringLiteral("Error opening the member import: "), [this] {
+            openPage([] { return SettingsCategories::createPage(SettingsCategories::ImportMembers, false); }, true);
+        });
+    });
     content->addWidget(m_guide);
     m_stats = new StatsRow(column);
     m_actions = new QuickActions(column);

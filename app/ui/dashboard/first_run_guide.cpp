@@ -80,8 +80,16 @@ FirstRunGuide::FirstRunGuide(QWidget *parent)
         column->addWidget(button);
         m_steps.at(static_cast<std::size_t>(step)) = button;
     }
+    m_import = new QPushButton(tr("Have a register in Excel or CSV? Import Members…"), this);
+    m_import->setObjectName(QStringLiteral("firstRunImport"));
+    m_import->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyleProperty(m_import, "variant", QStringLiteral("text"));
+    AppTheme::setStyleProperty(m_import, "buttonSize", QStringLiteral("small"));
+    connect(m_import, &QPushButton::clicked, this, &FirstRunGuide::importRequested);
+    column->addWidget(m_import, 0, Qt::AlignLeft);
     // Dismiss after the steps in the Tab order.
-    setTabOrder(m_steps.back(), m_dismiss);
+    setTabOrder(m_steps.back(), m_import);
+    setTabOrder(m_import, m_dismiss);
     setSteps({});
 }
 

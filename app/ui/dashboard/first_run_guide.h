@@ -29,7 +29,8 @@ struct FirstRunSteps
 };
 
 // The dashboard's card of the three first-run steps, each a row that opens
-// its page, ticked once done, and "Dismiss".
+// its page, ticked once done, "Dismiss" and, for a gym that already keeps a
+// register elsewhere, a link to import its members (no step: it is optional).
 class FirstRunGuide final : public QFrame
 {
     Q_OBJECT
@@ -41,14 +42,17 @@ public:
     void setSteps(const FirstRunSteps &steps);
     QPushButton *stepButton(int step) const { return m_steps.at(static_cast<std::size_t>(step)); }
     QPushButton *dismissButton() const { return m_dismiss; }
+    QPushButton *importButton() const { return m_import; }
 
     static QString stepText(int step);
 
 signals:
     void stepChosen(int step);
     void dismissRequested();
+    void importRequested();
 
 private:
     std::array<QPushButton *, FirstRunSteps::kCount> m_steps{};
     QPushButton *m_dismiss = nullptr;
+    QPushButton *m_import = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "kit/app_theme.h"
 #include "settings/backup_restore_settings_screen.h"
 #include "settings/gym_profile_settings_screen.h"
+#include "settings/import_members_page.h"
 #include "settings/retention_settings_screen.h"
 #include "settings/whatsapp_templates_settings_screen.h"
 
@@ -38,6 +39,13 @@ Category at(int index)
                 QStringLiteral("Lifetime Earnings, expenses, and Net Profit/Loss statements"),
                 QStringLiteral("account_balance_wallet"),
                 AppColors::purple()};
+    case ImportMembers:
+        return {QStringLiteral("Import Members…"),
+                QStringLiteral("Bring in a register from Excel or CSV"),
+                QStringLiteral("Import Members…"),
+                QStringLiteral("Bring in an existing register from an Excel workbook or a CSV file"),
+                QStringLiteral("upload"),
+                AppColors::orange()};
     default:
         return {QStringLiteral("Backup & Restore"),
                 QStringLiteral("Database backup, CSV, restore"),
@@ -59,6 +67,8 @@ SettingsPage *createPage(int index, bool embedded, QWidget *parent)
         return new RetentionSettingsScreen(embedded, parent);
     case Financial:
         return new ExpenseManagerScreen(embedded, parent);
+    case ImportMembers:
+        return new ImportMembersPage(embedded, parent);
     default:
         return new BackupRestoreSettingsScreen(embedded, parent);
     }

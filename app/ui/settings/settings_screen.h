@@ -16,7 +16,7 @@ class Spinner;
 
 // The settings hub: index 6 of the shell on a wide window, a page of its own
 // (opened by the other screens' settings buttons) on a narrow one. Wider
-// than 900 pixels it lists the five categories beside the chosen page,
+// than 900 pixels it lists the six categories beside the chosen page,
 // embedded; at 900 or less it is a column of cards, each opening its page
 // on its own, with the badges of the grace period and the net balance and
 // the maker's card.

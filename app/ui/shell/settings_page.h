@@ -5,7 +5,7 @@
 class QScrollArea;
 class QVBoxLayout;
 
-// Base of the five settings pages. Embedded in the hub's wide layout the
+// Base of the settings pages. Embedded in the hub's wide layout the
 // page has no title bar; otherwise it is a page of its own over the shell
 // with a back button. The content is one scrolling column of a maximum
 // width, centred. Ctrl+S saves the page that shows.

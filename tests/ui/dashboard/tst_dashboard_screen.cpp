@@ -27,6 +27,7 @@
 #include "shell/main_nav.h"
 #include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
+#include "shell/settings_page.h"
 #include "support/dashboard_fixture.h"
 #include "support/widget_fixture.h"
 
@@ -78,6 +79,7 @@ private slots:
     void firstRunStepsFollowTheSettings_data();
     void firstRunStepsFollowTheSettings();
     void firstRunStepDismissHides();
+    void firstRunImportOpensTheImportPage();
     void numbersAndBellFollowADismissal();
     void todaysCheckinsListActiveVisitorsInRollOrder();
     void numbersShowWhileTheSweepsHooksArePending();
@@ -191,6 +193,21 @@ void TestDashboardScreen::firstRunStepDismissHides()
     QVERIFY(Settings::setupGuideDismissed.read());
     screen->reload();
     QVERIFY(!screen->firstRunGuide()->isVisible());
+}
+
+void TestDashboardScreen::firstRunImportOpensTheImportPage()
+{
+    DashboardScreen *screen = openDashboard();
+    QVERIFY(screen != nullptr);
+    QVERIFY(screen->firstRunGuide()->importButton()->isVisible());
+    // The three steps stay; the import is a link beside them, not a step.
+    QCOMPARE(FirstRunSteps::kCount, 3);
+    QTest::mouseClick(screen->firstRunGuide()->importButton(), Qt::LeftButton);
+    QCOMPARE(m_stack->depth(), 1);
+    auto *page = qobject_cast<SettingsPage *>(m_stack->top());
+    QVERIFY(page != nullptr);
+    QCOMPARE(page->objectName(), QStringLiteral("importMembersPage"));
+    QVERIFY(!page->isEmbedded());
 }
 
 DashboardScreen *TestDashboardScreen::openDashboard(const QSize &size)

@@ -110,11 +110,11 @@ void TestSettingsScreen::layoutFollowsTheWindowWidth()
     QStringList titles;
     for (int i = 0; i < SettingsCategories::kCount; ++i)
         titles.append(wide ? hub->tile(i)->title() : hub->card(i)->title());
-    const QStringList wideTitles{"Gym Profile & Info", "WhatsApp Templates", "Grace Periods", "Financial Dashboard",
-                                 "Backup & Restore"};
-    const QStringList narrowTitles{"Gym Profile & Info", "WhatsApp Message Templates",
-                                   "Grace Periods & Member Retention", "Expenses & Financial LTV",
-                                   "Backup & Restore Database"};
+    const QStringList wideTitles{"Gym Profile & Info",  "WhatsApp Templates", "Grace Periods",
+                                 "Financial Dashboard", "Backup & Restore",   "Import Members…"};
+    const QStringList narrowTitles{
+        "Gym Profile & Info",       "WhatsApp Message Templates", "Grace Periods & Member Retention",
+        "Expenses & Financial LTV", "Backup & Restore Database",  "Import Members…"};
     QCOMPARE(titles, wide ? wideTitles : narrowTitles);
 }
 
@@ -256,6 +256,7 @@ void TestSettingsScreen::narrowCardsOpenPagesAndReloadOnReturn_data()
     QTest::newRow("grace") << int(SettingsCategories::GracePeriods) << "Grace Rules" << true;
     QTest::newRow("expenses") << int(SettingsCategories::Financial) << "Financial Dashboard" << true;
     QTest::newRow("backup") << int(SettingsCategories::Backup) << "Backup & Restore" << true;
+    QTest::newRow("import") << int(SettingsCategories::ImportMembers) << "Import Members" << true;
 }
 
 void TestSettingsScreen::narrowCardsOpenPagesAndReloadOnReturn()
