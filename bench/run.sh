@@ -41,7 +41,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup bench_profile bench_backup_page bench_attendance bench_fees bench_reports >&2
+    bench_startup bench_profile bench_backup_page bench_attendance bench_fees bench_reports bench_import >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -94,11 +94,14 @@ TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.
     "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
 TMPDIR="$scratch" "$build/bench/reports/bench_reports" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/reports.json" "$@"
+# A register of 10,000 members from a CSV file into a new gym.
+TMPDIR="$scratch" "$build/bench/import/bench_import" "${flags[@]}" --benchmark_out="$scratch/import.json" "$@"
 
 python3 - "$scratch/dashboard.json" "export, 1,000,000 visits=$scratch/export.json" \
     "export, a year of 10,000 members=$scratch/export_year.json" \
     "$scratch/backup.json" "$scratch/members.json" "$scratch/startup.json" "$scratch/profile.json" \
-    "$scratch/backup_page.json" "$scratch/attendance.json" "$scratch/fees.json" "$scratch/reports.json" <<'EOF'
+    "$scratch/backup_page.json" "$scratch/attendance.json" "$scratch/fees.json" "$scratch/reports.json" \
+    "$scratch/import.json" <<'EOF'
 import json
 import re
 import sys
@@ -114,7 +117,7 @@ targets = {"dashboard_screen": ("dashboard screen", 2.0), "dashboard_load": ("da
            "attendance_load": ("attendance load", 2.0), "mark_all_present": ("mark all present", 2.0),
            "fees_load": ("fees load", 2.0),
            "reports_week": ("reports week", 2.0), "reports_month": ("reports month", 2.0),
-           "reports_year": ("reports year", 2.0)}
+           "reports_year": ("reports year", 2.0), "import": ("import of 10,000 members", 2.0)}
 # Pieces held to a time of their own (ms), whatever their floor: one frame.
 limits = {"history_search": ("history search", 16.0)}
 # Where a piece's target holds against one floor only: the export's own

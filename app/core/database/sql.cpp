@@ -26,6 +26,23 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &a
     return query;
 }
 
+Prepared::Prepared(const QSqlDatabase &db, const QString &sql)
+    : m_query(db)
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw DatabaseError(errorText(m_query.lastError()));
+}
+
+QSqlQuery &Prepared::run(const QVariantList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        m_query.bindValue(static_cast<int>(i), arguments.at(i));
+    if (!m_query.exec())
+        throw DatabaseError(errorText(m_query.lastError()));
+    return m_query;
+}
+
 void execIgnoringFailure(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);

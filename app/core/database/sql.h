@@ -19,6 +19,20 @@ QString errorText(const QSqlError &error);
 // DatabaseError with the error's text.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &arguments = {});
 
+// One statement prepared once and run many times with new values, for a
+// batch: SQLite parses it once instead of once a row.
+class Prepared final
+{
+public:
+    // Throws DatabaseError when sql does not prepare.
+    Prepared(const QSqlDatabase &db, const QString &sql);
+    // Binds arguments in order and runs the statement; throws DatabaseError.
+    QSqlQuery &run(const QVariantList &arguments);
+
+private:
+    QSqlQuery m_query;
+};
+
 // For a statement whose failure is expected on files that already have the
 // change (an ALTER adding a column that is there).
 void execIgnoringFailure(const QSqlDatabase &db, const QString &sql);

@@ -263,30 +263,30 @@ ImportOutcome MemberImport::run(const QString &databasePath, const ImportTable &
             outcome.cancelled = true;
             return outcome;
         }
+        Sql::Prepared insertMember(
+            db, QStringLiteral("INSERT INTO members (uuid, roll_no, full_name, phone, cnic, plan, joining_fee, "
+                               "monthly_fee, join_date, expiry_date, status, notes, created_at, updated_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Sql::Prepared insertPayment(
+            db, QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+                               "payment_date, months_paid, notes, receipt_sent, created_at) "
+                               "VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?)"));
         for (const ImportRow &row : preview.rows) {
             if (!row.ok()) {
                 outcome.skipped.append(row);
                 continue;
             }
             const Member &m = row.member;
-            QSqlQuery insert = Sql::exec(
-                db,
-                QStringLiteral("INSERT INTO members (uuid, roll_no, full_name, phone, cnic, plan, joining_fee, "
-                               "monthly_fee, join_date, expiry_date, status, notes, created_at, updated_at) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {QUuid::createUuid().toString(QUuid::WithoutBraces), m.rollNo, m.fullName, m.phone,
-                 m.cnic ? QVariant(*m.cnic) : QVariant(QMetaType::fromType<QString>()), m.plan, m.joiningFee,
-                 m.monthlyFee, m.joinDate, m.expiresOn, m.status,
-                 m.notes ? QVariant(*m.notes) : QVariant(QMetaType::fromType<QString>()), now, now});
+            QSqlQuery &insert =
+                insertMember.run({QUuid::createUuid().toString(QUuid::WithoutBraces), m.rollNo, m.fullName, m.phone,
+                                  m.cnic ? QVariant(*m.cnic) : QVariant(QMetaType::fromType<QString>()), m.plan,
+                                  m.joiningFee, m.monthlyFee, m.joinDate, m.expiresOn, m.status,
+                                  m.notes ? QVariant(*m.notes) : QVariant(QMetaType::fromType<QString>()), now, now});
             const qint64 id = insert.lastInsertId().toLongLong();
             if (row.paidToday) {
-                Sql::exec(db,
-                          QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
-                                         "payment_date, months_paid, notes, receipt_sent, created_at) "
-                                         "VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?)"),
-                          {id, m.monthlyFee, paymentTypeText(PaymentType::Monthly),
-                           paymentMethodText(PaymentMethod::Cash), today, QStringLiteral("Imported as paid today"),
-                           now});
+                insertPayment.run({id, m.monthlyFee, paymentTypeText(PaymentType::Monthly),
+                                   paymentMethodText(PaymentMethod::Cash), today,
+                                   QStringLiteral("Imported as paid today"), now});
                 ++outcome.paymentsBooked;
             }
             ++outcome.imported;

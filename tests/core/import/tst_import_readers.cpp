@@ -129,6 +129,7 @@ private slots:
     void xlsxCellTypes();
     void xlsxPlacesCellsByReference();
     void xlsxFillsMergedRanges();
+    void xlsxReadsALargeRegister();
     void xlsxRefusesWhatIsNoWorkbook_data();
     void xlsxRefusesWhatIsNoWorkbook();
     void xlsxSerialsBecomeDates_data();
@@ -207,6 +208,25 @@ void TestImportReaders::xlsxFillsMergedRanges()
     QCOMPARE(table.cell(1, 0).text, QStringLiteral("Gold"));
     QCOMPARE(table.cell(2, 0).text, QStringLiteral("Gold"));
     QCOMPARE(table.cell(1, 1).text, QStringLiteral("1"));
+}
+
+void TestImportReaders::xlsxReadsALargeRegister()
+{
+    // A whole city's register: every row arrives, in order, none cut short.
+    constexpr int kRows = 100000;
+    QByteArray rows;
+    rows.reserve(kRows * 96);
+    for (int row = 1; row <= kRows; ++row) {
+        const QByteArray n = QByteArray::number(row);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Member " + n + "</t></is></c><c r=\"B" +
+                n + "\"><v>" + QByteArray::number(3000000000LL + row) + "</v></c></row>";
+    }
+    const ImportTable table = XlsxSheetReader::read(workbookOf(rows));
+    QCOMPARE(table.rows.size(), kRows);
+    QCOMPARE(table.cell(0, 0).text, QStringLiteral("Member 1"));
+    QCOMPARE(table.cell(kRows - 1, 0).text, QStringLiteral("Member 100000"));
+    QCOMPARE(table.cell(kRows - 1, 1).text, QStringLiteral("3000100000"));
+    QCOMPARE(table.columnCount(), 2);
 }
 
 void TestImportReaders::xlsxRefusesWhatIsNoWorkbook_data()
