@@ -1,17 +1,40 @@
+// Hostile text typed into the fields of the forms that write members' data:
+// each (form, field, input) is refused with a word beside the field, or
+// stored as typed (less the blanks around it), and the database is whole
+// afterwards with no half-written rows.
+
+#include <cmath>
+#include <functional>
 #include <memory>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 
 #include "database/database_helper.h"
+#include "database/settings.h"
 #include "expenses/add_expense_dialog.h"
 #include "expenses/expense_manager_screen.h"
 #include "expenses/expense_repository.h"
+#include "kit/bottom_sheet.h"
+#include "kit/busy_button.h"
 #include "kit/text_field.h"
+#include "kit/toggle_switch.h"
+#include "members/add_member_screen.h"
+#include "members/collect_fee_form.h"
+#include "members/member_repository.h"
+#include "members/plan_card.h"
+#include "members/plan_picker.h"
+#include "members/quick_collect_sheet.h"
+#include "packages/package_form_sheet.h"
+#include "packages/plan_repository.h"
+#include "settings/gym_profile_settings_screen.h"
 #include "shell/page_stack.h"
+#include "support/seed.h"
 #include "support/widget_fixture.h"
 
 namespace {
@@ -38,10 +61,77 @@ QList<std::pair<const char *, QString>> badInputs()
 
 enum class Outcome { Refused, Stored };
 
+// What a field does with a text: refused, or stored as this value.
+using Rule = std::function<std::pair<Outcome, QVariant>(const QString &input)>;
+
+Rule storedTrimmed()
+{
+    return [](const QString &input) {
+        return std::pair{Outcome::Stored, QVariant(input.trimmed())};
+    };
+}
+
+// Refused when nothing but blanks was typed.
+Rule requiredTrimmed()
+{
+    return [](const QString &input) {
+        return std::pair{input.trimmed().isEmpty() ? Outcome::Refused : Outcome::Stored, QVariant(input.trimmed())};
+    };
+}
+
+// Of the hostile texts only "2,500" is an amount people type.
+Rule amountOnly()
+{
+    return [](const QString &input) {
+        if (input == u"2,500")
+            return std::pair{Outcome::Stored, QVariant(2500.0)};
+        return std::pair{Outcome::Refused, QVariant()};
+    };
+}
+
+// A fee may be 0: "-0" is 0 (never a negative zero), and an empty joining fee is none.
+Rule feeOnly(bool emptyIsZero)
+{
+    return [emptyIsZero](const QString &input) {
+        if (input == u"-0" || (emptyIsZero && input.trimmed().isEmpty()))
+            return std::pair{Outcome::Stored, QVariant(0.0)};
+        return amountOnly()(input);
+    };
+}
+
+void addRows(const QList<std::pair<QString, Rule>> &fields)
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QVariant>("stored");
+    for (const auto &[field, rule] : fields) {
+        for (const auto &[name, input] : badInputs()) {
+            const auto [outcome, stored] = rule(input);
+            QTest::addRow("%s, %s", qPrintable(field), name) << field << input << outcome << stored;
+        }
+    }
+}
+
+// Types the text into the field as a paste would, through its own rules.
+void typeInto(QLineEdit *edit, const QString &input)
+{
+    edit->setFocus();
+    edit->selectAll();
+    edit->del();
+    edit->insert(input);
+}
+
 QString integrityCheck()
 {
     QSqlQuery query = DatabaseHelper::instance().exec(QStringLiteral("PRAGMA integrity_check"));
     return query.next() ? query.value(0).toString() : QString();
+}
+
+int countOf(const char *table)
+{
+    QSqlQuery query = DatabaseHelper::instance().exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    return query.next() ? query.value(0).toInt() : -1;
 }
 
 } // namespace
@@ -60,41 +150,207 @@ private slots:
     {
         m_ui = std::make_unique<WidgetFixture>();
         DatabaseHelper::instance().database();
+        QVERIFY(m_ui->openWindow({1280, 900}));
+        m_stack = m_ui->add(new PageStack);
+        m_stack->setRoot(new QWidget);
     }
     void cleanup()
     {
+        delete m_sheet;
         m_stack = nullptr;
         m_ui.reset();
     }
 
+    void memberForm_data();
+    void memberForm();
+    void collectSheet_data();
+    void collectSheet();
+    void packageForm_data();
+    void packageForm();
     void expenseDialog_data();
     void expenseDialog();
+    void gymProfile_data();
+    void gymProfile();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
     PageStack *m_stack = nullptr;
+    QPointer<QDialog> m_sheet;
 };
 
-// (field, input) -> refused with a word beside the field, or stored as typed
-// (less the blanks around it). The other fields hold good values.
+void TestBadInput::memberForm_data()
+{
+    // A phone must be a Pakistani number: none of these is one.
+    const Rule refused = [](const QString &) {
+        return std::pair{Outcome::Refused, QVariant()};
+    };
+    // Blanks only: no value at all.
+    const Rule optional = [](const QString &input) {
+        const QString trimmed = input.trimmed();
+        return std::pair{Outcome::Stored, trimmed.isEmpty() ? QVariant() : QVariant(trimmed)};
+    };
+    addRows({{"name", requiredTrimmed()},
+             {"phone", refused},
+             {"cnic", optional},
+             {"emergency", optional},
+             {"notes", optional}});
+}
+
+// A registration is the member with its payments, all or nothing.
+void TestBadInput::memberForm()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(Outcome, outcome);
+    QFETCH(QVariant, stored);
+
+    auto *form = new AddMemberScreen;
+    m_stack->push(form);
+    form->nameField()->setText(QStringLiteral("Ali Raza"));
+    form->phoneField()->setText(QStringLiteral("03123456789"));
+    form->welcomeSwitch()->setChecked(false);
+    for (PlanCard *card : form->planPicker()->cards()) {
+        if (card->plan().name == u"Basic Monthly")
+            card->click();
+    }
+    if (field == u"notes") {
+        form->notesField()->clear();
+        form->notesField()->insertPlainText(input);
+    } else {
+        LabeledTextField *typed = field == u"name"    ? form->nameField()
+                                  : field == u"phone" ? form->phoneField()
+                                  : field == u"cnic"  ? form->cnicField()
+                                                      : form->emergencyField();
+        typeInto(typed->lineEdit(), input);
+    }
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+
+    const QList<Member> members = MemberRepository().getAllMembers();
+    if (outcome == Outcome::Refused) {
+        LabeledTextField *refusing = field == u"name" ? form->nameField() : form->phoneField();
+        QVERIFY2(refusing->hasError(), "a refused field says why");
+        QCOMPARE(members.size(), 0);
+        QCOMPARE(countOf("payments"), 0);
+    } else {
+        QCOMPARE(members.size(), 1);
+        const Member &member = members.first();
+        // Joining fee and first month.
+        QCOMPARE(countOf("payments"), 2);
+        const auto value = [](const std::optional<QString> &text) {
+            return text ? QVariant(*text) : QVariant();
+        };
+        const QVariant actual = field == u"name"        ? QVariant(member.fullName)
+                                : field == u"cnic"      ? value(member.cnic)
+                                : field == u"emergency" ? value(member.emergencyContact)
+                                                        : value(member.notes);
+        QCOMPARE(actual, stored);
+    }
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::collectSheet_data()
+{
+    addRows({{"amount", amountOnly()}, {"notes", storedTrimmed()}});
+}
+
+// A payment is the row with its renewal, all or nothing.
+void TestBadInput::collectSheet()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(Outcome, outcome);
+    QFETCH(QVariant, stored);
+
+    const Member member = Seed::member()
+                              .named(QStringLiteral("Sana Malik"))
+                              .phone(QStringLiteral("0312 3456789"))
+                              .plan(QStringLiteral("Basic Monthly"))
+                              .fee(3000.0)
+                              .joined(QStringLiteral("2024-09-01"))
+                              .expires(QStringLiteral("2025-03-01"))
+                              .add();
+    auto *sheet = new QuickCollectSheet(member, m_ui->window());
+    m_sheet = sheet;
+    CollectFeeForm *form = sheet->form();
+    sheet->open();
+    QVERIFY(WidgetFixture::show(sheet));
+    QApplication::setActiveWindow(sheet);
+    form->amountField()->setText(QStringLiteral("3000"));
+    typeInto((field == u"amount" ? form->amountField() : form->notesField())->lineEdit(), input);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+
+    QSqlQuery payments = DatabaseHelper::instance().exec(QStringLiteral("SELECT amount, notes FROM payments"));
+    const QString expiry = MemberRepository().getMemberById(*member.id)->expiresOn;
+    if (outcome == Outcome::Refused) {
+        QVERIFY(m_sheet && m_sheet->isVisible());
+        QVERIFY2(form->amountField()->hasError(), "a refused field says why");
+        QVERIFY(!payments.next());
+        QCOMPARE(expiry, QStringLiteral("2025-03-01"));
+    } else {
+        QTRY_VERIFY(!m_sheet);
+        QVERIFY(payments.next());
+        QCOMPARE(payments.value(field == u"amount" ? 0 : 1), field == u"amount" ? stored.toDouble() : stored);
+        QVERIFY(!payments.next());
+        QVERIFY(expiry > QStringLiteral("2025-03-01"));
+    }
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::packageForm_data()
+{
+    addRows({{"name", requiredTrimmed()},
+             {"description", storedTrimmed()},
+             {"fee", feeOnly(false)},
+             {"joining fee", feeOnly(true)}});
+}
+
+void TestBadInput::packageForm()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(Outcome, outcome);
+    QFETCH(QVariant, stored);
+
+    const int before = countOf("plans");
+    m_sheet = PackageFormSheet::open(m_ui->window(), std::nullopt, [] {});
+    QVERIFY(QTest::qWaitForWindowExposed(m_sheet));
+    auto *form = m_sheet->findChild<PackageFormSheet *>();
+    QVERIFY(form);
+    form->nameField()->setText(QStringLiteral("Gold"));
+    LabeledTextField *typed = field == u"name"          ? form->nameField()
+                              : field == u"description" ? form->descriptionField()
+                              : field == u"fee"         ? form->feeField()
+                                                        : form->joiningFeeField();
+    typeInto(typed->lineEdit(), input);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+
+    if (outcome == Outcome::Refused) {
+        QVERIFY(m_sheet && m_sheet->isVisible());
+        QVERIFY2(typed->hasError(), "a refused field says why");
+        QCOMPARE(countOf("plans"), before);
+    } else {
+        QCOMPARE(countOf("plans"), before + 1);
+        const QString name = field == u"name" ? stored.toString() : QStringLiteral("Gold");
+        const std::optional<Plan> plan = PlanRepository().findByName(name);
+        QVERIFY(plan);
+        if (field == u"description")
+            QCOMPARE(plan->description, stored.toString());
+        const double fee = field == u"joining fee" ? plan->joiningFee : plan->price;
+        if (field == u"fee" || field == u"joining fee") {
+            QCOMPARE(fee, stored.toDouble());
+            QVERIFY2(!std::signbit(fee), "no negative zero");
+        }
+    }
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
 void TestBadInput::expenseDialog_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<QString>("stored");
-
-    for (const auto &[name, input] : badInputs()) {
-        // Emptiness is judged on the text as typed: blanks are a title.
-        const bool titleRefused = input.isEmpty();
-        QTest::addRow("title, %s", name) << "title" << input << (titleRefused ? Outcome::Refused : Outcome::Stored)
-                                         << input.trimmed();
-        // Only an amount above 0 is one; "2,500" is how people write it.
-        const bool amountRead = input == u"2,500";
-        QTest::addRow("amount, %s", name)
-            << "amount" << input << (amountRead ? Outcome::Stored : Outcome::Refused) << QStringLiteral("2500");
-        QTest::addRow("notes, %s", name) << "notes" << input << Outcome::Stored << input.trimmed();
-    }
+    // Emptiness is judged on the text as typed: blanks are a title (stored empty).
+    const Rule title = [](const QString &input) {
+        return std::pair{input.isEmpty() ? Outcome::Refused : Outcome::Stored, QVariant(input.trimmed())};
+    };
+    addRows({{"title", title}, {"amount", amountOnly()}, {"notes", storedTrimmed()}});
 }
 
 void TestBadInput::expenseDialog()
@@ -102,11 +358,8 @@ void TestBadInput::expenseDialog()
     QFETCH(QString, field);
     QFETCH(QString, input);
     QFETCH(Outcome, outcome);
-    QFETCH(QString, stored);
+    QFETCH(QVariant, stored);
 
-    QVERIFY(m_ui->openWindow({1000, 900}));
-    m_stack = m_ui->add(new PageStack);
-    m_stack->setRoot(new QWidget);
     auto *screen = new ExpenseManagerScreen(false);
     m_stack->push(screen);
     QVERIFY(QTest::qWaitForWindowExposed(screen->window()));
@@ -119,26 +372,57 @@ void TestBadInput::expenseDialog()
     LabeledTextField *typed = field == u"title"    ? dialog->titleField()
                               : field == u"amount" ? dialog->amountField()
                                                    : dialog->notesField();
-    typed->lineEdit()->clear();
-    typed->lineEdit()->insert(input); // as typed or pasted, through the field's own rules
+    typeInto(typed->lineEdit(), input);
     QTest::mouseClick(dialog->recordButton(), Qt::LeftButton);
 
     const QList<Expense> rows = ExpenseRepository().getAllExpenses();
     if (outcome == Outcome::Refused) {
         QVERIFY(dialog != nullptr && dialog->isVisible());
-        QVERIFY2(!typed->errorText().isEmpty(), "a refused field says why");
+        QVERIFY2(typed->hasError(), "a refused field says why");
         QCOMPARE(rows.size(), 0);
     } else {
         QTRY_VERIFY(dialog == nullptr);
         QCOMPARE(rows.size(), 1);
         const Expense &row = rows.first();
         if (field == u"title")
-            QCOMPARE(row.title, stored);
+            QCOMPARE(row.title, stored.toString());
         else if (field == u"amount")
             QCOMPARE(row.amount, stored.toDouble());
         else
-            QCOMPARE(row.notes, stored);
+            QCOMPARE(row.notes, stored.toString());
     }
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::gymProfile_data()
+{
+    // The profile is the gym's own words: saved as typed, only trimmed.
+    addRows({{"name", storedTrimmed()},
+             {"address", storedTrimmed()},
+             {"phone", storedTrimmed()},
+             {"whatsapp", storedTrimmed()}});
+}
+
+void TestBadInput::gymProfile()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QVariant, stored);
+
+    auto *page = new GymProfileSettingsScreen(true);
+    m_stack->push(page);
+    LabeledTextField *typed = field == u"name"      ? page->nameField()
+                              : field == u"address" ? page->addressField()
+                              : field == u"phone"   ? page->phoneField()
+                                                    : page->whatsappField();
+    typeInto(typed->lineEdit(), input);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+
+    const Settings::Text &setting = field == u"name"      ? Settings::gymName
+                                    : field == u"address" ? Settings::gymAddress
+                                    : field == u"phone"   ? Settings::gymPhone
+                                                          : Settings::ownerWhatsapp;
+    QCOMPARE(setting.read(), stored.toString());
     QCOMPARE(integrityCheck(), QStringLiteral("ok"));
 }
 
