@@ -3,6 +3,7 @@
 // stored as typed (less the blanks around it), and the database is whole
 // afterwards with no half-written rows.
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "kit/toggle_switch.h"
 #include "members/add_member_screen.h"
 #include "members/collect_fee_form.h"
+#include "members/expiry_adjustment_sheet.h"
 #include "members/member_repository.h"
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
@@ -33,6 +35,9 @@
 #include "packages/package_form_sheet.h"
 #include "packages/plan_repository.h"
 #include "settings/gym_profile_settings_screen.h"
+#include "settings/retention_settings_screen.h"
+#include "settings/template_card.h"
+#include "settings/whatsapp_templates_settings_screen.h"
 #include "shell/page_stack.h"
 #include "support/seed.h"
 #include "support/widget_fixture.h"
@@ -128,6 +133,26 @@ QString integrityCheck()
     return query.next() ? query.value(0).toString() : QString();
 }
 
+// The text stored under a settings key, none when the row is absent.
+QVariant storedSetting(const QString &key)
+{
+    QSqlQuery query =
+        DatabaseHelper::instance().exec(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+    return query.next() ? query.value(0) : QVariant();
+}
+
+Member addMember()
+{
+    return Seed::member()
+        .named(QStringLiteral("Sana Malik"))
+        .phone(QStringLiteral("0312 3456789"))
+        .plan(QStringLiteral("Basic Monthly"))
+        .fee(3000.0)
+        .joined(QStringLiteral("2024-09-01"))
+        .expires(QStringLiteral("2025-03-01"))
+        .add();
+}
+
 int countOf(const char *table)
 {
     QSqlQuery query = DatabaseHelper::instance().exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
@@ -171,6 +196,12 @@ private slots:
     void expenseDialog();
     void gymProfile_data();
     void gymProfile();
+    void expirySheet_data();
+    void expirySheet();
+    void templates_data();
+    void templates();
+    void retention_data();
+    void retention();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
@@ -261,14 +292,7 @@ void TestBadInput::collectSheet()
     QFETCH(Outcome, outcome);
     QFETCH(QVariant, stored);
 
-    const Member member = Seed::member()
-                              .named(QStringLiteral("Sana Malik"))
-                              .phone(QStringLiteral("0312 3456789"))
-                              .plan(QStringLiteral("Basic Monthly"))
-                              .fee(3000.0)
-                              .joined(QStringLiteral("2024-09-01"))
-                              .expires(QStringLiteral("2025-03-01"))
-                              .add();
+    const Member member = addMember();
     auto *sheet = new QuickCollectSheet(member, m_ui->window());
     m_sheet = sheet;
     CollectFeeForm *form = sheet->form();
@@ -423,6 +447,117 @@ void TestBadInput::gymProfile()
                                     : field == u"phone"   ? Settings::gymPhone
                                                           : Settings::ownerWhatsapp;
     QCOMPARE(setting.read(), stored.toString());
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::expirySheet_data()
+{
+    addRows({{"reason", requiredTrimmed()}});
+}
+
+// The new expiry and its audit row, all or nothing.
+void TestBadInput::expirySheet()
+{
+    QFETCH(QString, input);
+    QFETCH(Outcome, outcome);
+    QFETCH(QVariant, stored);
+
+    const Member member = addMember();
+    auto *sheet = new AdjustExpirySheet(member, m_ui->window());
+    m_sheet = sheet;
+    sheet->open();
+    QVERIFY(WidgetFixture::show(sheet));
+    QApplication::setActiveWindow(sheet);
+    sheet->adjustDays(7);
+    sheet->reasonEdit()->setFocus();
+    sheet->reasonEdit()->insertPlainText(input);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+
+    QSqlQuery audit = DatabaseHelper::instance().exec(QStringLiteral("SELECT notes FROM payments"));
+    const QString expiry = MemberRepository().getMemberById(*member.id)->expiresOn;
+    if (outcome == Outcome::Refused) {
+        QVERIFY(m_sheet && m_sheet->isVisible());
+        QVERIFY(!audit.next());
+        QCOMPARE(expiry, QStringLiteral("2025-03-01"));
+    } else {
+        QTRY_VERIFY(!m_sheet);
+        QCOMPARE(expiry, QStringLiteral("2025-03-08"));
+        QVERIFY(audit.next());
+        QVERIFY2(audit.value(0).toString().endsWith(QStringLiteral("Reason: ") + stored.toString()),
+                 "the reason kept as typed");
+        QVERIFY(!audit.next());
+    }
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::templates_data()
+{
+    QList<std::pair<QString, Rule>> fields;
+    for (int i = 0; i < WhatsAppTemplatesSettingsScreen::kTemplateCount; ++i)
+        fields.append({QStringLiteral("template %1").arg(i), storedTrimmed()});
+    addRows(fields);
+}
+
+// Nothing is checked: an emptied template is stored empty and the built-in text stands for it.
+void TestBadInput::templates()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QVariant, stored);
+
+    const int index = field.section(u' ', 1).toInt();
+    const std::array keys{Settings::welcomeTemplate.name(), Settings::feeReminderTemplate.name(),
+                          Settings::receiptTemplate.name(), Settings::expiryWarningTemplate.name(),
+                          Settings::motivationTemplate.name()};
+    auto *page = new WhatsAppTemplatesSettingsScreen(true);
+    m_stack->push(page);
+    QPlainTextEdit *editor = page->card(index)->editor();
+    editor->clear();
+    editor->setFocus();
+    editor->insertPlainText(input);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+
+    QCOMPARE(storedSetting(keys.at(std::size_t(index))).toString(), stored.toString());
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::retention_data()
+{
+    // Text that is not a whole number stores the fallback (shown back in
+    // the field); "-0" is the number 0.
+    const Rule grace = [](const QString &input) {
+        return std::pair{Outcome::Stored, QVariant(input == u"-0" ? 0 : 20)};
+    };
+    const Rule interval = [](const QString &input) {
+        return input == u"-0" ? std::pair{Outcome::Refused, QVariant()} : std::pair{Outcome::Stored, QVariant(3)};
+    };
+    addRows({{"grace", grace}, {"interval", interval}});
+}
+
+void TestBadInput::retention()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(Outcome, outcome);
+    QFETCH(QVariant, stored);
+
+    Settings::deactivateThresholdDays.write(9);
+    Settings::motivationReminderIntervalDays.write(9);
+    auto *page = new RetentionSettingsScreen(true);
+    m_stack->push(page);
+    LabeledTextField *typed = field == u"grace" ? page->graceField() : page->intervalField();
+    typeInto(typed->lineEdit(), input);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+
+    const Settings::Number &setting =
+        field == u"grace" ? Settings::deactivateThresholdDays : Settings::motivationReminderIntervalDays;
+    if (outcome == Outcome::Refused) {
+        QVERIFY2(typed->hasError(), "a refused field says why");
+        QCOMPARE(setting.read(), 9);
+    } else {
+        QCOMPARE(setting.read(), stored.toInt());
+        QCOMPARE(typed->text(), stored.toString());
+    }
     QCOMPARE(integrityCheck(), QStringLiteral("ok"));
 }
 
