@@ -3,12 +3,14 @@
 // stored as typed (less the blanks around it), and the database is whole
 // afterwards with no half-written rows.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,19 +18,27 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "attendance/attendance_screen.h"
+#include "attendance/member_attendance_model.h"
+#include "attendance/roll_number_field.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "expenses/add_expense_dialog.h"
 #include "expenses/expense_manager_screen.h"
 #include "expenses/expense_repository.h"
+#include "fees/advanced_filter_dialog.h"
+#include "fees/fee_collection_screen.h"
 #include "kit/bottom_sheet.h"
 #include "kit/busy_button.h"
+#include "kit/message_bar.h"
 #include "kit/text_field.h"
 #include "kit/toggle_switch.h"
 #include "members/add_member_screen.h"
 #include "members/collect_fee_form.h"
 #include "members/expiry_adjustment_sheet.h"
+#include "members/member_list_model.h"
 #include "members/member_repository.h"
+#include "members/members_screen.h"
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
 #include "members/quick_collect_sheet.h"
@@ -202,6 +212,12 @@ private slots:
     void templates();
     void retention_data();
     void retention();
+    void rollField_data();
+    void rollField();
+    void filterDialog_data();
+    void filterDialog();
+    void searchFields_data();
+    void searchFields();
 
 private:
     std::unique_ptr<WidgetFixture> m_ui;
@@ -558,6 +574,148 @@ void TestBadInput::retention()
         QCOMPARE(setting.read(), stored.toInt());
         QCOMPARE(typed->text(), stored.toString());
     }
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::rollField_data()
+{
+    // None of these is a roll number: never a visit, always a word why.
+    const Rule refused = [](const QString &) {
+        return std::pair{Outcome::Refused, QVariant()};
+    };
+    addRows({{"roll", refused}});
+}
+
+void TestBadInput::rollField()
+{
+    QFETCH(QString, input);
+
+    addMember();
+    auto *screen = new AttendanceScreen(m_stack);
+    m_stack->setRoot(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    screen->rollField()->setFocus();
+    screen->rollField()->insert(input);
+    QTest::keyClick(screen->rollField(), Qt::Key_Return);
+
+    QCOMPARE(countOf("attendance"), 0);
+    if (!input.trimmed().isEmpty()) {
+        MessageBar *bar = MessageBar::forWindow(screen);
+        QVERIFY(bar != nullptr && bar->isShowing());
+        QCOMPARE(bar->currentKind(), MessageBar::Kind::Error);
+        QVERIFY2(bar->currentText().startsWith(QStringLiteral("No active member with roll no. ")),
+                 qPrintable(bar->currentText()));
+        // Emptied for the next scan.
+        QCOMPARE(screen->rollField()->text(), QString());
+    }
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::filterDialog_data()
+{
+    // A bound is any finite number ("-0" is 0); an empty one is no bound.
+    const Rule bound = [](const QString &input) {
+        if (input.trimmed().isEmpty())
+            return std::pair{Outcome::Stored, QVariant()};
+        if (input == u"-0")
+            return std::pair{Outcome::Stored, QVariant(0.0)};
+        return amountOnly()(input);
+    };
+    const Rule search = [](const QString &input) {
+        return std::pair{Outcome::Stored, QVariant(input)};
+    };
+    addRows({{"search", search}, {"min", bound}, {"max", bound}});
+}
+
+// Filters write nothing: applied as typed, or refused with the dialog open.
+void TestBadInput::filterDialog()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(Outcome, outcome);
+    QFETCH(QVariant, stored);
+
+    QPointer<AdvancedFilterDialog> dialog(new AdvancedFilterDialog(PaymentFilter{}, m_ui->window()));
+    m_sheet = dialog.data();
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QLineEdit *typed = field == u"search" ? dialog->searchField()
+                       : field == u"min"  ? dialog->minField()
+                                          : dialog->maxField();
+    typeInto(typed, input);
+    QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+
+    if (outcome == Outcome::Refused) {
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->amountError()->isVisible());
+        QVERIFY(!dialog->amountError()->text().isEmpty());
+    } else {
+        QVERIFY(dialog);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const PaymentFilter applied = dialog->appliedFilter();
+        if (field == u"search") {
+            QCOMPARE(applied.search, stored.toString());
+        } else {
+            const std::optional<double> value = field == u"min" ? applied.minAmount : applied.maxAmount;
+            QCOMPARE(value.has_value(), stored.isValid());
+            if (value)
+                QCOMPARE(*value, stored.toDouble());
+        }
+    }
+    QCOMPARE(countOf("payments"), 0);
+    QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+}
+
+void TestBadInput::searchFields_data()
+{
+    // One member, Sana Malik: nothing but an empty search shows her; a
+    // number may match her phone or roll, so it is left open. The members
+    // list keeps the blanks typed (" raza"); the desk's list trims them.
+    const auto shown = [](bool blanksKept) -> Rule {
+        return [blanksKept](const QString &input) {
+            if (input.isEmpty() || (!blanksKept && input.trimmed().isEmpty()))
+                return std::pair{Outcome::Stored, QVariant(1)};
+            const bool digits = std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c.isDigit(); });
+            return std::pair{Outcome::Stored, digits ? QVariant() : QVariant(0)};
+        };
+    };
+    addRows({{"members", shown(true)}, {"attendance", shown(false)}, {"fees", shown(false)}});
+}
+
+// Searching writes nothing and never fails: it narrows the list.
+void TestBadInput::searchFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QVariant, stored);
+
+    addMember();
+    int rows = -1;
+    if (field == u"members") {
+        auto *screen = new MembersScreen;
+        m_stack->setRoot(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        typeInto(screen->searchField(), input);
+        QCOMPARE(screen->searchField()->text(), input);
+        rows = screen->model()->rowCount();
+    } else if (field == u"attendance") {
+        auto *screen = new AttendanceScreen(m_stack);
+        m_stack->setRoot(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        typeInto(screen->searchField(), input);
+        QCOMPARE(screen->searchField()->text(), input);
+        rows = screen->memberModel()->rowCount();
+    } else {
+        auto *screen = new FeeCollectionScreen(m_stack);
+        m_stack->setRoot(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        typeInto(screen->searchField(), input);
+        QCOMPARE(screen->searchQuery(), input);
+        // The history holds no payment to narrow: the query is kept as typed.
+    }
+    if (rows >= 0 && stored.isValid())
+        QCOMPARE(rows, stored.toInt());
+    QCOMPARE(countOf("members"), 1);
     QCOMPARE(integrityCheck(), QStringLiteral("ok"));
 }
 
