@@ -35,6 +35,7 @@
 #include "kit/toggle_switch.h"
 #include "members/add_member_screen.h"
 #include "members/collect_fee_form.h"
+#include "members/collect_fee_sheet.h"
 #include "members/expiry_adjustment_sheet.h"
 #include "members/member_list_model.h"
 #include "members/member_repository.h"
@@ -297,7 +298,10 @@ void TestBadInput::memberForm()
 
 void TestBadInput::collectSheet_data()
 {
-    addRows({{"amount", amountOnly()}, {"notes", storedTrimmed()}});
+    addRows({{"quick amount", amountOnly()},
+             {"quick notes", storedTrimmed()},
+             {"profile amount", amountOnly()},
+             {"profile notes", storedTrimmed()}});
 }
 
 // A payment is the row with its renewal, all or nothing.
@@ -309,14 +313,22 @@ void TestBadInput::collectSheet()
     QFETCH(QVariant, stored);
 
     const Member member = addMember();
-    auto *sheet = new QuickCollectSheet(member, m_ui->window());
-    m_sheet = sheet;
-    CollectFeeForm *form = sheet->form();
-    sheet->open();
-    QVERIFY(WidgetFixture::show(sheet));
-    QApplication::setActiveWindow(sheet);
+    CollectFeeForm *form = nullptr;
+    if (field.startsWith(u"quick")) {
+        auto *sheet = new QuickCollectSheet(member, m_ui->window());
+        form = sheet->form();
+        m_sheet = sheet;
+    } else {
+        auto *sheet = new CollectFeeSheet(member, m_ui->window());
+        form = sheet->form();
+        m_sheet = sheet;
+    }
+    m_sheet->open();
+    QVERIFY(WidgetFixture::show(m_sheet));
+    QApplication::setActiveWindow(m_sheet);
     form->amountField()->setText(QStringLiteral("3000"));
-    typeInto((field == u"amount" ? form->amountField() : form->notesField())->lineEdit(), input);
+    const bool amount = field.endsWith(u"amount");
+    typeInto((amount ? form->amountField() : form->notesField())->lineEdit(), input);
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
 
     QSqlQuery payments = DatabaseHelper::instance().exec(QStringLiteral("SELECT amount, notes FROM payments"));
@@ -329,7 +341,7 @@ void TestBadInput::collectSheet()
     } else {
         QTRY_VERIFY(!m_sheet);
         QVERIFY(payments.next());
-        QCOMPARE(payments.value(field == u"amount" ? 0 : 1), field == u"amount" ? stored.toDouble() : stored);
+        QCOMPARE(payments.value(amount ? 0 : 1), amount ? QVariant(stored.toDouble()) : stored);
         QVERIFY(!payments.next());
         QVERIFY(expiry > QStringLiteral("2025-03-01"));
     }
