@@ -99,6 +99,13 @@ private:
 // (a change by another connection restarts or updates the copy).
 void copyPages(const QString &source, const QString &part, const Progress &progress)
 {
+    // SQLite would create the copy readable by everyone, and its journal as
+    // the copy: a copy of members' data is created for this user alone.
+    {
+        QFile file(part);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw TravikError(QStringLiteral("Cannot write %1: %2").arg(part, file.errorString()));
+    }
     // Not read-only: a hot journal left by a crashed writer must be rolled
     // back before the pages are read. Nothing else is written to the source.
     const Handle from(source, SQLITE_OPEN_READWRITE);

@@ -31,8 +31,28 @@ char *quoteInPlace(char *start, qsizetype len)
     return end;
 }
 
-// A spreadsheet runs a cell that starts like this as a formula; a number
-// such as "-5" or "+92 300 1234567" stays as it is.
+// Wholly a number or a phone: digits with at most one leading sign, and
+// blanks, dashes, dots and parentheses. A spreadsheet reads such a cell as a
+// value, never as a formula, so it is written as it is ("-5", "+92 300
+// 1234567", "(042) 111-222").
+bool isNumberOrPhone(QStringView text)
+{
+    qsizetype i = 0;
+    if (text.front() == u'+' || text.front() == u'-')
+        ++i;
+    bool digit = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u' ' && c != u'-' && c != u'.' && c != u'(' && c != u')')
+            return false;
+    }
+    return digit;
+}
+
+// A spreadsheet may run a cell that starts like this as a formula: with a
+// sign first, "-2+3+cmd|' /C calc'!A0" is one.
 bool startsLikeFormula(QStringView text)
 {
     if (text.isEmpty())
@@ -40,10 +60,8 @@ bool startsLikeFormula(QStringView text)
     const QChar first = text.front();
     if (first == u'=' || first == u'@' || first == u'\t' || first == u'\r')
         return true;
-    if ((first == u'+' || first == u'-') && text.size() > 1) {
-        const QChar next = text.at(1);
-        return !next.isDigit() && next != u' ';
-    }
+    if (first == u'+' || first == u'-')
+        return !isNumberOrPhone(text);
     return false;
 }
 

@@ -24,8 +24,8 @@ public:
 
     // A value as QSqlQuery hands it over: integers in decimal, reals by
     // formatReal, text unchanged but for a leading "'" on text a spreadsheet
-    // would run as a formula (starting with "=", "@", tab or CR, or with "+"
-    // or "-" followed by anything but a digit or a blank), BLOBs as upper-case
+    // would run as a formula (starting with "=", "+", "-", "@", tab or CR,
+    // unless it is wholly a number or a phone), BLOBs as upper-case
     // hex; NULL (or an invalid variant) as nullText. addText writes the
     // program's own texts, which are never changed.
     void addValue(const QVariant &value, QByteArrayView nullText = {});

@@ -135,17 +135,19 @@ void ExportJob::run(const Request &request)
 {
     const QString path = request.folder + QLatin1Char('/') + fileName(request.kind, request.format, request.today);
     bool cancelled = false;
+    qint64 shortened = 0;
     QString error;
     const bool ok = Guard::guarded(
-        QStringLiteral("Export failed: "), [&] { write(request, path, cancelled); },
+        QStringLiteral("Export failed: "), [&] { write(request, path, cancelled, shortened); },
         [&](const QString &message) { error = message; });
     const Outcome outcome = !ok ? Outcome::Failed : cancelled ? Outcome::Cancelled : Outcome::Finished;
     QMetaObject::invokeMethod(
-        this, [this, outcome, result = ok ? path : error] { end(outcome, result); }, Qt::QueuedConnection);
+        this, [this, outcome, result = ok ? path : error, shortened] { end(outcome, result, shortened); },
+        Qt::QueuedConnection);
 }
 
 // On the worker thread.
-void ExportJob::write(const Request &request, const QString &path, bool &cancelled)
+void ExportJob::write(const Request &request, const QString &path, bool &cancelled, qint64 &shortenedTexts)
 {
     // Qt answers an empty path for a temporary folder that is not there;
     // the file would land in the current folder.
@@ -197,6 +199,7 @@ void ExportJob::write(const Request &request, const QString &path, bool &cancell
         if (rows) {
             reportFinishing();
             workbook.close();
+            shortenedTexts = workbook.shortenedTexts();
         }
     }
     if (!rows || m_cancel) {
@@ -213,7 +216,7 @@ void ExportJob::write(const Request &request, const QString &path, bool &cancell
     part.setAutoRemove(false);
 }
 
-void ExportJob::end(Outcome outcome, const QString &pathOrError)
+void ExportJob::end(Outcome outcome, const QString &pathOrError, qint64 shortenedTexts)
 {
     if (m_thread) {
         m_thread->wait();
@@ -221,7 +224,7 @@ void ExportJob::end(Outcome outcome, const QString &pathOrError)
     }
     switch (outcome) {
     case Outcome::Finished:
-        emit finished(pathOrError);
+        emit finished(pathOrError, shortenedTexts);
         break;
     case Outcome::Failed:
         emit failed(pathOrError);

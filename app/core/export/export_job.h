@@ -50,8 +50,9 @@ signals:
     void progress(qint64 written, qint64 total);
     // Every row is written; the file is being completed.
     void finishing();
-    // The file is complete under its final name.
-    void finished(const QString &path);
+    // The file is complete under its final name. shortenedTexts: cells of an
+    // Excel workbook cut to the most a cell holds (a CSV keeps every text whole).
+    void finished(const QString &path, qint64 shortenedTexts);
     void failed(const QString &message);
     void cancelled();
 
@@ -68,8 +69,8 @@ private:
     enum class Outcome { Finished, Failed, Cancelled };
 
     void run(const Request &request);
-    void write(const Request &request, const QString &path, bool &cancelled);
-    void end(Outcome outcome, const QString &pathOrError);
+    void write(const Request &request, const QString &path, bool &cancelled, qint64 &shortenedTexts);
+    void end(Outcome outcome, const QString &pathOrError, qint64 shortenedTexts);
 
     std::unique_ptr<QThread> m_thread;
     std::atomic_bool m_cancel = false;

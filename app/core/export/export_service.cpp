@@ -45,8 +45,11 @@ void addBundleSection(CsvWriter &writer, const QString &title, const QList<QSqlR
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
+    // Members' data: for this user's eyes only, also when an older file of
+    // the same name was there before.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly))
         throw TravikError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw TravikError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
@@ -92,7 +95,10 @@ QString ExportService::createBackup()
         readRecords(db.exec(QStringLiteral("SELECT * FROM attendance ORDER BY date DESC LIMIT 1000")));
 
     CsvWriter writer(1 << 16);
-    writer.addText(QStringView(u"=== TRAVIK BACKUP ==="));
+    // Bare, a spreadsheet runs the title as a formula and shows an error;
+    // quoted behind an apostrophe it stays text, and the title still reads
+    // "=== TRAVIK BACKUP ===" after the apostrophe.
+    writer.addEncoded(QByteArrayView("\"'=== TRAVIK BACKUP ===\""));
     writer.addText(now);
     writer.endRow();
     writer.endRow();

@@ -343,7 +343,8 @@ XlsxWriter::Cell XlsxWriter::textCell(QStringView text, lxw_format *format)
 {
     if (text.isEmpty())
         return {};
-    if (text.size() > kMaxTextLength) {
+    const bool shortened = text.size() > kMaxTextLength;
+    if (shortened) {
         text.truncate(kMaxTextLength);
         if (text.back().isHighSurrogate())
             text.chop(1);
@@ -357,6 +358,7 @@ XlsxWriter::Cell XlsxWriter::textCell(QStringView text, lxw_format *format)
     cell.utf8 = escaped ? escaped->toUtf8() : text.toUtf8();
     cell.format = format;
     cell.width = longestLine(text);
+    cell.shortened = shortened;
     return cell;
 }
 
@@ -378,6 +380,8 @@ void XlsxWriter::write(const Cell &cell)
     case Cell::Kind::Text:
         fit(cell.width);
         check(worksheet_write_string(m_sheet, m_row, m_column, cell.utf8.constData(), cell.format));
+        if (cell.shortened)
+            ++m_shortenedTexts;
         return;
     case Cell::Kind::Number:
         fit(cell.width);

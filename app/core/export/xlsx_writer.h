@@ -56,6 +56,10 @@ public:
     // Completes the workbook and writes the file. Throws TravikError.
     void close();
 
+    // Cells whose text was longer than a cell holds, so that only its first
+    // kMaxTextLength characters were written.
+    qint64 shortenedTexts() const { return m_shortenedTexts; }
+
 private:
     struct WorkbookClose
     {
@@ -71,6 +75,7 @@ private:
         double number = 0;
         lxw_format *format = nullptr;
         qsizetype width = 0; // in characters, as shown
+        bool shortened = false;
     };
 
     void addSheet();
@@ -104,5 +109,6 @@ private:
     std::vector<qsizetype> m_widths;
     std::uint32_t m_row = 0;
     std::uint16_t m_column = 0;
+    qint64 m_shortenedTexts = 0;
     std::unordered_map<quintptr, std::vector<Cell>> m_repeated;
 };

@@ -212,9 +212,15 @@ void ExportCard::onFinishing()
     m_caption->setText(m_runningFormat == ExportFormat::Xlsx ? tr("Saving the workbook…") : tr("Saving the file…"));
 }
 
-void ExportCard::onFinished(const QString &path)
+void ExportCard::onFinished(const QString &path, qint64 shortenedTexts)
 {
     showIdle();
+    // Excel holds no more than 32,767 characters in a cell: the user hears
+    // of what was cut rather than finding it out later.
+    if (shortenedTexts == 1)
+        MessageBar::showInfo(this, tr("1 note was shortened to fit Excel"));
+    else if (shortenedTexts > 1)
+        MessageBar::showInfo(this, tr("%1 notes were shortened to fit Excel").arg(shortenedTexts));
     Guard::guarded(
         QStringLiteral("Could not share the export: "),
         [&] { PlatformServices::shareFacility().shareFiles({path}, ExportJob::shareText(QFileInfo(path).fileName())); },

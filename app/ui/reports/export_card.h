@@ -44,7 +44,7 @@ private:
     void onStarted(ExportKind kind, ExportFormat format);
     void onProgress(qint64 written, qint64 total);
     void onFinishing();
-    void onFinished(const QString &path);
+    void onFinished(const QString &path, qint64 shortenedTexts);
     void onFailed(const QString &message);
     void onCancelled();
     void showIdle();

@@ -224,6 +224,13 @@ void TestAutoBackupService::firstCopySetsLastRunThenWaits()
     QCOMPARE(backups(), QStringList{first});
     QCOMPARE(readFile(inFolder(first)).left(16), kSqliteHeader);
     QCOMPARE(lastRun(), std::optional<QString>("2025-03-05T10:00:00.000"));
+#ifdef Q_OS_UNIX
+    // Members' data: for this user alone.
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(inFolder(first)) & (others | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
 
     Clock::advance(3 * kHour - 1000);
     service().checkAndRunBackup();

@@ -267,12 +267,28 @@ void TestCsvWriter::formulasAreNeutralised_data()
     QTest::newRow("carriage return first") << QStringLiteral("\r=1") << QByteArray("\"'\r=1\"");
     QTest::newRow("plus and a command") << QStringLiteral("+cmd|' /C calc'!A0") << QByteArray("'+cmd|' /C calc'!A0");
     QTest::newRow("minus and a formula") << QStringLiteral("-A1+A2") << QByteArray("'-A1+A2");
+    // A sign and a digit first is no proof of a number.
+    QTest::newRow("digit then a command")
+        << QStringLiteral("-2+3+cmd|' /C calc'!A0") << QByteArray("'-2+3+cmd|' /C calc'!A0");
+    QTest::newRow("plus digit then a command")
+        << QStringLiteral("+1+cmd|' /C calc'!A0") << QByteArray("'+1+cmd|' /C calc'!A0");
+    QTest::newRow("sum of digits") << QStringLiteral("-2+3") << QByteArray("'-2+3");
+    QTest::newRow("digit then a function") << QStringLiteral("+1-SUM(A1:A9)") << QByteArray("'+1-SUM(A1:A9)");
+    QTest::newRow("exponent") << QStringLiteral("-1e5") << QByteArray("'-1e5");
+    QTest::newRow("dash and a blank") << QStringLiteral("- paid late") << QByteArray("'- paid late");
+    QTest::newRow("dash alone") << QStringLiteral("-") << QByteArray("'-");
+    QTest::newRow("plus alone") << QStringLiteral("+") << QByteArray("'+");
+    QTest::newRow("sign and blanks") << QStringLiteral("- ") << QByteArray("'- ");
+    // Wholly a number or a phone stays as it is.
     QTest::newRow("phone with country code") << QStringLiteral("+92 300 1234567") << QByteArray("+92 300 1234567");
+    QTest::newRow("phone with dashes") << QStringLiteral("+92-300-1234567") << QByteArray("+92-300-1234567");
+    QTest::newRow("phone with area code") << QStringLiteral("+92 (42) 111.222") << QByteArray("+92 (42) 111.222");
     QTest::newRow("negative amount") << QStringLiteral("-5") << QByteArray("-5");
-    QTest::newRow("sum of digits") << QStringLiteral("-2+3") << QByteArray("-2+3");
-    QTest::newRow("dash and a blank") << QStringLiteral("- paid late") << QByteArray("- paid late");
-    QTest::newRow("dash alone") << QStringLiteral("-") << QByteArray("-");
-    QTest::newRow("plus alone") << QStringLiteral("+") << QByteArray("+");
+    QTest::newRow("negative fraction") << QStringLiteral("-1500.50") << QByteArray("-1500.50");
+    QTest::newRow("plus number") << QStringLiteral("+7") << QByteArray("+7");
+    QTest::newRow("minus blank digits") << QStringLiteral("- 300") << QByteArray("- 300");
+    QTest::newRow("sign then a dash") << QStringLiteral("+-5") << QByteArray("+-5");
+    QTest::newRow("urdu digits are not digits") << QStringLiteral("-۵") << QStringLiteral("'-۵").toUtf8();
     QTest::newRow("equals inside") << QStringLiteral("a=b") << QByteArray("a=b");
     QTest::newRow("urdu") << QStringLiteral("علی رضا") << QStringLiteral("علی رضا").toUtf8();
 }

@@ -73,6 +73,8 @@ private slots:
     void failedShareReportsErrorAfterWriting();
     void rawBackupIsSnapshotWhileOpen();
     void rawBackupWithoutDatabaseFileSharesNothing();
+    void filesWithMembersDataAreOwnerOnly_data();
+    void filesWithMembersDataAreOwnerOnly();
     void missingTemporaryFolderWritesNothing_data();
     void missingTemporaryFolderWritesNothing();
 
@@ -257,7 +259,7 @@ void TestExportService::bundleGolden()
     const QString path = ExportService::instance().createBackup();
 
     QCOMPARE(readFile(path),
-             QByteArray("=== TRAVIK BACKUP ===,2025-03-05 10:00:00\r\n"
+             QByteArray("\"'=== TRAVIK BACKUP ===\",2025-03-05 10:00:00\r\n"
                         "\r\n"
                         "--- MEMBERS ---\r\n"
                         "id,uuid,roll_no,full_name,phone,cnic,emergency_contact,photo_path,plan,joining_fee,"
@@ -330,6 +332,56 @@ void TestExportService::failedShareReportsErrorAfterWriting()
     QVERIFY(readFile(tempFile(QStringLiteral("members_2025-03-05.csv"))).contains("#0007,Ali Raza"));
     QCOMPARE(errorOf([] { ExportService::instance().backupDatabase(); }), message);
     QVERIFY(QFileInfo::exists(tempFile(QStringLiteral("travik_db_backup_2025-03-05.sqlite"))));
+}
+
+void TestExportService::filesWithMembersDataAreOwnerOnly_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("olderFileThere");
+
+    const QString bundle = QStringLiteral("travik_backup_2025-03-05.csv");
+    const QString raw = QStringLiteral("travik_db_backup_2025-03-05.sqlite");
+    const QString members = QStringLiteral("members_2025-03-05.csv");
+    QTest::newRow("csv bundle") << 0 << bundle << false;
+    QTest::newRow("csv bundle over a readable one") << 0 << bundle << true;
+    QTest::newRow("raw backup") << 1 << raw << false;
+    QTest::newRow("raw backup over a readable one") << 1 << raw << true;
+    QTest::newRow("members csv") << 2 << members << false;
+    QTest::newRow("members csv over a readable one") << 2 << members << true;
+}
+
+void TestExportService::filesWithMembersDataAreOwnerOnly()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Unix file modes");
+#endif
+    QFETCH(int, which);
+    QFETCH(QString, fileName);
+    QFETCH(bool, olderFileThere);
+    addMember(7, QStringLiteral("Ali Raza"));
+    const QString expected = tempFile(fileName);
+    constexpr QFileDevice::Permissions everyone =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (olderFileThere) {
+        QFile older(expected);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("old");
+        older.close();
+        QVERIFY(QFile::setPermissions(expected, everyone));
+    }
+
+    ExportService &service = ExportService::instance();
+    const QString path = which == 0   ? service.createBackup()
+                         : which == 1 ? service.backupDatabase()
+                                      : service.exportMembersCSV();
+
+    QCOMPARE(path, expected);
+    QVERIFY(readFile(path).size() > 16);
+    constexpr QFileDevice::Permissions modeBits = everyone | QFileDevice::ExeOwner | QFileDevice::WriteGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::WriteOther |
+                                                  QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & modeBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestExportService::rawBackupIsSnapshotWhileOpen()

@@ -56,6 +56,8 @@ private slots:
     void fullSheetsGoOnInTheNext_data();
     void fullSheetsGoOnInTheNext();
     void overlongTextIsCutToWhatACellHolds();
+    void shortenedTextsAreCounted_data();
+    void shortenedTextsAreCounted();
     void charactersACellCannotHoldBecomeReplacements_data();
     void charactersACellCannotHoldBecomeReplacements();
     void withoutCloseNothingIsWritten();
@@ -253,11 +255,41 @@ void TestXlsxWriter::overlongTextIsCutToWhatACellHolds()
         writer.addCell(note);
         writer.endRow();
         writer.close();
+        QCOMPARE(writer.shortenedTexts(), 1);
     }
     const XlsxReader workbook(path);
     QVERIFY2(workbook.isValid(), qPrintable(workbook.error()));
     QCOMPARE(workbook.sheets().first().cells.value(QStringLiteral("A2")).text,
              note.first(XlsxWriter::kMaxTextLength - 1));
+}
+
+void TestXlsxWriter::shortenedTextsAreCounted_data()
+{
+    QTest::addColumn<QList<qsizetype>>("lengths");
+    QTest::addColumn<qint64>("shortened");
+
+    constexpr qsizetype most = XlsxWriter::kMaxTextLength;
+    QTest::newRow("short") << QList<qsizetype>{10, 0} << qint64(0);
+    QTest::newRow("exactly what a cell holds") << QList<qsizetype>{most, most} << qint64(0);
+    QTest::newRow("one character over") << QList<qsizetype>{most + 1, 5} << qint64(1);
+    QTest::newRow("two cells over") << QList<qsizetype>{most + 1, 100000} << qint64(2);
+}
+
+// Every cut is told: the export says how many texts were shortened.
+void TestXlsxWriter::shortenedTextsAreCounted()
+{
+    QFETCH(QList<qsizetype>, lengths);
+    QFETCH(qint64, shortened);
+
+    XlsxWriter::Options options;
+    options.sheetName = QStringLiteral("Members");
+    XlsxWriter writer(tempPath(QStringLiteral("count.xlsx")), options);
+    writer.begin({{QStringLiteral("Name"), ColumnType::Text}, {QStringLiteral("Notes"), ColumnType::Text}});
+    for (const qsizetype length : lengths)
+        writer.addCell(QString(length, u'n'));
+    writer.endRow();
+    writer.close();
+    QCOMPARE(writer.shortenedTexts(), shortened);
 }
 
 void TestXlsxWriter::charactersACellCannotHoldBecomeReplacements_data()

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +53,8 @@ private slots:
     void failureShowsARedBar_data();
     void failureShowsARedBar();
     void cancelGoesBackToIdle();
+    void overlongNotesAreToldOnlyForExcel_data();
+    void overlongNotesAreToldOnlyForExcel();
 
 private:
     QPushButton *button(const QString &name) const { return m_card->findChild<QPushButton *>(name); }
@@ -223,3 +226,43 @@ void TestExportCard::cancelGoesBackToIdle()
 
 QTEST_MAIN(TestExportCard)
 #include "tst_export_card.moc"
+
+void TestExportCard::overlongNotesAreToldOnlyForExcel_data()
+{
+    QTest::addColumn<bool>("excel");
+    QTest::addColumn<int>("longNotes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("excel, one") << true << 1 << "1 note was shortened to fit Excel";
+    QTest::newRow("excel, two") << true << 2 << "2 notes were shortened to fit Excel";
+    QTest::newRow("excel, none") << true << 0 << "";
+    QTest::newRow("csv keeps them whole") << false << 2 << "";
+}
+
+void TestExportCard::overlongNotesAreToldOnlyForExcel()
+{
+    QFETCH(bool, excel);
+    QFETCH(int, longNotes);
+    QFETCH(QString, message);
+
+    const QString note = QStringLiteral("start ") + QString(40000, u'n') + QStringLiteral(" end");
+    for (int roll = 1; roll <= 3; ++roll)
+        addMember(roll, QStringLiteral("Member %1").arg(roll),
+                  {{QStringLiteral("notes"), roll <= longNotes ? note : QStringLiteral("short")}});
+    m_card->setFormat(excel ? ExportFormat::Xlsx : ExportFormat::Csv);
+
+    QTest::mouseClick(button(QStringLiteral("exportMembers")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(share().requests.size(), 1, 30'000);
+    if (message.isEmpty()) {
+        QVERIFY(bar() == nullptr || !bar()->isShowing());
+    } else {
+        QVERIFY(bar() != nullptr && bar()->isShowing());
+        QCOMPARE(bar()->currentKind(), MessageBar::Kind::Info);
+        QCOMPARE(bar()->currentText(), message);
+    }
+    if (!excel) {
+        QFile csv(share().requests.first().paths.first());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(csv.readAll()).count(note), longNotes);
+    }
+}
