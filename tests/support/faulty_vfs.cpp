@@ -14,6 +14,7 @@ std::atomic<int> g_nth{INT_MAX};
 std::atomic<int> g_error{SQLITE_IOERR};
 std::atomic<int> g_seen{0};
 std::atomic<bool> g_fired{false};
+std::atomic<bool> g_once{false};
 
 sqlite3_vfs *g_base = nullptr;
 sqlite3_vfs g_vfs;
@@ -35,7 +36,8 @@ int fault(Op op, int ioerrCode)
 {
     if (g_op.load() != int(op))
         return SQLITE_OK;
-    if (++g_seen < g_nth.load())
+    const int seen = ++g_seen;
+    if (seen < g_nth.load() || (g_once.load() && seen > g_nth.load()))
         return SQLITE_OK;
     g_fired = true;
     return g_error.load() == SQLITE_FULL ? SQLITE_FULL : ioerrCode;
@@ -171,8 +173,9 @@ void install()
     sqlite3_vfs_register(&g_vfs, 1);
 }
 
-void arm(Op op, int nth, int errorCode)
+void arm(Op op, int nth, int errorCode, Lasting lasting)
 {
+    g_once = lasting == Lasting::Once;
     g_op = -1;
     g_seen = 0;
     g_fired = false;

@@ -12,10 +12,14 @@ enum class Op { Read, Write, Sync };
 // Registers the shim as the default VFS; safe to call more than once.
 void install();
 
+// How long the drive stays failed.
+enum class Lasting { UntilDisarmed, Once };
+
 // From now on the nth operation of op (1 = the next one) fails with
-// errorCode (SQLITE_IOERR or SQLITE_FULL), and so does every later one of
-// that kind until disarm(): a drive that failed stays failed.
-void arm(Op op, int nth, int errorCode);
+// errorCode (SQLITE_IOERR or SQLITE_FULL), and by default so does every
+// later one of that kind until disarm(): a drive that failed stays failed.
+// Once: only the nth fails, as a glitch does; the rollback then works.
+void arm(Op op, int nth, int errorCode, Lasting lasting = Lasting::UntilDisarmed);
 // Counts without failing.
 void count(Op op);
 void disarm();

@@ -189,6 +189,7 @@ void TestIoFaults::everyFaultIsReportedAndRecovered_data()
     QTest::addColumn<Path>("path");
     QTest::addColumn<FaultyVfs::Op>("op");
     QTest::addColumn<int>("code");
+    QTest::addColumn<FaultyVfs::Lasting>("lasting");
     const std::pair<const char *, Path> paths[] = {{"registration", Path::Registration},
                                                    {"payment", Path::Payment},
                                                    {"backup", Path::Backup},
@@ -198,9 +199,13 @@ void TestIoFaults::everyFaultIsReportedAndRecovered_data()
         {"read", FaultyVfs::Op::Read}, {"write", FaultyVfs::Op::Write}, {"sync", FaultyVfs::Op::Sync}};
     for (const auto &[pathName, path] : paths) {
         for (const auto &[opName, op] : ops) {
-            QTest::addRow("%s, %s, IOERR", pathName, opName) << path << op << SQLITE_IOERR;
+            QTest::addRow("%s, %s, IOERR", pathName, opName)
+                << path << op << SQLITE_IOERR << FaultyVfs::Lasting::UntilDisarmed;
+            QTest::addRow("%s, %s, IOERR once", pathName, opName)
+                << path << op << SQLITE_IOERR << FaultyVfs::Lasting::Once;
             if (op != FaultyVfs::Op::Read)
-                QTest::addRow("%s, %s, FULL", pathName, opName) << path << op << SQLITE_FULL;
+                QTest::addRow("%s, %s, FULL", pathName, opName)
+                    << path << op << SQLITE_FULL << FaultyVfs::Lasting::UntilDisarmed;
         }
     }
 }
@@ -210,6 +215,7 @@ void TestIoFaults::everyFaultIsReportedAndRecovered()
     QFETCH(Path, path);
     QFETCH(FaultyVfs::Op, op);
     QFETCH(int, code);
+    QFETCH(FaultyVfs::Lasting, lasting);
     Gym gym;
     const QString before = contents();
     gym.exported = readFile(ExportService::instance().exportMembersCSV());
@@ -227,7 +233,7 @@ void TestIoFaults::everyFaultIsReportedAndRecovered()
     int reported = 0;
     for (int nth = 1; nth <= total; ++nth) {
         gym.reset();
-        FaultyVfs::arm(op, nth, code);
+        FaultyVfs::arm(op, nth, code, lasting);
         error.clear();
         const bool succeeded = gym.attempt(path, &error);
         const bool fired = FaultyVfs::fired();
