@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -16,8 +18,8 @@
 
 // Kills the crash worker with SIGKILL at random moments of its loop and,
 // after each kill, holds the data folder to what a crash must never break.
-// TRAVIK_STRESS_KILLS, TRAVIK_STRESS_SEED and TRAVIK_STRESS_MEMBERS make the
-// run longer or repeat one (scripts/stress).
+// TRAVIK_STRESS_KILLS, TRAVIK_STRESS_SEED, TRAVIK_STRESS_MEMBERS and
+// TRAVIK_STRESS_MAX_DELAY_MS make the run longer or repeat one (scripts/stress).
 namespace {
 
 int envInt(const char *name, int fallback)
@@ -242,9 +244,11 @@ void TestCrashConsistency::survivesKillsAtRandomMoments()
     const int kills = envInt("TRAVIK_STRESS_KILLS", 100);
     const quint32 seed = quint32(envInt("TRAVIK_STRESS_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
     qInfo("crash consistency: seed %u, %d kills (TRAVIK_STRESS_SEED=%u repeats this run)", seed, kills, seed);
+    // A larger gym takes longer to reach its backups and restores.
+    const int maxDelay = std::max(envInt("TRAVIK_STRESS_MAX_DELAY_MS", 100), 6);
     QRandomGenerator random(seed);
     for (int round = 0; round < kills; ++round) {
-        const int delay = int(random.bounded(5, 100));
+        const int delay = int(random.bounded(5, maxDelay));
         const ProcessRunner::Result result =
             ProcessRunner::runAndKill(QStringLiteral(CRASH_WORKER_PATH),
                                       {QStringLiteral("run"), m_backups, m_source, m_journal,
