@@ -28,6 +28,31 @@ Result run(const QString &program, const QStringList &arguments, const QProcessE
     return result;
 }
 
+Result runAndKill(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                  int killAfterMs, const QString &folder)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Result result;
+    if (!process.waitForStarted() || process.waitForFinished(killAfterMs)) {
+        // Ended before the kill (or never started): a failure of its own.
+        result.exitCode = process.exitCode();
+        result.status = process.exitStatus();
+        result.output = QString::fromLocal8Bit(process.readAll());
+        result.errors = process.errorString();
+        return result;
+    }
+    process.kill(); // SIGKILL on Unix
+    process.waitForFinished();
+    result.status = QProcess::CrashExit;
+    result.output = QString::fromLocal8Bit(process.readAll());
+    return result;
+}
+
 QStringList linesOf(const QString &text, const QString &program)
 {
     const QString prefix = program + QStringLiteral(": ");

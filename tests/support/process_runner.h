@@ -29,6 +29,12 @@ Result run(const QString &program, const QStringList &arguments,
            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
            const QString &folder = {}, int timeoutMs = 60'000, Channels channels = Channels::Separate);
 
+// Starts the program and kills it with SIGKILL after killAfterMs, as a power
+// cut or a crash would end it, unless it ends on its own first. Killed:
+// status CrashExit and exitCode -1; otherwise what run() reports.
+Result runAndKill(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                  int killAfterMs, const QString &folder = {});
+
 // The lines of text that start with "program: ", as the program's own
 // messages do, without what Qt or the system added.
 QStringList linesOf(const QString &text, const QString &program);
