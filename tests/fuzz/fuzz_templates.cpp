@@ -57,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     const auto kept = chosen.stored();
+    // A template is kept exactly as typed (NUL characters, lone surrogates
+    // made U+FFFD by the UTF-8 round trip and all).
+    const QString typed = QString::fromUtf8(stored.toUtf8());
+    if (!typed.trimmed().isEmpty())
+        FUZZ_CHECK(kept && *kept == typed, stored);
+    else
+        FUZZ_CHECK(!kept, stored);
     if (kept && !kept->contains(QLatin1Char('{')))
         FUZZ_CHECK(message == *kept, stored + QStringLiteral(" -> ") + message);
     return 0;
