@@ -22,3 +22,8 @@ travik_install_packages() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
+
+# What scripts/fuzz needs besides: clang, its libFuzzer and sanitizer
+# runtimes (libclang-rt-14-dev on Debian 12) and llvm-symbolizer for the
+# stack traces. Not part of the test suite's list.
+TRAVIK_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)

@@ -136,16 +136,18 @@ QString DateHelper::addMonths(const QString &dateText, int months)
     if (!moment)
         return dateText;
     const QDate date = moment->date();
-    int year = date.year();
-    int month = date.month() + months;
-    while (month > 12) {
-        month -= 12;
-        ++year;
-    }
-    while (month < 1) {
-        month += 12;
-        --year;
-    }
+    // Counted in 64 bits: any int of months neither overflows nor loops. A
+    // date past the years "yyyy-MM-dd" can hold stops at its first or last
+    // day, so the text written always reads back.
+    const qint64 index = qint64(date.year()) * 12 + (date.month() - 1) + months;
+    constexpr qint64 kFirst = 1 * 12;
+    constexpr qint64 kLast = 9999 * 12 + 11;
+    if (index < kFirst)
+        return toIso(QDate(1, 1, 1));
+    if (index > kLast)
+        return toIso(QDate(9999, 12, 31));
+    const int year = int(index / 12);
+    const int month = int(index % 12) + 1;
     const int last = QDate(year, month, 1).daysInMonth();
     return toIso(QDate(year, month, std::min(date.day(), last)));
 }

@@ -1,3 +1,4 @@
+#include <climits>
 #include <ctime>
 #include <memory>
 
@@ -282,6 +283,14 @@ void TestFormatters::addMonths_data()
     QTest::newRow("unreadable") << "05/03/2025" << 1 << "05/03/2025";
     QTest::newRow("empty") << "" << 1 << "";
     QTest::newRow("no such day") << "2025-02-30" << 1 << "2025-02-30";
+    // Found by fuzzing: a huge count overflowed the month and wrote a year
+    // that no date reader takes back.
+    QTest::newRow("largest count stops at the last day") << "2025-01-31 23:59:59" << INT_MAX << "9999-12-31";
+    QTest::newRow("smallest count stops at the first day") << "2025-01-31" << INT_MIN << "0001-01-01";
+    QTest::newRow("up to the last month") << "9999-11-30" << 1 << "9999-12-30";
+    QTest::newRow("one past the last month") << "9999-12-15" << 1 << "9999-12-31";
+    QTest::newRow("back to the first month") << "0001-02-28" << -1 << "0001-01-28";
+    QTest::newRow("one before the first month") << "0001-01-15" << -1 << "0001-01-01";
 }
 
 void TestFormatters::addMonths()
