@@ -336,6 +336,10 @@ int main(int argc, char *argv[])
             QStringLiteral("dashboard_load"), [] { benchmark::DoNotOptimize(loadDashboard()); }, true);
         dashboard.add(
             QStringLiteral("sweep"), [] { runSweep(); }, true);
+        // A return to the dashboard: the sweep again on the swept file, with
+        // little left to do (a few motivation reminders per run).
+        dashboard.add(
+            QStringLiteral("sweep_again"), [] { runSweep(); }, false);
         dashboard.add(
             QStringLiteral("member_stats"), [] { benchmark::DoNotOptimize(MemberRepository().getMemberStats()); },
             false);

@@ -8,6 +8,8 @@
 // - members_search: one keystroke in the search field, the list model's
 //   filter and reset over 10,000 members, for the texts a user types on the
 //   way to a name, beside a plain substring scan of the same strings in C++.
+// - members_fill: the list model filled with 10,000 members as the screen's
+//   first open does (days left, counts per filter); no floor.
 //
 // Usage: bench_members [--db=FILE] [Google Benchmark flags]; without --db a
 // demo database is generated first.
@@ -95,6 +97,16 @@ void searchKeystroke(benchmark::State &state)
     }
 }
 
+// The first open's model: every member's days left and filter counted.
+void fillModel(benchmark::State &state)
+{
+    for (auto _ : state) {
+        MemberListModel model;
+        model.setMembers(bench->members);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
 // The least any search can do: the same lower-cased strings, scanned for the
 // text, the matching positions collected.
 void searchScan(benchmark::State &state)
@@ -172,6 +184,7 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark("members_search/travik", searchKeystroke)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("members_fill/travik", fillModel)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("members_search/scan", searchScan)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();

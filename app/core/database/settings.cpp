@@ -33,6 +33,23 @@ QMap<QString, QString> all()
     return settings;
 }
 
+QMap<QString, QString> values(const QStringList &keys)
+{
+    QMap<QString, QString> settings;
+    if (keys.isEmpty())
+        return settings;
+    QStringList marks(keys.size(), QStringLiteral("?"));
+    QVariantList bound;
+    bound.reserve(keys.size());
+    for (const QString &key : keys)
+        bound.append(key);
+    QSqlQuery query = DatabaseHelper::instance().exec(
+        QStringLiteral("SELECT key, value FROM settings WHERE key IN (%1)").arg(marks.join(QLatin1Char(','))), bound);
+    while (query.next())
+        settings.insert(query.value(0).toString(), query.value(1).toString());
+    return settings;
+}
+
 std::optional<QString> Text::stored() const
 {
     return get(name());

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,9 @@ std::optional<QString> get(const QString &key);
 // Insert or replace; a null text is stored as the empty text.
 void set(const QString &key, const QString &value);
 QMap<QString, QString> all();
+// Only the named keys, those stored; a screen reads its few settings without
+// the thousands of alert markers beside them.
+QMap<QString, QString> values(const QStringList &keys);
 
 // A text; absent reads as the fallback.
 struct Text

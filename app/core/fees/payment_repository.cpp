@@ -61,15 +61,19 @@ Rows PaymentRepository::getMonthlyRevenue(int months) const
     if (months < 1)
         throw DatabaseError(QStringLiteral("The revenue period must be at least one month, not %1.").arg(months));
     // The count is an int written as decimal digits; today comes from the
-    // Clock, never from SQLite's own 'now'.
-    const QString sql = QStringLiteral("SELECT strftime('%Y-%m', payment_date) as month, SUM(amount) as total, "
+    // Clock, never from SQLite's own 'now'. Dates are stored "yyyy-MM-dd...",
+    // so the month is their first seven characters (cheaper than strftime on
+    // every row). A payment dated after this month is not a bar of its own.
+    const QString sql = QStringLiteral("SELECT substr(payment_date, 1, 7) as month, SUM(amount) as total, "
                                        "COUNT(*) as count, "
                                        "SUM(CASE WHEN payment_type='joining' THEN amount ELSE 0 END) as joining_total, "
                                        "SUM(CASE WHEN payment_type='monthly' THEN amount ELSE 0 END) as monthly_total "
                                        "FROM payments WHERE payment_date >= date(?, '-%1 months') "
+                                       "AND payment_date < date(?, 'start of month', '+1 month') "
                                        "GROUP BY month ORDER BY month ASC")
                             .arg(months);
-    return readMaps(db().exec(sql, {DateHelper::nowIso()}));
+    const QString today = DateHelper::nowIso();
+    return readMaps(db().exec(sql, {today, today}));
 }
 
 Rows PaymentRepository::getAllPaymentsWithMembers() const

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "database/row_reader.h"
+#include "utils/clock.h"
 #include "utils/formatters.h"
 #include "utils/text_enum.h"
 
@@ -214,8 +215,34 @@ Member Member::copyWith(const MemberChanges &changes) const
     return copy;
 }
 
+namespace {
+
+// The stored form "yyyy-MM-dd", read without a regex or a time-zone lookup:
+// the list asks this of every member. Anything else returns an invalid date.
+QDate plainDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return {};
+    int parts[3] = {0, 0, 0};
+    constexpr int starts[3] = {0, 5, 8};
+    constexpr int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+} // namespace
+
 int Member::daysLeft() const
 {
+    if (const QDate date = plainDate(expiresOn); date.isValid())
+        return static_cast<int>(Clock::today().daysTo(date));
     const auto expiry = DateHelper::parseDateTime(expiresOn);
     if (!expiry)
         return 0;

@@ -1,5 +1,6 @@
 #include "members/notification_service.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTimer>
 
 #include "database/database_helper.h"
@@ -55,18 +57,33 @@ QList<Candidate> candidates(QSqlQuery query)
     });
 }
 
-// The alert markers of one run: all read in one statement, written through
-// one prepared statement, inside the step's transaction.
+// The alert markers of one run: only those of each step's candidates are
+// read (a gym holds thousands, and the sweep runs on every return to the
+// dashboard), written through one prepared statement, inside the step's
+// transaction.
 class MarkerStore final
 {
 public:
-    void load()
+    // Bound keys per statement, well under SQLite's limit on parameters.
+    static constexpr qsizetype kChunk = 500;
+
+    // The markers of rows [from, from + count) under one prefix.
+    void load(const Settings::Marker &marker, const QList<Candidate> &rows, qsizetype from = 0, qsizetype count = -1)
     {
-        m_values.clear();
-        QSqlQuery query = DatabaseHelper::instance().exec(
-            QStringLiteral("SELECT key, value FROM settings WHERE key LIKE 'notified\\_%' ESCAPE '\\'"));
-        while (query.next())
-            m_values.insert(query.value(0).toString(), query.value(1).toString());
+        const qsizetype end = count < 0 ? rows.size() : std::min(rows.size(), from + count);
+        for (qsizetype start = from; start < end; start += kChunk) {
+            const qsizetype size = std::min(kChunk, end - start);
+            QVariantList keys;
+            keys.reserve(size);
+            for (qsizetype i = start; i < start + size; ++i)
+                keys.append(marker.key(rows.at(i).id));
+            const QStringList marks(size, QStringLiteral("?"));
+            QSqlQuery query = DatabaseHelper::instance().exec(
+                QStringLiteral("SELECT key, value FROM settings WHERE key IN (%1)").arg(marks.join(QLatin1Char(','))),
+                keys);
+            while (query.next())
+                m_values.insert(query.value(0).toString(), query.value(1).toString());
+        }
     }
 
     std::optional<QString> read(const Settings::Marker &marker, qint64 id) const
@@ -187,7 +204,6 @@ private:
     {
         fixMoments();
         auto &db = DatabaseHelper::instance();
-        m_markers.load();
         try {
             db.transaction([this] { deactivate(); });
             db.transaction([this] { selectExpiryAlerts(); });
@@ -230,6 +246,7 @@ private:
         db.exec(QStringLiteral("UPDATE members SET status = 'inactive', updated_at = ? WHERE ") + condition,
                 {m_nowText, m_cutoff});
         const QString reason = QStringLiteral("Grace period of %1 days expired").arg(m_thresholdDays);
+        m_markers.load(Settings::notifiedDeactivate, rows);
         for (const Candidate &member : rows) {
             if (markedToday(Settings::notifiedDeactivate, member.id))
                 continue;
@@ -244,6 +261,7 @@ private:
             QStringLiteral("SELECT id, full_name, roll_no, expiry_date FROM members "
                            "WHERE status = 'active' AND expiry_date <= ? ORDER BY expiry_date ASC"),
             {m_weekEnd}));
+        m_markers.load(Settings::notifiedExpiry, rows);
         for (const Candidate &member : rows) {
             if (markedToday(Settings::notifiedExpiry, member.id))
                 continue;
@@ -271,9 +289,13 @@ private:
         const QList<Candidate> rows = candidates(DatabaseHelper::instance().exec(QStringLiteral(
             "SELECT id, full_name, roll_no FROM members WHERE status = 'inactive' ORDER BY updated_at DESC")));
         int handedOver = 0;
-        for (const Candidate &member : rows) {
+        // Most runs stop after a few members: their markers are read a chunk at a time.
+        for (qsizetype i = 0; i < rows.size(); ++i) {
             if (handedOver >= kMotivationLimitPerRun)
                 break;
+            if (i % MarkerStore::kChunk == 0)
+                m_markers.load(Settings::notifiedMotivation, rows, i, MarkerStore::kChunk);
+            const Candidate &member = rows.at(i);
             const std::optional<QString> marker = m_markers.read(Settings::notifiedMotivation, member.id);
             if (marker && !marker->isEmpty()) {
                 if (const std::optional<QDateTime> last = DateHelper::parseDateTime(*marker)) {

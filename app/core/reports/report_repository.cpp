@@ -62,7 +62,8 @@ std::optional<ReportRepository::TopPlan> ReportRepository::topPlan() const
 
 std::optional<ReportRepository::PeakMonth> ReportRepository::peakMonth() const
 {
-    QSqlQuery query = run(QStringLiteral("SELECT strftime('%Y-%m', payment_date) AS m, SUM(amount) AS total "
+    // Stored dates start "yyyy-MM": the month without strftime on every payment.
+    QSqlQuery query = run(QStringLiteral("SELECT substr(payment_date, 1, 7) AS m, SUM(amount) AS total "
                                          "FROM payments GROUP BY m ORDER BY total DESC, m ASC LIMIT 1"));
     if (!query.next())
         return std::nullopt;

@@ -52,7 +52,9 @@ void GymProfileSettingsScreen::load()
     Guard::guarded(
         QStringLiteral("Error loading gym profile: "),
         [this] {
-            const QMap<QString, QString> settings = Settings::all();
+            const QMap<QString, QString> settings =
+                Settings::values({Settings::gymName.name(), Settings::gymAddress.name(), Settings::gymPhone.name(),
+                                  Settings::ownerWhatsapp.name()});
             m_name->setText(settings.value(Settings::gymName.name()));
             m_address->setText(settings.value(Settings::gymAddress.name()));
             m_phone->setText(settings.value(Settings::gymPhone.name()));

@@ -253,9 +253,9 @@ void SettingsScreen::load()
     Guard::guarded(
         QStringLiteral("Error loading settings overview: "),
         [this] {
-            const QMap<QString, QString> settings = Settings::all();
             const QString nameKey = Settings::gymName.name();
             const QString graceKey = Settings::deactivateThresholdDays.name();
+            const QMap<QString, QString> settings = Settings::values({nameKey, graceKey});
             const ExpenseRepository expenses;
             const double revenue = expenses.totalRevenue();
             const double spent = expenses.totalExpenses();

@@ -104,7 +104,10 @@ void WhatsAppTemplatesSettingsScreen::load()
     Guard::guarded(
         QStringLiteral("Error loading templates: "),
         [this] {
-            const QMap<QString, QString> settings = Settings::all();
+            QStringList keys;
+            for (const TemplateText &text : kTemplates)
+                keys.append(text.setting->name());
+            const QMap<QString, QString> settings = Settings::values(keys);
             for (int i = 0; i < kTemplateCount; ++i)
                 m_cards.at(i)->setText(settings.value(kTemplates.at(std::size_t(i)).setting->name()));
         },

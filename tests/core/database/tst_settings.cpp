@@ -22,6 +22,7 @@ private slots:
     void blankTemplateReadsAsDefault();
     void textShownFallsBackWhenBlank();
     void markersAreKeyedByMember();
+    void valuesReadsOnlyTheNamedKeys();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -98,6 +99,26 @@ void TestSettings::markersAreKeyedByMember()
     QCOMPARE(Settings::get(QStringLiteral("notified_expiry_12")), QStringLiteral("2025-03-05"));
     QCOMPARE(Settings::notifiedExpiry.read(12), QStringLiteral("2025-03-05"));
     QCOMPARE(Settings::notifiedMotivation.read(12), std::nullopt);
+}
+
+void TestSettings::valuesReadsOnlyTheNamedKeys()
+{
+    Settings::gymName.write(QStringLiteral("Iron Den"));
+    Settings::gymPhone.write(QString());
+    Settings::notifiedExpiry.write(12, QStringLiteral("2025-03-05"));
+    // A key with SQL in it is a value like any other.
+    Settings::set(QStringLiteral("odd' OR 1=1 --"), QStringLiteral("x"));
+
+    const QMap<QString, QString> read =
+        Settings::values({Settings::gymName.name(), Settings::gymPhone.name(), QStringLiteral("never_stored"),
+                          QStringLiteral("odd' OR 1=1 --")});
+    const QMap<QString, QString> expected{{QStringLiteral("gym_name"), QStringLiteral("Iron Den")},
+                                          {QStringLiteral("gym_phone"), QString()},
+                                          {QStringLiteral("odd' OR 1=1 --"), QStringLiteral("x")}};
+    QCOMPARE(read, expected);
+    QVERIFY(Settings::values({}).isEmpty());
+    // The whole store still has the markers for those who need them.
+    QCOMPARE(Settings::all().value(QStringLiteral("notified_expiry_12")), QStringLiteral("2025-03-05"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

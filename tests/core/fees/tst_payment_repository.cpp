@@ -53,6 +53,7 @@ private slots:
 
     void monthlyRevenue_groupsByMonthSinceCutoff();
     void monthlyRevenue_followsTheClock();
+    void monthlyRevenue_endsWithThisMonth();
     void monthlyRevenue_rejectsNonPositiveMonths_data();
     void monthlyRevenue_rejectsNonPositiveMonths();
 
@@ -414,6 +415,25 @@ void TstPaymentRepository::monthlyRevenue_followsTheClock()
     QCOMPARE(rows.first().value(QStringLiteral("month")).toString(), QStringLiteral("2020-06"));
     TestEnv::setToday(QDate(2020, 8, 1));
     QVERIFY(m_repo.getMonthlyRevenue(1).isEmpty());
+}
+
+void TstPaymentRepository::monthlyRevenue_endsWithThisMonth()
+{
+    // Today is 2025-03-05: a payment dated later this month counts in March,
+    // one dated in April or later is no bar of its own.
+    pay(QStringLiteral("monthly"), 1000.0, QStringLiteral("2025-02-28 23:59:59"));
+    pay(QStringLiteral("monthly"), 2000.0, QStringLiteral("2025-03-31"));
+    pay(QStringLiteral("monthly"), 4000.0, QStringLiteral("2025-03-31 18:00:00"));
+    pay(QStringLiteral("monthly"), 8000.0, QStringLiteral("2025-04-01"));
+    pay(QStringLiteral("monthly"), 9000.0, QStringLiteral("2026-01-10"));
+
+    const Rows rows = m_repo.getMonthlyRevenue(6);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).value(QStringLiteral("month")).toString(), QStringLiteral("2025-02"));
+    QCOMPARE(rows.at(0).value(QStringLiteral("total")).toDouble(), 1000.0);
+    QCOMPARE(rows.at(1).value(QStringLiteral("month")).toString(), QStringLiteral("2025-03"));
+    QCOMPARE(rows.at(1).value(QStringLiteral("total")).toDouble(), 6000.0);
+    QCOMPARE(rows.at(1).value(QStringLiteral("count")).toInt(), 2);
 }
 
 void TstPaymentRepository::monthlyRevenue_rejectsNonPositiveMonths_data()

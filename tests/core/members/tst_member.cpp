@@ -6,6 +6,7 @@
 #include "members/member.h"
 #include "support/test_env.h"
 #include "utils/clock.h"
+#include "utils/formatters.h"
 
 Q_DECLARE_METATYPE(MemberStanding)
 
@@ -31,6 +32,9 @@ private slots:
     void daysLeft_classifiesExpiry_data();
     void daysLeft_classifiesExpiry();
     void daysLeft_countsCalendarDaysOverDaylightSaving();
+    void daysLeft_plainDateAgreesWithGeneralReader_data();
+    void daysLeft_plainDateAgreesWithGeneralReader();
+    void daysLeft_countsCalendarDaysWhenMidnightIsSkipped();
     void standing_statusThenDaysLeft_data();
     void standing_statusThenDaysLeft();
     void expiryPhrase_neverANegativeCount_data();
@@ -287,6 +291,73 @@ void TstMember::daysLeft_countsCalendarDaysOverDaylightSaving()
         QSKIP("the Europe/Berlin zone is not available here");
     QCOMPARE(tomorrow, 1);
     QCOMPARE(week, 7);
+}
+
+void TstMember::daysLeft_plainDateAgreesWithGeneralReader_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("expiry");
+    QTest::addColumn<int>("days");
+
+    QTest::newRow("today") << QDate(2025, 3, 5) << "2025-03-05" << 0;
+    QTest::newRow("over a month end") << QDate(2025, 1, 31) << "2025-02-01" << 1;
+    QTest::newRow("back over a month end") << QDate(2025, 5, 1) << "2025-04-30" << -1;
+    QTest::newRow("to a leap day") << QDate(2024, 2, 28) << "2024-02-29" << 1;
+    QTest::newRow("over a leap day") << QDate(2024, 2, 28) << "2024-03-01" << 2;
+    QTest::newRow("no leap day") << QDate(2025, 2, 28) << "2025-03-01" << 1;
+    QTest::newRow("from a leap day") << QDate(2024, 2, 29) << "2025-02-28" << 365;
+    QTest::newRow("over a year end") << QDate(2025, 12, 31) << "2026-01-01" << 1;
+    QTest::newRow("far past") << QDate(2025, 3, 5) << "1999-12-31" << -9196;
+    QTest::newRow("far future") << QDate(2025, 3, 5) << "2099-01-01" << 26965;
+    QTest::newRow("impossible date") << QDate(2025, 3, 5) << "2025-02-30" << 0;
+    QTest::newRow("month 13") << QDate(2025, 3, 5) << "2025-13-01" << 0;
+    QTest::newRow("sign in the digits") << QDate(2025, 3, 5) << "2025-+3-05" << 0;
+    QTest::newRow("blank around") << QDate(2025, 3, 5) << " 2025-03-06 " << 1;
+    QTest::newRow("one-digit month") << QDate(2025, 3, 5) << "2025-3-06" << 0;
+    QTest::newRow("with a time") << QDate(2025, 3, 5) << "2025-03-06T00:00:00" << 1;
+}
+
+void TstMember::daysLeft_plainDateAgreesWithGeneralReader()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, expiry);
+    QFETCH(int, days);
+
+    TestEnv::setToday(today);
+    const int general = DateHelper::parseDateTime(expiry) ? DateHelper::daysUntil(expiry) : 0;
+    QCOMPARE(expiringOn(expiry).daysLeft(), days);
+    QCOMPARE(general, days);
+}
+
+void TstMember::daysLeft_countsCalendarDaysWhenMidnightIsSkipped()
+{
+    // Santiago moves its clocks from 00:00 to 01:00 on 2025-09-07: that day has
+    // no midnight, yet tomorrow is still one day away and yesterday one day back.
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "America/Santiago");
+    tzset();
+    const QDateTime midnight(QDate(2025, 9, 7), QTime(0, 0));
+    const bool skipped = !midnight.isValid() || midnight.time() != QTime(0, 0);
+    TestEnv::setToday(QDate(2025, 9, 7));
+    const int tomorrow = expiringOn(QStringLiteral("2025-09-08")).daysLeft();
+    const int yesterday = expiringOn(QStringLiteral("2025-09-06")).daysLeft();
+    TestEnv::setToday(QDate(2025, 9, 6));
+    const int intoTheGap = expiringOn(QStringLiteral("2025-09-07")).daysLeft();
+    TestEnv::setToday(QDate(2025, 9, 8));
+    const int backOverTheGap = expiringOn(QStringLiteral("2025-09-07")).daysLeft();
+
+    if (savedTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedTz);
+    tzset();
+
+    if (!skipped)
+        QSKIP("the America/Santiago zone is not available here");
+    QCOMPARE(tomorrow, 1);
+    QCOMPARE(yesterday, -1);
+    QCOMPARE(intoTheGap, 1);
+    QCOMPARE(backOverTheGap, -1);
 }
 
 void TstMember::statusPredicates_data()

@@ -51,6 +51,7 @@ private slots:
     void markerBlocksSecondHandoverSameDay_data();
     void markerBlocksSecondHandoverSameDay();
     void motivationLimitOfFivePerRun();
+    void markersCountForManyCandidates();
     void motivationInterval_data();
     void motivationInterval();
     void countsEveryKindAndSecondRunReturnsZero();
@@ -322,6 +323,53 @@ void TestNotificationService::motivationLimitOfFivePerRun()
         handed.append(alert.fullName);
     QCOMPARE(handed, newestFirst.mid(5));
 
+    QCOMPARE(sweep(), 0);
+}
+
+void TestNotificationService::markersCountForManyCandidates()
+{
+    // More candidates than one read of markers takes: those marked today stay
+    // quiet wherever they fall, the few unmarked are still handed over.
+    constexpr int kExpiring = 1'100;
+    constexpr int kInactive = 1'300;
+    const QString today = iso(kToday);
+    QStringList unmarkedExpiring;
+    QStringList unmarkedInactive;
+    DatabaseHelper::instance().transaction([&] {
+        for (int i = 0; i < kExpiring; ++i) {
+            const QString name = QStringLiteral("Expiring %1").arg(i);
+            const qint64 id = addMember(name, i + 1, iso(kToday.addDays(2)));
+            if (i == 0 || i == 700 || i == kExpiring - 1)
+                unmarkedExpiring.append(name);
+            else
+                Settings::notifiedExpiry.write(id, today);
+        }
+        // Newest first: the oldest three are the last the step reaches.
+        const QDateTime base(QDate(2024, 1, 1), QTime(9, 0));
+        for (int i = 0; i < kInactive; ++i) {
+            const QString name = QStringLiteral("Away %1").arg(i);
+            const qint64 id = addMember(name, kExpiring + i + 1, "2024-06-01", "inactive",
+                                        base.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            if (i < 3)
+                unmarkedInactive.prepend(name);
+            else
+                Settings::notifiedMotivation.write(id, today);
+        }
+    });
+
+    QCOMPARE(sweep(), 6);
+    QStringList expiry;
+    for (const Alert &alert : alertsOf(Alert::Kind::Expiry))
+        expiry.append(alert.fullName);
+    expiry.sort();
+    unmarkedExpiring.sort();
+    QCOMPARE(expiry, unmarkedExpiring);
+    QStringList motivation;
+    for (const Alert &alert : alertsOf(Alert::Kind::Motivation))
+        motivation.append(alert.fullName);
+    QCOMPARE(motivation, unmarkedInactive);
+
+    m_alerts.clear();
     QCOMPARE(sweep(), 0);
 }
 
