@@ -22,6 +22,7 @@
 #include "members/choice_tile.h"
 #include "members/collection_summary.h"
 #include "members/member_repository.h"
+#include "members/payment_method_tiles.h"
 #include "members/photo_button.h"
 #include "members/photo_sheet.h"
 #include "members/plan_card.h"
@@ -233,23 +234,9 @@ void AddMemberScreen::buildForm()
 QWidget *AddMemberScreen::buildMethodRow(QWidget *parent)
 {
     // The same tiles as the collect-fee sheets.
-    auto *box = new QWidget(parent);
+    QWidget *box =
+        buildPaymentMethodTiles(parent, m_method, m_methods, [this](PaymentMethod method) { chooseMethod(method); });
     box->setObjectName(QStringLiteral("paymentMethods"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppMetrics::kSpaceS);
-    for (const PaymentMethodInfo &choice : kPaymentMethods) {
-        const PaymentMethod method = choice.method;
-        auto *tile = new ChoiceTile(box);
-        tile->setObjectName(QStringLiteral("method_") + QLatin1String(choice.text));
-        tile->setLineStyles(TextStyle::HeadlineSmall, TextStyle::TitleMedium);
-        tile->setLines(QString::fromUtf8(choice.tileSymbol), QLatin1String(choice.label));
-        tile->setAccessibleName(QLatin1String(choice.label));
-        tile->setChecked(method == m_method);
-        m_methods.insert(method, tile);
-        connect(tile, &QAbstractButton::clicked, this, [this, method] { chooseMethod(method); });
-        row->addWidget(tile, 1);
-    }
     return box;
 }
 
@@ -459,8 +446,8 @@ void AddMemberScreen::registerMember()
     }
     const double booked = (m_joiningFee > 0 ? m_joiningFee : 0) + m_price;
     closeWithSuccess(QStringLiteral("\u2705 %1 added! Roll No: %2 \u2014 %3 booked, valid until %4")
-                         .arg(TextFormat::isolate(stored->fullName), stored->rollNoDisplay(), CurrencyFormatter::format(booked),
-                              DateHelper::toDisplay(expiry)));
+                         .arg(TextFormat::isolate(stored->fullName), stored->rollNoDisplay(),
+                              CurrencyFormatter::format(booked), DateHelper::toDisplay(expiry)));
     if (!welcomeError.isEmpty())
         MessageBar::showError(this, QStringLiteral("Could not open WhatsApp: ") + welcomeError);
 }

@@ -15,6 +15,7 @@
 #include "kit/text_field.h"
 #include "kit/toggle_switch.h"
 #include "members/choice_tile.h"
+#include "members/payment_method_tiles.h"
 #include "shell/screen_title_bar.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
@@ -184,26 +185,10 @@ QWidget *CollectFeeForm::buildHeading(Variant variant)
 
 QWidget *CollectFeeForm::buildMethodRow()
 {
-    auto *box = new QWidget(this);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppMetrics::kSpaceS);
-    for (const PaymentMethodInfo &choice : kPaymentMethods) {
-        const PaymentMethod method = choice.method;
-        auto *tile = new ChoiceTile(box);
-        tile->setObjectName(QStringLiteral("method_") + QLatin1String(choice.text));
-        tile->setLineStyles(TextStyle::HeadlineSmall, TextStyle::TitleMedium);
-        tile->setLines(QString::fromUtf8(choice.tileSymbol), tr(choice.label));
-        tile->setAccessibleName(tr(choice.label));
-        tile->setChecked(method == m_renewal.method);
-        m_methods.insert(method, tile);
-        connect(tile, &QAbstractButton::clicked, this, [this, method] {
-            m_renewal.method = method;
-            refresh();
-        });
-        row->addWidget(tile, 1);
-    }
-    return box;
+    return buildPaymentMethodTiles(this, m_renewal.method, m_methods, [this](PaymentMethod method) {
+        m_renewal.method = method;
+        refresh();
+    });
 }
 
 QWidget *CollectFeeForm::buildModeRow()
