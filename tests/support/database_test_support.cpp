@@ -15,14 +15,28 @@ QString fixture(const QString &name)
     return QStringLiteral(TRAVIK_FIXTURES_DIR) + QLatin1Char('/') + name;
 }
 
-bool installVersion1File(const QString &path)
+namespace {
+
+bool installFixture(const QString &name, const QString &path)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    if (!QFile::copy(fixture(QStringLiteral("v1_gym.sqlite")), path))
+    if (!QFile::copy(fixture(name), path))
         return false;
     // A checked-out fixture may be read-only.
     return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+bool installVersion1File(const QString &path)
+{
+    return installFixture(QStringLiteral("v1_gym.sqlite"), path);
+}
+
+bool installVersion2File(const QString &path)
+{
+    return installFixture(QStringLiteral("v2_gym.sqlite"), path);
 }
 
 QVariant scalar(const QString &sql, const QVariantList &arguments)

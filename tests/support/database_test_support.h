@@ -27,6 +27,8 @@ inline DatabaseHelper &helper()
 QString fixture(const QString &name);
 // Copies the version-1 fixture to path, writable, creating its folder.
 bool installVersion1File(const QString &path);
+// The same with the version-2 fixture.
+bool installVersion2File(const QString &path);
 
 // The first column of the first row.
 QVariant scalar(const QString &sql, const QVariantList &arguments = {});

@@ -180,6 +180,7 @@ const Columns &currentColumns()
         const ScopedConnection scratch(QStringLiteral(":memory:"), ScopedConnection::Mode::ReadWrite);
         QStringList statements = Schema::createTables();
         statements.append(Schema::createExpensesTable());
+        statements.append(Schema::createVersion3Tables());
         Columns result;
         for (const QString &statement : statements)
             scratch.exec(statement);
@@ -201,8 +202,11 @@ const Columns &columnsBeforeUpgrade()
     static const Columns columns = [] {
         static const QRegularExpression added(QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\\w+)"));
         Columns result = currentColumns();
-        result.remove(QStringLiteral("expenses")); // the upgrade makes it when missing
-        for (const QString &statement : Schema::upgradeFromVersion1() + Schema::repairColumns()) {
+        // The upgrade makes these when missing.
+        for (const auto *table : {"expenses", "activity_log", "counters"})
+            result.remove(QString::fromLatin1(table));
+        for (const QString &statement :
+             Schema::upgradeFromVersion1() + Schema::upgradeToVersion3() + Schema::repairColumns()) {
             const QRegularExpressionMatch match = added.match(statement);
             if (match.hasMatch())
                 result[match.captured(1)].removeAll(match.captured(2));
@@ -463,6 +467,27 @@ void refuseVanishedCopy(const QSqlDatabase &live)
     }
 }
 
+// The live file's receipt counter, when it has one: receipts printed since
+// the backup was made keep their numbers to themselves after the restore.
+std::optional<qint64> readReceiptCounter(const QSqlDatabase &live)
+{
+    if (!hasTable(live, QStringLiteral("main"), QStringLiteral("counters")))
+        return std::nullopt;
+    QSqlQuery query = Sql::exec(live, QStringLiteral("SELECT value FROM main.counters WHERE name = ?"),
+                                {QStringLiteral("receipt_no")});
+    return query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
+}
+
+void keepReceiptCounter(const QSqlDatabase &live, std::optional<qint64> counter)
+{
+    if (!counter)
+        return;
+    Sql::exec(live,
+              QStringLiteral("INSERT INTO main.counters (name, value) VALUES (?, ?) "
+                             "ON CONFLICT (name) DO UPDATE SET value = max(value, excluded.value)"),
+              {QStringLiteral("receipt_no"), *counter});
+}
+
 // The swap, inside the live connection's write transaction.
 void replaceLiveData(const QSqlDatabase &live, const Progress &progress)
 {
@@ -473,6 +498,7 @@ void replaceLiveData(const QSqlDatabase &live, const Progress &progress)
     const KeptSettings kept = hasTable(live, QStringLiteral("main"), QStringLiteral("settings"))
                                   ? readSettingsOfThisComputer(live)
                                   : KeptSettings();
+    const std::optional<qint64> receiptCounter = readReceiptCounter(live);
     for (const QString &type : {QStringLiteral("view"), QStringLiteral("table")}) {
         for (const SchemaObject &object : objects(live, QStringLiteral("main"), type))
             run(QStringLiteral("DROP %1 main.%2").arg(type.toUpper(), Sql::quoted(object.name)));
@@ -501,6 +527,7 @@ void replaceLiveData(const QSqlDatabase &live, const Progress &progress)
     for (const SchemaObject &index : objects(live, kAttached, QStringLiteral("index")))
         run(index.sql);
     writeSettingsOfThisComputer(live, kept);
+    keepReceiptCounter(live, receiptCounter);
     run(QStringLiteral("PRAGMA main.user_version = %1").arg(DatabaseHelper::kSchemaVersion));
     report(progress, CheckingResult);
     if (!passesIntegrityCheck(live, QStringLiteral("main")))

@@ -26,7 +26,7 @@ struct Statement;
 class DatabaseHelper final
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr auto kConnectionName = "travik";
 
     static DatabaseHelper &instance();

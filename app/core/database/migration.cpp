@@ -48,10 +48,17 @@ void insertDefaultPlans(const QSqlDatabase &db)
                   {plan.name, plan.durationMonths, plan.joiningFee, plan.price});
 }
 
+void createVersion3Tables(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::createVersion3Tables())
+        run(db, statement);
+}
+
 void createSchema(const QSqlDatabase &db)
 {
     for (const QString &statement : Schema::createTables())
         run(db, statement);
+    createVersion3Tables(db);
     insertDefaultPlans(db);
     for (const auto &[key, value] : Schema::defaultSettings())
         Sql::exec(db, QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"), {key, settingText(value)});
@@ -91,6 +98,17 @@ void adoptUnversioned(const QSqlDatabase &db)
                   {key, settingText(value)});
 }
 
+// Receipt numbers, voids, freezes and the activity log. Existing payments
+// are numbered in id order.
+void upgradeToVersion3(const QSqlDatabase &db)
+{
+    for (const QString &statement : Schema::upgradeToVersion3())
+        Sql::execIgnoringFailure(db, statement);
+    createVersion3Tables(db);
+    for (const QString &statement : Schema::numberPayments())
+        run(db, statement);
+}
+
 } // namespace
 
 void run(const QSqlDatabase &db, const QString &sql)
@@ -118,12 +136,14 @@ void migrate(const QSqlDatabase &db)
     if (version > DatabaseHelper::kSchemaVersion)
         throw DatabaseError(newerVersionMessage(version));
     inTransaction(db, [&] {
-        if (version == 1) {
-            upgradeFromVersion1(db);
-        } else if (hasTable(db, QStringLiteral("members"))) {
-            adoptUnversioned(db);
-        } else {
+        if (version == 0 && !hasTable(db, QStringLiteral("members"))) {
             createSchema(db);
+        } else {
+            if (version == 1)
+                upgradeFromVersion1(db);
+            else if (version == 0)
+                adoptUnversioned(db);
+            upgradeToVersion3(db);
         }
         run(db, QStringLiteral("PRAGMA user_version = %1").arg(DatabaseHelper::kSchemaVersion));
     });
@@ -131,6 +151,10 @@ void migrate(const QSqlDatabase &db)
 
 void repair(const QSqlDatabase &db)
 {
+    // The check below reads the counter, so a file that lost a table (a
+    // version-3 file edited elsewhere) gets it back first.
+    if (!hasTable(db, QStringLiteral("counters")) || !hasTable(db, QStringLiteral("activity_log")))
+        inTransaction(db, [&] { createVersion3Tables(db); });
     QSqlQuery done = Sql::exec(db, Schema::repairsDone());
     if (done.next() && done.value(0).toInt() == 1)
         return;
@@ -142,6 +166,10 @@ void repair(const QSqlDatabase &db)
             run(db, statement);
         run(db, Schema::createExpensesTable());
         run(db, Schema::backfillJoiningPayments());
+        // Rows written by something other than this program's payment code
+        // (an import, an older build, a tool) are numbered here.
+        for (const QString &statement : Schema::numberPayments())
+            run(db, statement);
         run(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) "
                                "VALUES ('motivation_reminder_interval_days', '3')"));
         Sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),

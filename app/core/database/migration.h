@@ -15,7 +15,7 @@ int userVersion(const QSqlDatabase &db);
 // "This database was made by a newer version of Travik (version N)."
 QString newerVersionMessage(int version);
 
-// Creates a new file's schema (version 0), upgrades version 1, and stamps
+// Creates a new file's schema (version 0), upgrades versions 1 and 2, and stamps
 // the current version, in one transaction. A version 0 file that already
 // holds the tables is adopted (missing columns added) instead of created.
 // Throws DatabaseError for a version above the current one, before writing.

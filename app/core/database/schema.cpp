@@ -24,7 +24,10 @@ QStringList createTables()
                        "fee_reminded INTEGER NOT NULL DEFAULT 0, "
                        "notes TEXT, "
                        "created_at TEXT NOT NULL, "
-                       "updated_at TEXT NOT NULL)"),
+                       "updated_at TEXT NOT NULL, "
+                       "frozen_from TEXT, "
+                       "frozen_until TEXT, "
+                       "freeze_reason TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS attendance ("
                        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "member_id INTEGER NOT NULL, "
@@ -44,6 +47,9 @@ QStringList createTables()
                        "notes TEXT, "
                        "receipt_sent INTEGER DEFAULT 0, "
                        "created_at TEXT NOT NULL, "
+                       "receipt_no INTEGER, "
+                       "voids_receipt_no INTEGER, "
+                       "void_reason TEXT, "
                        "FOREIGN KEY (member_id) REFERENCES members(id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS plans ("
                        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -70,6 +76,25 @@ QString createExpensesTable()
                           "notes TEXT)");
 }
 
+QStringList createVersion3Tables()
+{
+    return {
+        // No foreign key: the log outlives the members it names.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS activity_log ("
+                       "id INTEGER PRIMARY KEY, "
+                       "at TEXT NOT NULL, "
+                       "action TEXT NOT NULL, "
+                       "member_id INTEGER, "
+                       "record_id INTEGER, "
+                       "detail TEXT NOT NULL)"),
+        // Numbers that only grow, kept apart from the rows they number so
+        // that deleting the newest row does not hand its number out again.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS counters ("
+                       "name TEXT PRIMARY KEY, "
+                       "value INTEGER NOT NULL)"),
+    };
+}
+
 QStringList createIndexes()
 {
     return {
@@ -78,6 +103,8 @@ QStringList createIndexes()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_member_id ON payments(member_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_payment_date ON payments(payment_date)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_date ON attendance(date)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_payments_receipt_no ON payments(receipt_no)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_activity_log_at ON activity_log(at)"),
     };
 }
 
@@ -148,6 +175,18 @@ QStringList upgradeFromVersion1()
     };
 }
 
+QStringList upgradeToVersion3()
+{
+    return {
+        QStringLiteral("ALTER TABLE payments ADD COLUMN receipt_no INTEGER"),
+        QStringLiteral("ALTER TABLE payments ADD COLUMN voids_receipt_no INTEGER"),
+        QStringLiteral("ALTER TABLE payments ADD COLUMN void_reason TEXT"),
+        QStringLiteral("ALTER TABLE members ADD COLUMN frozen_from TEXT"),
+        QStringLiteral("ALTER TABLE members ADD COLUMN frozen_until TEXT"),
+        QStringLiteral("ALTER TABLE members ADD COLUMN freeze_reason TEXT"),
+    };
+}
+
 QStringList repairColumns()
 {
     return {
@@ -172,6 +211,40 @@ QString backfillJoiningPayments()
            QLatin1String(kLackingJoiningPayment);
 }
 
+namespace {
+// The payments a receipt number belongs to: money taken, not the amount-0
+// record of an expiry change.
+constexpr auto kNumbered = "payment_type IS NOT 'adjustment'";
+constexpr auto kHighestNumber = "(SELECT COALESCE(MAX(receipt_no), 0) FROM payments)";
+} // namespace
+
+QStringList numberPayments()
+{
+    return {
+        QStringLiteral("INSERT OR IGNORE INTO counters (name, value) VALUES ('receipt_no', 0)"),
+        // In id order, after every number the counter or a row already holds.
+        QStringLiteral("UPDATE payments SET receipt_no = numbered.n FROM "
+                       "(SELECT id, ROW_NUMBER() OVER (ORDER BY id) + "
+                       "max((SELECT value FROM counters WHERE name = 'receipt_no'), ") +
+            QLatin1String(kHighestNumber) + QStringLiteral(") AS n FROM payments WHERE receipt_no IS NULL AND ") +
+            QLatin1String(kNumbered) + QStringLiteral(") AS numbered WHERE payments.id = numbered.id"),
+        QStringLiteral("UPDATE counters SET value = max(value, ") + QLatin1String(kHighestNumber) +
+            QStringLiteral(") WHERE name = 'receipt_no'"),
+    };
+}
+
+QString takeReceiptNumber()
+{
+    return QStringLiteral("INSERT INTO counters (name, value) VALUES ('receipt_no', ") + QLatin1String(kHighestNumber) +
+           QStringLiteral(" + 1) ON CONFLICT (name) DO UPDATE SET value = max(value, ") +
+           QLatin1String(kHighestNumber) + QStringLiteral(") + 1");
+}
+
+QString takenReceiptNumber()
+{
+    return QStringLiteral("SELECT value FROM counters WHERE name = 'receipt_no'");
+}
+
 QString repairsDone()
 {
     return QStringLiteral("SELECT "
@@ -179,8 +252,13 @@ QString repairsDone()
                           "WHERE name IN ('notification_dismissed', 'fee_reminded')) = 2 "
                           "AND (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
                           "('idx_members_roll_no', 'idx_members_status', 'idx_payments_member_id', "
-                          "'idx_payments_payment_date', 'idx_attendance_date')) = 5 "
+                          "'idx_payments_payment_date', 'idx_attendance_date', 'idx_payments_receipt_no', "
+                          "'idx_activity_log_at')) = 7 "
                           "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'expenses') "
+                          "AND EXISTS (SELECT 1 FROM counters WHERE name = 'receipt_no') "
+                          "AND NOT EXISTS (SELECT 1 FROM payments WHERE receipt_no IS NULL AND ") +
+           QLatin1String(kNumbered) +
+           QStringLiteral(") "
                           "AND (SELECT count(*) FROM settings WHERE key IN "
                           "('motivation_reminder_interval_days', 'inactive_motivation_template')) = 2 "
                           "AND NOT EXISTS (SELECT 1 ") +

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-// The statements and default rows of schema version 2.
+// The statements and default rows of schema version 3.
 namespace Schema {
 
 struct DefaultPlan
@@ -22,6 +22,8 @@ using Setting = std::pair<QString, QString>;
 // members, attendance, payments, plans, settings, in that order.
 QStringList createTables();
 QString createExpensesTable();
+// activity_log and counters.
+QStringList createVersion3Tables();
 QStringList createIndexes();
 
 QList<DefaultPlan> defaultPlans();
@@ -31,6 +33,17 @@ QString defaultTemplate(const QString &key);
 
 // Version 1 to 2; each statement may fail when its change is already there.
 QStringList upgradeFromVersion1();
+// Version 2 to 3: the columns of receipt numbers, voids and freezes; each
+// statement may fail when its column is already there.
+QStringList upgradeToVersion3();
+// Gives every payment without a receipt number one, in id order, above every
+// number handed out so far; an expiry adjustment (no money taken) gets none.
+QStringList numberPayments();
+// Moves the receipt counter one past every number handed out or stored;
+// takenReceiptNumber then reads it. Both inside the payment's own write
+// transaction, the counter first, so that two connections never share one.
+QString takeReceiptNumber();
+QString takenReceiptNumber();
 // Columns older files may lack; run on every opening, failures ignored.
 QStringList repairColumns();
 // One joining payment for every member with a joining fee and none yet.

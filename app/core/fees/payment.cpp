@@ -24,11 +24,24 @@ constexpr std::array<EnumText<PaymentMethod>, kPaymentMethods.size()> methodText
 }
 constexpr auto kMethodTexts = methodTexts();
 
-enum Column { Id, MemberId, Amount, Type, Method, PaymentDate, MonthsPaid, Notes, ReceiptSent, CreatedAt, ColumnCount };
+enum Column {
+    Id,
+    MemberId,
+    Amount,
+    Type,
+    Method,
+    PaymentDate,
+    MonthsPaid,
+    Notes,
+    ReceiptSent,
+    CreatedAt,
+    ReceiptNo,
+    ColumnCount
+};
 
 constexpr std::array<const char *, ColumnCount> kColumns{
-    "id",           "member_id",   "amount", "payment_type", "payment_method",
-    "payment_date", "months_paid", "notes",  "receipt_sent", "created_at",
+    "id",          "member_id", "amount",       "payment_type", "payment_method", "payment_date",
+    "months_paid", "notes",     "receipt_sent", "created_at",   "receipt_no",
 };
 
 QString column(Column c)
@@ -52,6 +65,8 @@ Payment fromRow(const RowReader &row)
     p.notes = row.optionalText(Notes);
     p.receiptSent = row.value(ReceiptSent).toDouble() == 1.0; // a stray 2 is not a sent receipt
     p.createdAt = row.text(CreatedAt);
+    if (const QVariant number = row.value(ReceiptNo); !number.isNull())
+        p.receiptNo = number.toLongLong();
     return p;
 }
 
@@ -110,5 +125,7 @@ QVariantMap Payment::toMap() const
     map.insert(column(Notes), nullableText(notes));
     map.insert(column(ReceiptSent), receiptSent ? 1 : 0);
     map.insert(column(CreatedAt), createdAt);
+    if (receiptNo)
+        map.insert(column(ReceiptNo), *receiptNo);
     return map;
 }

@@ -57,7 +57,8 @@ struct Payment
     int monthsPaid = 1;
     std::optional<QString> notes;
     bool receiptSent = false;
-    QString createdAt; // "yyyy-MM-dd HH:mm:ss"
+    QString createdAt;               // "yyyy-MM-dd HH:mm:ss"
+    std::optional<qint64> receiptNo; // absent until stored
 
     // Reads a column map; missing or NULL columns take their defaults, and
     // only a stored 1 counts as a sent receipt.
@@ -66,7 +67,7 @@ struct Payment
     static QList<Payment> fromQuery(QSqlQuery &query);
 
     // Every column under its name, notes as NULL when absent, receipt_sent as
-    // 1 or 0; "id" only when set.
+    // 1 or 0; "id" and "receipt_no" only when set.
     QVariantMap toMap() const;
 
     // nullopt for a stored text this build does not know.

@@ -4,6 +4,7 @@
 
 #include "database/row_reader.h"
 #include "database/sql.h"
+#include "fees/receipt_number.h"
 #include "utils/database_error.h"
 #include "utils/formatters.h"
 
@@ -27,8 +28,18 @@ Payment PaymentRepository::addPayment(const Payment &payment) const
     Payment stored = payment;
     if (stored.createdAt.isEmpty())
         stored.createdAt = DateHelper::nowFull();
-    stored.id = db().exec(Sql::insertOrReplace(QStringLiteral("payments"), stored.toMap())).lastInsertId().toLongLong();
-    return stored;
+    // Only the counter hands numbers out: a number brought in with the row
+    // could collide with another payment's and replace it.
+    stored.receiptNo.reset();
+    return db().transaction([&] {
+        // The counter first: its write takes the lock, so no other connection
+        // can take the same number before this commit.
+        if (stored.type() != PaymentType::Adjustment)
+            stored.receiptNo = takeReceiptNo(db().database());
+        stored.id =
+            db().exec(Sql::insertOrReplace(QStringLiteral("payments"), stored.toMap())).lastInsertId().toLongLong();
+        return stored;
+    });
 }
 
 double PaymentRepository::getRevenueForPeriod(const QString &from, const QString &to) const

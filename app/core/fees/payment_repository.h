@@ -18,7 +18,8 @@ class PaymentRepository final
 public:
     PaymentRepository() = default;
 
-    // Stores the payment (created_at now when empty) and returns it with its id.
+    // Stores the payment (created_at now when empty) and returns it with its
+    // id and, unless it is an expiry adjustment, a new receipt number.
     Payment addPayment(const Payment &payment) const;
 
     // Sum of the payments dated from..to, both days included.

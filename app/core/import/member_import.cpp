@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "database/schema.h"
 #include "database/scoped_connection.h"
 #include "database/sql.h"
 #include "database/sqlite_snapshot.h"
@@ -295,6 +296,13 @@ ImportOutcome MemberImport::run(const QString &databasePath, const ImportTable &
                 rollback();
                 return ImportOutcome{0, 0, {}, backup, true};
             }
+        }
+        // The booked payments get their receipt numbers in the same commit; a
+        // file of an older version gets them when the program next opens it.
+        if (Sql::exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'counters'"))
+                .next()) {
+            for (const QString &statement : Schema::numberPayments())
+                Sql::exec(db, statement);
         }
         connection.exec(QStringLiteral("COMMIT")).finish();
         committed = true;

@@ -509,7 +509,7 @@ void TestAutoBackupService::backupHoldsOnlyCommittedData()
     QVERIFY(!copy.exec("SELECT 1 FROM settings WHERE key = 'half'").next());
     QSqlQuery version = copy.exec("PRAGMA user_version");
     QVERIFY(version.next());
-    QCOMPARE(version.value(0).toInt(), 2);
+    QCOMPARE(version.value(0).toInt(), 3);
 }
 
 void TestAutoBackupService::backupWaitsForAWriterOnTheFile()

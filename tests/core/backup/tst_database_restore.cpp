@@ -18,6 +18,7 @@
 #include "database/sql.h"
 #include "database/sqlite_snapshot.h"
 #include "export/export_service.h"
+#include "fees/payment_repository.h"
 #include "support/seed.h"
 #include "support/test_env.h"
 #include "utils/database_error.h"
@@ -103,6 +104,8 @@ private slots:
     void refusedFilesLeaveTheLiveDataUntouched();
     void goodFileReplacesEverythingAndKeepsTheOld();
     void version1FileIsUpgraded();
+    void version2FileIsUpgraded_data();
+    void version2FileIsUpgraded();
     void walBackupRestoresWhatItsProgramSaw();
     void chosenFileWithTheWorkingNameIsKept();
     void writerInAnotherProcessMakesItWaitThenRefuse();
@@ -352,7 +355,7 @@ void TestDatabaseRestore::goodFileReplacesEverythingAndKeepsTheOld()
     QCOMPARE(Settings::get(QStringLiteral("gym_name")), std::optional<QString>(QStringLiteral("My Gym")));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, readMaps(db().exec(QStringLiteral("SELECT * FROM stray"))));
     QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA foreign_keys"))).first().first().toInt(), 1);
-    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA user_version"))).first().first().toInt(), 2);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA user_version"))).first().first().toInt(), 3);
     QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA journal_mode"))).first().first().toString(),
              QStringLiteral("delete"));
     QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA integrity_check"))).first().first().toString(),
@@ -392,7 +395,7 @@ void TestDatabaseRestore::version1FileIsUpgraded()
 
     QVERIFY(restore(chosen));
 
-    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA user_version"))).first().first().toInt(), 2);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA user_version"))).first().first().toInt(), 3);
     QCOMPARE(Settings::get(QStringLiteral("gym_name")), std::optional<QString>(QStringLiteral("Old Gym")));
     QVERIFY(Settings::get(QStringLiteral("receipt_template"))->startsWith(QStringLiteral("✅ Payment Received")));
     QCOMPARE(readFile(ExportService::instance().exportMembersCSV()).split('\n').last(),
@@ -403,7 +406,51 @@ void TestDatabaseRestore::version1FileIsUpgraded()
     QCOMPARE(readFile(ExportService::instance().exportAttendanceCSV()).split('\n').last(),
              QByteArray("#0001,Old Timer,0300,Basic Monthly,2025-03-04,07:45,"));
     const QByteArray bundle = readFile(ExportService::instance().createBackup());
-    QVERIFY(bundle.contains("created_at,updated_at,roll_no,joining_fee,notification_dismissed,fee_reminded\r\n"));
+    QVERIFY(bundle.contains("created_at,updated_at,roll_no,joining_fee,frozen_from,frozen_until,freeze_reason,"
+                            "notification_dismissed,fee_reminded\r\n"));
+    QCOMPARE(readFile(chosen), chosenBefore);
+}
+
+void TestDatabaseRestore::version2FileIsUpgraded_data()
+{
+    QTest::addColumn<int>("paidHere");
+    QTest::addColumn<qint64>("next");
+    // The backup's payments hold numbers 1 to 4.
+    QTest::newRow("fewer receipts here than in the backup") << 2 << qint64(5);
+    // Receipts handed out here since the backup keep their numbers to themselves.
+    QTest::newRow("more receipts here than in the backup") << 9 << qint64(10);
+}
+
+void TestDatabaseRestore::version2FileIsUpgraded()
+{
+    QFETCH(int, paidHere);
+    QFETCH(qint64, next);
+    const qint64 member = readMaps(db().exec(QStringLiteral("SELECT id FROM members"))).first().first().toLongLong();
+    Payment payment;
+    payment.memberId = member;
+    payment.amount = 1500.0;
+    payment.paymentMethod = QStringLiteral("cash");
+    payment.paymentDate = QStringLiteral("2026-12-20");
+    for (int i = 0; i < paidHere; ++i)
+        PaymentRepository().addPayment(payment);
+    const QString chosen = path(QStringLiteral("version2.db"));
+    QVERIFY(QFile::copy(QStringLiteral(TRAVIK_FIXTURES_DIR "/v2_gym.sqlite"), chosen));
+    QVERIFY(QFile::setPermissions(chosen, QFile::permissions(chosen) | QFileDevice::WriteOwner));
+    const QByteArray chosenBefore = readFile(chosen);
+
+    QVERIFY(restore(chosen));
+
+    QCOMPARE(readMaps(db().exec(QStringLiteral("PRAGMA user_version"))).first().first().toInt(), 3);
+    QCOMPARE(memberNames(), QStringList({"Ahmed Raza", "Sara Malik", "Bilal Shah"}));
+    QStringList numbers;
+    for (const Row &row : readMaps(db().exec(QStringLiteral("SELECT id, receipt_no FROM payments ORDER BY id"))))
+        numbers.append(row.value(QStringLiteral("id")).toString() + QLatin1Char(':') +
+                       row.value(QStringLiteral("receipt_no")).toString());
+    QCOMPARE(numbers, QStringList({"1:1", "2:2", "3:", "5:3", "6:4"}));
+    QCOMPARE(Settings::get(QStringLiteral("receipt_template")),
+             std::optional<QString>(QStringLiteral("Got Rs {amount} from {name}, thanks! {gym}")));
+    payment.memberId = 2;
+    QCOMPARE(PaymentRepository().addPayment(payment).receiptNo, std::optional<qint64>(next));
     QCOMPARE(readFile(chosen), chosenBefore);
 }
 

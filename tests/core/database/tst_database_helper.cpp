@@ -12,6 +12,7 @@
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "database/sql.h"
+#include "fees/payment_repository.h"
 #include "members/member_repository.h"
 #include "support/database_test_support.h"
 #include "support/test_env.h"
@@ -81,6 +82,29 @@ const QStringList kTemplateKeys{QStringLiteral("welcome_message_template"), QStr
                                 QStringLiteral("receipt_template"), QStringLiteral("expiry_warning_template"),
                                 QStringLiteral("inactive_motivation_template")};
 
+// "id:receipt_no" of every payment in id order, "-" for none.
+QStringList receiptNumbers()
+{
+    QStringList numbers;
+    for (const QSqlRecord &r :
+         readRecords(helper().exec(QStringLiteral("SELECT id, receipt_no FROM payments ORDER BY id")))) {
+        numbers.append(r.value(0).toString() + QLatin1Char(':') +
+                       (r.value(1).isNull() ? QStringLiteral("-") : r.value(1).toString()));
+    }
+    return numbers;
+}
+
+qint64 addPaymentFor(qint64 memberId, const QString &type)
+{
+    Payment payment;
+    payment.memberId = memberId;
+    payment.amount = type == QLatin1String("adjustment") ? 0.0 : 2500.0;
+    payment.paymentType = type;
+    payment.paymentMethod = QStringLiteral("cash");
+    payment.paymentDate = QStringLiteral("2026-12-21");
+    return PaymentRepository().addPayment(payment).receiptNo.value_or(0);
+}
+
 QString defaultSetting(const QString &key)
 {
     for (const auto &[k, v] : kDefaultSettings) {
@@ -114,6 +138,9 @@ private slots:
     void newDatabaseSchema_data();
     void newDatabaseSchema();
     void upgradesVersion1File();
+    void upgradesVersion2File();
+    void receiptNumbersAreNeverHandedOutTwice_data();
+    void receiptNumbersAreNeverHandedOutTwice();
     void upgradedMemberGetsOneJoiningPayment();
     void backfillCreatesAtMostOneJoiningPayment();
     void repairKeepsExistingSettings();
@@ -312,7 +339,7 @@ void TestDatabaseHelper::newDatabaseRows()
     QCOMPARE(count(QStringLiteral("expenses")), 0);
     QCOMPARE(count(QStringLiteral("members")), 0);
     QCOMPARE(count(QStringLiteral("payments")), 0);
-    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     QCOMPARE(scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
 
     QStringList indexes;
@@ -323,9 +350,16 @@ void TestDatabaseHelper::newDatabaseRows()
         const QString column = scalar(QStringLiteral("SELECT name FROM pragma_index_info(?)"), {name}).toString();
         indexes.append(name + QLatin1Char(' ') + r.value(1).toString() + QLatin1Char('.') + column);
     }
-    QCOMPARE(indexes, QStringList({"idx_attendance_date attendance.date", "idx_members_roll_no members.roll_no",
-                                   "idx_members_status members.status", "idx_payments_member_id payments.member_id",
-                                   "idx_payments_payment_date payments.payment_date"}));
+    QCOMPARE(indexes, QStringList({"idx_activity_log_at activity_log.at", "idx_attendance_date attendance.date",
+                                   "idx_members_roll_no members.roll_no", "idx_members_status members.status",
+                                   "idx_payments_member_id payments.member_id",
+                                   "idx_payments_payment_date payments.payment_date",
+                                   "idx_payments_receipt_no payments.receipt_no"}));
+    QCOMPARE(scalar(QStringLiteral("SELECT \"unique\" FROM pragma_index_list('payments') WHERE name = ?"),
+                    {QStringLiteral("idx_payments_receipt_no")})
+                 .toInt(),
+             1);
+    QCOMPARE(scalar(QStringLiteral("SELECT value FROM counters WHERE name = 'receipt_no'")).toInt(), 0);
 }
 
 void TestDatabaseHelper::newDatabaseSchema_data()
@@ -352,7 +386,10 @@ void TestDatabaseHelper::newDatabaseSchema_data()
                                             "fee_reminded|INTEGER|1|0|0",
                                             "notes|TEXT|0||0",
                                             "created_at|TEXT|1||0",
-                                            "updated_at|TEXT|1||0"};
+                                            "updated_at|TEXT|1||0",
+                                            "frozen_from|TEXT|0||0",
+                                            "frozen_until|TEXT|0||0",
+                                            "freeze_reason|TEXT|0||0"};
     QTest::newRow("attendance") << "attendance"
                                 << QStringList{"id|INTEGER|0||1", "member_id|INTEGER|1||0", "date|TEXT|1||0",
                                                "checked_in_at|TEXT|0||0", "checked_out_at|TEXT|0||0"};
@@ -366,7 +403,10 @@ void TestDatabaseHelper::newDatabaseSchema_data()
                                              "months_paid|INTEGER|0|1|0",
                                              "notes|TEXT|0||0",
                                              "receipt_sent|INTEGER|0|0|0",
-                                             "created_at|TEXT|1||0"};
+                                             "created_at|TEXT|1||0",
+                                             "receipt_no|INTEGER|0||0",
+                                             "voids_receipt_no|INTEGER|0||0",
+                                             "void_reason|TEXT|0||0"};
     QTest::newRow("plans") << "plans"
                            << QStringList{"id|INTEGER|0||1",        "name|TEXT|1||0",  "duration_months|INTEGER|1||0",
                                           "joining_fee|REAL|1|0|0", "price|REAL|1||0", "description|TEXT|0||0",
@@ -374,6 +414,10 @@ void TestDatabaseHelper::newDatabaseSchema_data()
     QTest::newRow("settings") << "settings" << QStringList{"key|TEXT|0||1", "value|TEXT|1||0"};
     QTest::newRow("expenses") << "expenses" << QStringList{"id|INTEGER|0||1", "title|TEXT|1||0",    "amount|REAL|1||0",
                                                            "date|TEXT|1||0",  "category|TEXT|1||0", "notes|TEXT|0||0"};
+    QTest::newRow("activity_log") << "activity_log" << QStringList{"id|INTEGER|0||1",        "at|TEXT|1||0",
+                                                                   "action|TEXT|1||0",       "member_id|INTEGER|0||0",
+                                                                   "record_id|INTEGER|0||0", "detail|TEXT|1||0"};
+    QTest::newRow("counters") << "counters" << QStringList{"name|TEXT|0||1", "value|INTEGER|1||0"};
 }
 
 void TestDatabaseHelper::newDatabaseSchema()
@@ -382,18 +426,20 @@ void TestDatabaseHelper::newDatabaseSchema()
     QFETCH(QStringList, columns);
     QCOMPARE(columnsOf(table), columns);
 
-    // A version-1 file ends up with the same columns, if in another order.
-    helper().closeDatabase();
-    QFile::remove(m_env->dbPath());
-    QVERIFY(installVersion1File(m_env->dbPath()));
-    QCOMPARE(namesOnly(columnsOf(table)), namesOnly(columns));
+    // Version-1 and version-2 files end up with the same columns, if in another order.
+    for (const auto install : {&installVersion1File, &installVersion2File}) {
+        helper().closeDatabase();
+        QFile::remove(m_env->dbPath());
+        QVERIFY(install(m_env->dbPath()));
+        QCOMPARE(namesOnly(columnsOf(table)), namesOnly(columns));
+    }
 }
 
 void TestDatabaseHelper::upgradesVersion1File()
 {
     QVERIFY(installVersion1File(m_env->dbPath()));
 
-    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 3);
 
     // Members keep their data; roll numbers follow the ids, new columns take their defaults.
     const Rows members = readMaps(helper().exec(QStringLiteral("SELECT * FROM members ORDER BY id")));
@@ -419,7 +465,8 @@ void TestDatabaseHelper::upgradesVersion1File()
              QStringLiteral("Ramadan Special"));
     QVERIFY(scalar(QStringLiteral("SELECT checked_out_at FROM attendance WHERE id = 1")).isNull());
     QCOMPARE(count(QStringLiteral("expenses")), 0);
-    QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name LIKE 'idx%'")), 5);
+    QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name LIKE 'idx%'")), 7);
+    QCOMPARE(receiptNumbers(), QStringList({"1:1", "2:2"}));
 
     // Every template becomes the current default; other settings stay.
     const QMap<QString, QString> settings = Settings::all();
@@ -431,6 +478,74 @@ void TestDatabaseHelper::upgradesVersion1File()
     QCOMPARE(settings.value(QStringLiteral("deactivate_threshold_days")), QStringLiteral("30"));
     QCOMPARE(settings.value(QStringLiteral("motivation_reminder_interval_days")), QStringLiteral("3"));
     QCOMPARE(settings.size(), 12);
+}
+
+void TestDatabaseHelper::upgradesVersion2File()
+{
+    QVERIFY(installVersion2File(m_env->dbPath()));
+
+    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    // Numbered in id order over the gap the deleted payment 4 left; the
+    // expiry adjustment took no money and gets no number.
+    QCOMPARE(receiptNumbers(), QStringList({"1:1", "2:2", "3:-", "5:3", "6:4"}));
+    QCOMPARE(scalar(QStringLiteral("SELECT value FROM counters WHERE name = 'receipt_no'")).toInt(), 4);
+
+    // The rows stay as they were; the new columns are empty.
+    QCOMPARE(count(QStringLiteral("members")), 3);
+    QCOMPARE(count(QStringLiteral("members"),
+                   QStringLiteral("frozen_from IS NULL AND frozen_until IS NULL AND freeze_reason IS NULL")),
+             3);
+    QCOMPARE(scalar(QStringLiteral("SELECT full_name FROM members WHERE roll_no = 7")).toString(),
+             QStringLiteral("Bilal Shah"));
+    QCOMPARE(scalar(QStringLiteral("SELECT notes FROM members WHERE id = 2")).toString(),
+             QStringLiteral("Morning batch"));
+    QCOMPARE(count(QStringLiteral("payments")), 5);
+    QCOMPARE(scalar(QStringLiteral("SELECT SUM(amount) FROM payments")).toDouble(), 12500.0);
+    QCOMPARE(count(QStringLiteral("payments"), QStringLiteral("voids_receipt_no IS NULL AND void_reason IS NULL")), 5);
+    QCOMPARE(scalar(QStringLiteral("SELECT notes FROM payments WHERE id = 5")).toString(),
+             QStringLiteral("Paid in advance"));
+    QCOMPARE(count(QStringLiteral("attendance")), 1);
+    QCOMPARE(count(QStringLiteral("expenses")), 1);
+    QCOMPARE(count(QStringLiteral("plans")), 3);
+    QCOMPARE(count(QStringLiteral("activity_log")), 0);
+    // The gym's own texts stay: only a version-1 file gets the new templates.
+    QCOMPARE(setting(QStringLiteral("receipt_template")), QStringLiteral("Got Rs {amount} from {name}, thanks! {gym}"));
+    QCOMPARE(setting(QStringLiteral("gym_name")), QStringLiteral("Iron Yard"));
+    QCOMPARE(MemberRepository().nextRollNo(), 8);
+
+    // The next payment continues the numbers, and a second opening changes nothing.
+    QCOMPARE(addPaymentFor(1, QStringLiteral("monthly")), 5);
+    helper().closeDatabase();
+    QCOMPARE(receiptNumbers(), QStringList({"1:1", "2:2", "3:-", "5:3", "6:4", "8:5"}));
+}
+
+void TestDatabaseHelper::receiptNumbersAreNeverHandedOutTwice_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("reopened");
+    QTest::addColumn<qint64>("next");
+    QTest::newRow("newest deleted") << "DELETE FROM payments WHERE id = 8" << false << qint64(6);
+    QTest::newRow("newest deleted, reopened") << "DELETE FROM payments WHERE id = 8" << true << qint64(6);
+    // The opening books member 1's joining fee again, as number 6.
+    QTest::newRow("all deleted, reopened") << "DELETE FROM payments" << true << qint64(7);
+    // A number written by something else above the counter is not reused.
+    QTest::newRow("renumbered by hand") << "UPDATE payments SET receipt_no = 40 WHERE id = 8" << false << qint64(41);
+}
+
+void TestDatabaseHelper::receiptNumbersAreNeverHandedOutTwice()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, reopened);
+    QFETCH(qint64, next);
+    QVERIFY(installVersion2File(m_env->dbPath()));
+    QCOMPARE(addPaymentFor(1, QStringLiteral("monthly")), 5);
+    helper().exec(change);
+    if (reopened)
+        helper().closeDatabase();
+    // An adjustment takes no number and moves nothing on.
+    QCOMPARE(addPaymentFor(1, QStringLiteral("adjustment")), 0);
+    QCOMPARE(addPaymentFor(1, QStringLiteral("joining")), next);
+    QCOMPARE(addPaymentFor(1, QStringLiteral("monthly")), next + 1);
 }
 
 void TestDatabaseHelper::upgradedMemberGetsOneJoiningPayment()
@@ -524,7 +639,7 @@ void TestDatabaseHelper::newerVersionIsRefusedUntouched_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("schemaChange");
-    QTest::newRow("version 3, same tables") << 3 << QString();
+    QTest::newRow("version 4, same tables") << 4 << QString();
     // A future schema that no longer fits: not even the repairs may run.
     QTest::newRow("version 9, other tables") << 9 << QStringLiteral("DROP TABLE expenses");
 }
@@ -568,7 +683,7 @@ void TestDatabaseHelper::unversionedTablesAreAdopted()
         RawConnection raw(m_env->dbPath());
         QCOMPARE(raw.exec(QStringLiteral("PRAGMA user_version = 0")), QString());
     }
-    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     QCOMPARE(setting(QStringLiteral("gym_name")), QStringLiteral("Kept Gym"));
     QCOMPARE(count(QStringLiteral("plans")), 3);
     QCOMPARE(count(QStringLiteral("members")), 1);

@@ -264,9 +264,10 @@ void TestExportService::bundleGolden()
                         "--- MEMBERS ---\r\n"
                         "id,uuid,roll_no,full_name,phone,cnic,emergency_contact,photo_path,plan,joining_fee,"
                         "monthly_fee,join_date,expiry_date,status,notification_dismissed,fee_reminded,notes,"
-                        "created_at,updated_at\r\n"
+                        "created_at,updated_at,frozen_from,frozen_until,freeze_reason\r\n"
                         "1,uuid-7,7,Ali Raza,03001234567,null,null,null,Basic Monthly,0.0,1500.0,2025-01-10,"
-                        "2025-02-10,active,0,0,\"note\nx\",2025-01-10 09:15:00,2025-01-10 09:15:00\r\n"
+                        "2025-02-10,active,0,0,\"note\nx\",2025-01-10 09:15:00,2025-01-10 09:15:00,null,null,"
+                        "null\r\n"
                         "\r\n"
                         "--- PAYMENTS ---\r\n"
                         "\r\n"
@@ -404,7 +405,7 @@ void TestExportService::rawBackupIsSnapshotWhileOpen()
         QCOMPARE(name.value(0).toString(), QStringLiteral("Ali Raza"));
         QSqlQuery version = copy.exec(QStringLiteral("PRAGMA user_version"));
         QVERIFY(version.next());
-        QCOMPARE(version.value(0).toInt(), 2);
+        QCOMPARE(version.value(0).toInt(), 3);
     }
     // Only the finished copy is left in the temporary folder.
     QCOMPARE(QDir(m_env->tempFolder()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});

@@ -1,9 +1,14 @@
+#include <algorithm>
 #include <memory>
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include "database/database_helper.h"
+#include "database/scoped_connection.h"
 #include "fees/payment_repository.h"
+#include "fees/receipt_number.h"
 #include "members/member_repository.h"
 #include "support/seed.h"
 #include "support/test_env.h"
@@ -44,6 +49,11 @@ private slots:
 
     void addPayment_storesAndReturnsId();
     void addPayment_keepsGivenCreatedAt();
+    void addPayment_numbersEveryPaymentButAdjustments_data();
+    void addPayment_numbersEveryPaymentButAdjustments();
+    void addPayment_numbersStayUniqueAcrossTwoConnections();
+    void receiptNo_formats_data();
+    void receiptNo_formats();
 
     void revenueForPeriod_includesBothBounds_data();
     void revenueForPeriod_includesBothBounds();
@@ -132,6 +142,9 @@ void TstPaymentRepository::record_roundTripsThroughMap_data()
     bare.notes.reset();
     bare.receiptSent = false;
     QTest::newRow("not stored, no notes") << bare << 9;
+    Payment numbered = samplePayment();
+    numbered.receiptNo = 123;
+    QTest::newRow("with its receipt number") << numbered << 11;
 }
 
 void TstPaymentRepository::record_roundTripsThroughMap()
@@ -141,6 +154,7 @@ void TstPaymentRepository::record_roundTripsThroughMap()
     const QVariantMap map = payment.toMap();
     QCOMPARE(map.size(), columns);
     QCOMPARE(map.contains(QStringLiteral("id")), payment.id.has_value());
+    QCOMPARE(map.contains(QStringLiteral("receipt_no")), payment.receiptNo.has_value());
     QCOMPARE(map.value(QStringLiteral("receipt_sent")), QVariant(payment.receiptSent ? 1 : 0));
     QCOMPARE(map.value(QStringLiteral("notes")).isNull(), !payment.notes.has_value());
     QCOMPARE(Payment::fromMap(map), payment);
@@ -297,6 +311,109 @@ void TstPaymentRepository::addPayment_keepsGivenCreatedAt()
     const Payment stored = m_repo.addPayment(p);
     QCOMPARE(stored.createdAt, QStringLiteral("2025-03-01 12:00:00"));
     QCOMPARE(m_repo.getLastPaymentForMember(m_member), std::optional<Payment>(stored));
+}
+
+void TstPaymentRepository::addPayment_numbersEveryPaymentButAdjustments_data()
+{
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QList<qint64>>("numbers"); // 0: none
+    QTest::newRow("fees in turn") << QStringList{"joining", "monthly", "monthly"} << QList<qint64>{1, 2, 3};
+    // An adjustment takes no money: no receipt, and no gap after it.
+    QTest::newRow("adjustment between fees")
+        << QStringList{"monthly", "adjustment", "monthly"} << QList<qint64>{1, 0, 2};
+    // A type this build does not know may still be money taken.
+    QTest::newRow("unknown type") << QStringList{"refund", "monthly"} << QList<qint64>{1, 2};
+}
+
+void TstPaymentRepository::addPayment_numbersEveryPaymentButAdjustments()
+{
+    QFETCH(QStringList, types);
+    QFETCH(QList<qint64>, numbers);
+    QList<qint64> given;
+    for (const QString &type : types) {
+        Payment p = samplePayment();
+        p.id.reset();
+        p.memberId = m_member;
+        p.paymentType = type;
+        // A number brought in is never stored: it could be another payment's.
+        p.receiptNo = 1;
+        const Payment stored = m_repo.addPayment(p);
+        given.append(stored.receiptNo.value_or(0));
+        QSqlQuery read = db().exec(QStringLiteral("SELECT * FROM payments WHERE id = ?"), {*stored.id});
+        QCOMPARE(Payment::fromQuery(read), QList<Payment>{stored});
+    }
+    QCOMPARE(given, numbers);
+    QCOMPARE(readMaps(db().exec(QStringLiteral("SELECT COUNT(*) FROM payments"))).first().first().toInt(),
+             types.size());
+}
+
+void TstPaymentRepository::addPayment_numbersStayUniqueAcrossTwoConnections()
+{
+    // Another window of the program on the same file takes receipts while
+    // this one does; each holds its transaction open a little, so that the
+    // two keep running into each other's lock.
+    constexpr int kEach = 25;
+    const QString path = m_env->dbPath();
+    const qint64 member = m_member;
+    QString otherError;
+    QList<qint64> otherNumbers;
+    QSemaphore started;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            const ScopedConnection window(path, ScopedConnection::Mode::ReadWrite);
+            started.release();
+            for (int i = 0; i < kEach; ++i) {
+                window.exec(QStringLiteral("BEGIN")).finish();
+                const qint64 number = takeReceiptNo(window.db());
+                QThread::usleep(2000);
+                window
+                    .exec(QStringLiteral("INSERT INTO payments (member_id, amount, payment_type, payment_method, "
+                                         "payment_date, created_at, receipt_no) "
+                                         "VALUES (?, 100, 'monthly', 'cash', '2025-03-05', '2025-03-05 10:00:00', ?)"),
+                          {member, number})
+                    .finish();
+                window.exec(QStringLiteral("COMMIT")).finish();
+                otherNumbers.append(number);
+            }
+        } catch (const DatabaseError &error) {
+            otherError = error.message();
+            started.release();
+        }
+    }));
+    other->start();
+    started.acquire();
+    QList<qint64> numbers;
+    for (int i = 0; i < kEach; ++i)
+        numbers.append(*pay(QStringLiteral("monthly"), 2500.0, QStringLiteral("2025-03-05")).receiptNo);
+    other->wait();
+    QCOMPARE(otherError, QString());
+
+    numbers.append(otherNumbers);
+    std::sort(numbers.begin(), numbers.end());
+    QList<qint64> expected;
+    for (qint64 n = 1; n <= 2 * kEach; ++n)
+        expected.append(n);
+    QCOMPARE(numbers, expected);
+    QCOMPARE(
+        readMaps(db().exec(QStringLiteral("SELECT COUNT(DISTINCT receipt_no) FROM payments"))).first().first().toInt(),
+        2 * kEach);
+}
+
+void TstPaymentRepository::receiptNo_formats_data()
+{
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first") << qint64(1) << "R-000001";
+    QTest::newRow("some") << qint64(123) << "R-000123";
+    QTest::newRow("six digits") << qint64(999999) << "R-999999";
+    QTest::newRow("outgrows six digits") << qint64(1234567) << "R-1234567";
+}
+
+void TstPaymentRepository::receiptNo_formats()
+{
+    QFETCH(qint64, number);
+    QFETCH(QString, text);
+    QCOMPARE(formatReceiptNo(number), text);
 }
 
 void TstPaymentRepository::revenueForPeriod_includesBothBounds_data()
@@ -464,7 +581,7 @@ void TstPaymentRepository::allPaymentsWithMembers_newestFirstWithMember()
     QCOMPARE(order, (QList<qint64>{*c.id, *b.id, *a.id, *d.id}));
 
     const Row &first = rows.first();
-    QCOMPARE(first.size(), 13);
+    QCOMPARE(first.size(), 16);
     QCOMPARE(Payment::fromMap(first), c);
     QCOMPARE(first.value(QStringLiteral("full_name")).toString(), QStringLiteral("Payer"));
     QCOMPARE(first.value(QStringLiteral("phone")).toString(), QStringLiteral("03001234567"));
