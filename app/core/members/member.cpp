@@ -37,6 +37,9 @@ enum Column {
     Notes,
     CreatedAt,
     UpdatedAt,
+    FrozenFrom,
+    FrozenUntil,
+    FreezeReason,
     ColumnCount
 };
 
@@ -60,6 +63,9 @@ constexpr std::array<const char *, ColumnCount> kColumns{
     "notes",
     "created_at",
     "updated_at",
+    "frozen_from",
+    "frozen_until",
+    "freeze_reason",
 };
 
 QString column(Column c)
@@ -91,6 +97,9 @@ Member fromRow(const RowReader &row)
     m.notes = row.optionalText(Notes);
     m.createdAt = row.text(CreatedAt);
     m.updatedAt = row.text(UpdatedAt);
+    m.frozenFrom = row.optionalText(FrozenFrom);
+    m.frozenUntil = row.optionalText(FrozenUntil);
+    m.freezeReason = row.optionalText(FreezeReason);
     return m;
 }
 
@@ -123,6 +132,8 @@ QString memberStandingWord(MemberStanding standing)
         return QStringLiteral("Overdue");
     case MemberStanding::Inactive:
         return QStringLiteral("Inactive");
+    case MemberStanding::Frozen:
+        return QStringLiteral("Frozen");
     }
     return {};
 }
@@ -145,11 +156,21 @@ MemberStanding Member::standing(int days) const
 {
     if (isInactive())
         return MemberStanding::Inactive;
+    if (isFrozen())
+        return MemberStanding::Frozen;
     if (days < 1)
         return MemberStanding::Overdue;
     if (days <= 7)
         return MemberStanding::Expiring;
     return MemberStanding::Active;
+}
+
+bool Member::isFrozen() const
+{
+    if (!frozenUntil)
+        return false;
+    const std::optional<QDateTime> until = DateHelper::parseDateTime(*frozenUntil);
+    return until && until->date() >= Clock::today();
 }
 
 Member Member::fromMap(const QVariantMap &map)

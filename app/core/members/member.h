@@ -18,12 +18,13 @@ std::optional<MemberStatus> memberStatusFromText(QStringView text);
 
 // How a member stands as every screen shows it, from the stored status and
 // the days left together: inactive first (whatever the expiry), then overdue
-// (fewer than 1 day left), expiring (1 to 7 days), else active. The list,
+// (fewer than 1 day left), expiring (1 to 7 days), else active; a frozen
+// membership reads frozen after inactive, whatever its days. The list,
 // the profile, the alert tiles and the badges all name a member by this, so
 // one member never reads "Overdue" in one place and "Active" in another.
-enum class MemberStanding { Active, Expiring, Overdue, Inactive };
+enum class MemberStanding { Active, Expiring, Overdue, Inactive, Frozen };
 
-// "Active", "Expiring", "Overdue", "Inactive".
+// "Active", "Expiring", "Overdue", "Inactive", "Frozen".
 QString memberStandingWord(MemberStanding standing);
 // "1 day", "31 days": a count of days with its plural right.
 QString dayCountText(int days);
@@ -79,6 +80,11 @@ struct Member
     std::optional<QString> notes;
     QString createdAt;
     QString updatedAt;
+    // A freeze: its first and last day ("yyyy-MM-dd") and why. Written only
+    // by MembershipFreeze, so toMap leaves them out and an edit keeps them.
+    std::optional<QString> frozenFrom;
+    std::optional<QString> frozenUntil;
+    std::optional<QString> freezeReason;
 
     // Reads a column map; missing or NULL columns take their defaults.
     static Member fromMap(const QVariantMap &map);
@@ -86,7 +92,8 @@ struct Member
     // (extra columns are ignored), without building a map per row.
     static QList<Member> fromQuery(QSqlQuery &query);
 
-    // Every column under its name, absent optionals as NULL; "id" only when set.
+    // Every column under its name, absent optionals as NULL; "id" only when
+    // set; the freeze columns never.
     QVariantMap toMap() const;
     QString toString() const;
 
@@ -107,6 +114,9 @@ struct Member
     bool isActive() const { return typedStatus() == MemberStatus::Active; }
     bool isExpired() const { return typedStatus() == MemberStatus::Expired; }
     bool isInactive() const { return typedStatus() == MemberStatus::Inactive; }
+    // Frozen today: a freeze whose last day is today or later. It ends by
+    // itself after that day.
+    bool isFrozen() const;
     MemberStanding standing() const { return standing(daysLeft()); }
     // With the days left already worked out (the list keeps them per load).
     MemberStanding standing(int daysLeft) const;

@@ -7,6 +7,7 @@
 #include "database/sql.h"
 #include "fees/payment.h"
 #include "fees/payment_repository.h"
+#include "members/membership_freeze.h"
 #include "members/notification_service.h"
 #include "utils/clock.h"
 #include "utils/database_error.h"
@@ -120,13 +121,14 @@ MemberStats MemberRepository::getMemberStats() const
                                  "COALESCE(SUM(CASE WHEN status = 'active' THEN 1 ELSE 0 END), 0) AS active, "
                                  "COALESCE(SUM(CASE WHEN status = 'expired' THEN 1 ELSE 0 END), 0) AS expired, "
                                  "COALESCE(SUM(CASE WHEN status != 'inactive' AND expiry_date <= ? "
-                                 "AND notification_dismissed = 0 THEN 1 ELSE 0 END), 0) AS overdue, "
+                                 "AND notification_dismissed = 0 AND %1 THEN 1 ELSE 0 END), 0) AS overdue, "
                                  "COALESCE(SUM(CASE WHEN status != 'inactive' AND expiry_date <= ? "
-                                 "THEN 1 ELSE 0 END), 0) AS overdue_total, "
+                                 "AND %1 THEN 1 ELSE 0 END), 0) AS overdue_total, "
                                  "COALESCE(SUM(CASE WHEN status = 'active' AND expiry_date > ? AND expiry_date <= ? "
-                                 "AND notification_dismissed = 0 THEN 1 ELSE 0 END), 0) AS expiring "
-                                 "FROM members"),
-                  {day, day, day, inSevenDays()});
+                                 "AND notification_dismissed = 0 AND %1 THEN 1 ELSE 0 END), 0) AS expiring "
+                                 "FROM members")
+                      .arg(MembershipFreeze::notFrozenCondition()),
+                  {day, day, day, day, day, inSevenDays(), day});
     MemberStats stats;
     if (query.next()) {
         stats.total = query.value(0).toInt();
@@ -152,16 +154,18 @@ void MemberRepository::updateStatuses(std::function<void()> onDone,
 QList<Member> MemberRepository::getExpiringMembers(bool includeDismissed) const
 {
     return selectMembers(QStringLiteral("SELECT * FROM members WHERE status = 'active' AND expiry_date > ? "
-                                        "AND expiry_date <= ?") +
-                             dismissedFilter(includeDismissed) + QStringLiteral(" ORDER BY expiry_date ASC"),
-                         {today(), inSevenDays()});
+                                        "AND expiry_date <= ? AND ") +
+                             MembershipFreeze::notFrozenCondition() + dismissedFilter(includeDismissed) +
+                             QStringLiteral(" ORDER BY expiry_date ASC"),
+                         {today(), inSevenDays(), today()});
 }
 
 QList<Member> MemberRepository::getDueMembers(bool includeDismissed) const
 {
-    return selectMembers(QStringLiteral("SELECT * FROM members WHERE status != 'inactive' AND expiry_date <= ?") +
-                             dismissedFilter(includeDismissed) + QStringLiteral(" ORDER BY expiry_date ASC"),
-                         {today()});
+    return selectMembers(QStringLiteral("SELECT * FROM members WHERE status != 'inactive' AND expiry_date <= ? AND ") +
+                             MembershipFreeze::notFrozenCondition() + dismissedFilter(includeDismissed) +
+                             QStringLiteral(" ORDER BY expiry_date ASC"),
+                         {today(), today()});
 }
 
 void MemberRepository::dismissNotification(qint64 id) const

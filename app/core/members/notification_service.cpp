@@ -17,6 +17,7 @@
 #include "database/row_reader.h"
 #include "database/settings.h"
 #include "members/member.h"
+#include "members/membership_freeze.h"
 #include "utils/clock.h"
 #include "utils/database_error.h"
 #include "utils/formatters.h"
@@ -238,13 +239,16 @@ private:
     void deactivate()
     {
         auto &db = DatabaseHelper::instance();
-        const QString condition = QStringLiteral("(status = 'active' OR status = 'expired') AND expiry_date <= ?");
-        const QList<Candidate> rows = candidates(
-            db.exec(QStringLiteral("SELECT id, full_name, roll_no FROM members WHERE ") + condition, {m_cutoff}));
+        // A frozen member is on a pause, not gone.
+        const QString condition =
+            QStringLiteral("(status = 'active' OR status = 'expired') AND expiry_date <= ? AND ") +
+            MembershipFreeze::notFrozenCondition();
+        const QList<Candidate> rows = candidates(db.exec(
+            QStringLiteral("SELECT id, full_name, roll_no FROM members WHERE ") + condition, {m_cutoff, m_today}));
         if (rows.isEmpty())
             return;
         db.exec(QStringLiteral("UPDATE members SET status = 'inactive', updated_at = ? WHERE ") + condition,
-                {m_nowText, m_cutoff});
+                {m_nowText, m_cutoff, m_today});
         const QString reason = QStringLiteral("Grace period of %1 days expired").arg(m_thresholdDays);
         m_markers.load(Settings::notifiedDeactivate, rows);
         for (const Candidate &member : rows) {
@@ -259,8 +263,9 @@ private:
     {
         const QList<Candidate> rows = candidates(DatabaseHelper::instance().exec(
             QStringLiteral("SELECT id, full_name, roll_no, expiry_date FROM members "
-                           "WHERE status = 'active' AND expiry_date <= ? ORDER BY expiry_date ASC"),
-            {m_weekEnd}));
+                           "WHERE status = 'active' AND expiry_date <= ? AND ") +
+                MembershipFreeze::notFrozenCondition() + QStringLiteral(" ORDER BY expiry_date ASC"),
+            {m_weekEnd, m_today}));
         m_markers.load(Settings::notifiedExpiry, rows);
         for (const Candidate &member : rows) {
             if (markedToday(Settings::notifiedExpiry, member.id))
@@ -279,8 +284,9 @@ private:
     void markExpired() const
     {
         DatabaseHelper::instance().exec(QStringLiteral("UPDATE members SET status = 'expired', updated_at = ? "
-                                                       "WHERE status = 'active' AND expiry_date < ?"),
-                                        {m_nowText, m_today});
+                                                       "WHERE status = 'active' AND expiry_date < ? AND ") +
+                                            MembershipFreeze::notFrozenCondition(),
+                                        {m_nowText, m_today, m_today});
     }
 
     void selectMotivations()

@@ -33,6 +33,7 @@
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
 #include "members/member_repository.h"
+#include "members/membership_freeze.h"
 #include "members/quick_collect_sheet.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
@@ -58,6 +59,8 @@ QString visitTimes(const Attendance &visit)
 // Why a member found by roll number may not check in, and what is owed.
 QString refusalText(const Member &member)
 {
+    if (member.isFrozen() && !member.isInactive())
+        return MembershipFreeze::checkInRefusal(member);
     const QString due = QStringLiteral(" (") + CurrencyFormatter::format(member.monthlyFee) + QStringLiteral(" due)");
     if (member.isDue())
         return member.fullName + QStringLiteral(" — membership expired on ") + DateHelper::toDisplay(member.expiresOn) +
@@ -319,6 +322,10 @@ void AttendanceScreen::handleTap(const Member &member)
 {
     if (!member.id)
         return;
+    if (member.isFrozen()) {
+        refuseUnlessInside(member);
+        return;
+    }
     // member lives in the model's list, which a reload for a new day frees.
     const qint64 id = *member.id;
     const QString name = member.fullName;
@@ -409,7 +416,7 @@ void AttendanceScreen::checkInByRoll(const QString &typed)
         return;
     QList<Member> active;
     std::copy_if(found.cbegin(), found.cend(), std::back_inserter(active),
-                 [](const Member &member) { return member.isActive() && member.id; });
+                 [](const Member &member) { return member.isActive() && !member.isFrozen() && member.id; });
     if (active.size() == 1) {
         tapMember(*active.first().id, active.first().fullName, true);
         return;
@@ -423,17 +430,7 @@ void AttendanceScreen::checkInByRoll(const QString &typed)
         return;
     }
     if (found.size() == 1 && found.first().id) {
-        const Member member = found.first();
-        // In before the membership lapsed: leaving is never refused.
-        followToday();
-        std::optional<AttendanceRepository::DeskVisit> visit;
-        Guard::guarded(kTapError, [&] {
-            visit = AttendanceRepository().currentVisit(*member.id, DateHelper::toIso(m_selectedDay));
-        });
-        if (visit && !visit->attendance.checkedOutAt)
-            tapMember(*member.id, member.fullName, true);
-        else
-            refuse(member);
+        refuseUnlessInside(found.first());
         return;
     }
     if (found.size() > 1) {
@@ -447,12 +444,27 @@ void AttendanceScreen::checkInByRoll(const QString &typed)
     showTapMessage(unknown, MessageBar::Kind::Error);
 }
 
+void AttendanceScreen::refuseUnlessInside(Member member)
+{
+    // In before the membership lapsed or froze: leaving is never refused.
+    followToday();
+    std::optional<AttendanceRepository::DeskVisit> visit;
+    Guard::guarded(kTapError,
+                   [&] { visit = AttendanceRepository().currentVisit(*member.id, DateHelper::toIso(m_selectedDay)); });
+    if (visit && !visit->attendance.checkedOutAt)
+        tapMember(*member.id, member.fullName, true);
+    else
+        refuse(member);
+}
+
 void AttendanceScreen::refuse(const Member &member)
 {
     if (MessageBar *bar = MessageBar::forWindow(this))
         bar->clear();
     m_refused = member;
     m_refusalLabel->setText(refusalText(member));
+    // A frozen membership owes nothing until it runs again.
+    m_collectFee->setVisible(!member.isFrozen() || member.isInactive());
     m_refusalBox->show();
 }
 
@@ -538,7 +550,7 @@ void AttendanceScreen::askMarkAllPresent()
     }
     if (m_markAllThread || m_dialog)
         return;
-    const int count = m_memberModel->totalCount();
+    const auto count = m_memberModel->memberIds().size();
     if (count == 0) {
         showTapMessage(QStringLiteral("No active members to check in"), MessageBar::Kind::Info);
         return;

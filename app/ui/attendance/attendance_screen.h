@@ -123,6 +123,9 @@ private:
     bool tapMember(qint64 id, const QString &name, bool scanned, bool clearBar = true);
     void askRemoveVisit(qint64 id, const QString &name, const AttendanceRepository::DeskVisit &visit);
     void removeVisit(qint64 id, const QString &name, const QString &date);
+    // Checks a member inside out; otherwise shows why they may not come in.
+    // A copy: the model's list the member came from may be reloaded.
+    void refuseUnlessInside(Member member);
     void refuse(const Member &member);
     void hideRefusal();
     // Another screen (or window) wrote since the last load.

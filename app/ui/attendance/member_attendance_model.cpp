@@ -147,7 +147,8 @@ QList<qint64> MemberAttendanceModel::memberIds() const
     QList<qint64> ids;
     ids.reserve(m_members.size());
     for (const Member &member : m_members) {
-        if (member.id)
+        // A frozen member is not expected in.
+        if (member.id && !member.isFrozen())
             ids.append(*member.id);
     }
     return ids;

@@ -152,6 +152,8 @@ QColor standing(MemberStanding standing)
         return error();
     case MemberStanding::Inactive:
         return textHint();
+    case MemberStanding::Frozen:
+        return cyan();
     }
     return textHint();
 }

@@ -24,6 +24,7 @@
 #include "kit/tone_menu.h"
 #include "members/collect_fee_sheet.h"
 #include "members/expiry_adjustment_sheet.h"
+#include "members/freeze_sheet.h"
 #include "members/info_card.h"
 #include "members/member_editor.h"
 #include "members/member_repository.h"
@@ -92,13 +93,21 @@ void MemberProfileScreen::buildMenu()
     m_editAction = m_menu->addToneAction(tr("Edit Member"), QStringLiteral("edit"));
     m_adjustAction =
         m_menu->addToneAction(tr("Adjust Expiry Days"), QStringLiteral("edit_calendar"), AppColors::orange());
+    // One of the two, as the member stands.
+    m_freezeAction =
+        m_menu->addToneAction(tr("Freeze Membership"), QStringLiteral("hourglass_empty"), AppColors::cyan());
+    m_unfreezeAction = m_menu->addToneAction(tr("Unfreeze"), QStringLiteral("play_arrow"), AppColors::cyan());
     m_deactivateAction =
         m_menu->addToneAction(tr("Deactivate Member"), QStringLiteral("person_off"), AppColors::error());
     // Takes the place of "Deactivate Member" while the member is inactive.
     m_reactivateAction = m_menu->addToneAction(tr("Reactivate"), QStringLiteral("restore"), AppColors::accent());
     m_menu->removeAction(m_reactivateAction);
+    m_menu->removeAction(m_freezeAction);
+    m_menu->removeAction(m_unfreezeAction);
     connect(m_editAction, &QAction::triggered, this, &MemberProfileScreen::editMember);
     connect(m_adjustAction, &QAction::triggered, this, &MemberProfileScreen::adjustExpiry);
+    connect(m_freezeAction, &QAction::triggered, this, [this] { changeFreeze(true); });
+    connect(m_unfreezeAction, &QAction::triggered, this, [this] { changeFreeze(false); });
     connect(m_deactivateAction, &QAction::triggered, this, &MemberProfileScreen::deactivateMember);
     connect(m_reactivateAction, &QAction::triggered, this, &MemberProfileScreen::reactivateMember);
 
@@ -251,6 +260,10 @@ void MemberProfileScreen::showMember()
         {tr("Join Date"), DateHelper::toDisplay(member.joinDate)},
         {tr("Expiry"), DateHelper::toDisplay(member.expiresOn)},
     };
+    if (member.isFrozen())
+        membership.append({tr("Frozen"), tr("until %1: %2")
+                                             .arg(DateHelper::toDisplay(*member.frozenUntil),
+                                                  member.freezeReason.value_or(QString()))});
     if (m_lastPayment)
         membership.append({tr("Last Payment"), DateHelper::toDisplay(m_lastPayment->paymentDate)});
     m_membership->setRows(membership);
@@ -272,6 +285,16 @@ void MemberProfileScreen::showMember()
         m_menu->removeAction(hidden);
         m_menu->addAction(shown);
     }
+
+    // Freeze for a running membership, Unfreeze for a frozen one, neither
+    // for an inactive member; just before the (de)activation.
+    QAction *freeze = member.isInactive() ? nullptr : member.isFrozen() ? m_unfreezeAction : m_freezeAction;
+    for (QAction *action : {m_freezeAction, m_unfreezeAction}) {
+        if (action != freeze)
+            m_menu->removeAction(action);
+    }
+    if (freeze != nullptr && !m_menu->actions().contains(freeze))
+        m_menu->insertAction(shown, freeze);
 
     m_menuButton->setEnabled(true);
     m_pages->showLoaded(m_scroll);
@@ -309,6 +332,15 @@ void MemberProfileScreen::adjustExpiry()
     if (!m_member)
         return;
     auto *sheet = new AdjustExpirySheet(*m_member, this);
+    connect(sheet, &QDialog::finished, this, [this] { reload(); });
+    sheet->open();
+}
+
+void MemberProfileScreen::changeFreeze(bool freezing)
+{
+    if (!m_member)
+        return;
+    auto *sheet = new FreezeSheet(*m_member, freezing ? FreezeSheet::Mode::Freeze : FreezeSheet::Mode::Unfreeze, this);
     connect(sheet, &QDialog::finished, this, [this] { reload(); });
     sheet->open();
 }

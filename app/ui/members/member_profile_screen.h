@@ -60,6 +60,8 @@ public:
     ToneMenu *menu() const { return m_menu; }
     QAction *editAction() const { return m_editAction; }
     QAction *adjustAction() const { return m_adjustAction; }
+    QAction *freezeAction() const { return m_freezeAction; }
+    QAction *unfreezeAction() const { return m_unfreezeAction; }
     QAction *deactivateAction() const { return m_deactivateAction; }
     // In the menu instead of deactivateAction() while the member is inactive.
     QAction *reactivateAction() const { return m_reactivateAction; }
@@ -71,6 +73,7 @@ public:
 public slots:
     void editMember();
     void adjustExpiry();
+    void changeFreeze(bool freezing);
     // Asks first; on yes the member becomes inactive and the page closes. A
     // failed write says so in a red bar and keeps the page.
     void deactivateMember();
@@ -109,6 +112,8 @@ private:
     ToneMenu *m_menu = nullptr;
     QAction *m_editAction = nullptr;
     QAction *m_adjustAction = nullptr;
+    QAction *m_freezeAction = nullptr;
+    QAction *m_unfreezeAction = nullptr;
     QAction *m_deactivateAction = nullptr;
     QAction *m_reactivateAction = nullptr;
     QPointer<QWidget> m_confirmation; // a ConfirmDialog

@@ -2,6 +2,7 @@
 
 #include "kit/app_theme.h"
 #include "members/member.h"
+#include "members/membership_freeze.h"
 
 MemberTile::StatusBadge MemberTile::badge(const Member &member, int daysLeft)
 {
@@ -10,6 +11,8 @@ MemberTile::StatusBadge MemberTile::badge(const Member &member, int daysLeft)
     switch (standing) {
     case MemberStanding::Inactive:
         return {memberStandingWord(standing), color};
+    case MemberStanding::Frozen:
+        return {MembershipFreeze::frozenUntilText(member), color};
     case MemberStanding::Overdue:
         return {QStringLiteral("%1 %2d").arg(memberStandingWord(standing)).arg(-daysLeft), color};
     case MemberStanding::Expiring:

@@ -4,6 +4,7 @@
 
 #include "kit/app_theme.h"
 #include "members/member.h"
+#include "members/membership_freeze.h"
 #include "utils/formatters.h"
 
 namespace ProfileRules {
@@ -11,6 +12,8 @@ namespace ProfileRules {
 Tone statusBadge(const Member &member)
 {
     const MemberStanding standing = member.standing();
+    if (standing == MemberStanding::Frozen)
+        return {MembershipFreeze::frozenUntilText(member), AppColors::standing(standing)};
     return {memberStandingWord(standing), AppColors::standing(standing)};
 }
 

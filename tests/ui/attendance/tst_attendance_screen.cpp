@@ -502,7 +502,8 @@ void TstAttendanceScreen::roll_repeatedScansNeverRemoveAVisit()
     QVERIFY(openScreen());
     const QStringList expected{QStringLiteral("10:00"), QStringLiteral("10:00-10:05"), QStringLiteral("10:00-10:05"),
                                QStringLiteral("10:00-10:05")};
-    const QStringList messages{QStringLiteral("✅ \u2068Ali\u2069 checked in"), QStringLiteral("🚪 \u2068Ali\u2069 checked out"),
+    const QStringList messages{QStringLiteral("✅ \u2068Ali\u2069 checked in"),
+                               QStringLiteral("🚪 \u2068Ali\u2069 checked out"),
                                QStringLiteral("\u2068Ali\u2069 already checked out at 10:05"),
                                QStringLiteral("\u2068Ali\u2069 already checked out at 10:05")};
     for (int scan = 0; scan < expected.size(); ++scan) {
@@ -541,11 +542,12 @@ void TstAttendanceScreen::scan_outcomes_data()
     QTest::newRow("expired") << "expired"
                              << "2025-03-01" << none << "13" << none
                              << "Fatima — membership expired on 01 Mar 2025 (Rs. 2,500 due)" << none;
-    QTest::newRow("expired, in since before it lapsed: may leave") << "expired"
-                                                                   << "2025-03-01"
-                                                                   << "07:10"
-                                                                   << "13"
-                                                                   << "🚪 \u2068Fatima\u2069 checked out" << none << "07:10-10:00";
+    QTest::newRow("expired, in since before it lapsed: may leave")
+        << "expired"
+        << "2025-03-01"
+        << "07:10"
+        << "13"
+        << "🚪 \u2068Fatima\u2069 checked out" << none << "07:10-10:00";
     QTest::newRow("expired, out") << "expired"
                                   << "2025-03-01"
                                   << "07:10-08:35"
@@ -560,6 +562,22 @@ void TstAttendanceScreen::scan_outcomes_data()
     QTest::newRow("unknown") << "active"
                              << "2025-04-01" << none << "99"
                              << "No active member with roll no. \u206899\u2069" << none << none;
+    // "frozen:D": active, frozen from yesterday up to and including D.
+    QTest::newRow("frozen") << "frozen:2025-03-20"
+                            << "2025-04-01" << none << "13" << none << "Fatima — membership frozen until 20 Mar 2025"
+                            << none;
+    QTest::newRow("frozen on its last day")
+        << "frozen:2025-03-05"
+        << "2025-04-01" << none << "13" << none << "Fatima — membership frozen until 05 Mar 2025" << none;
+    QTest::newRow("frozen, in since before the freeze: may leave")
+        << "frozen:2025-03-20"
+        << "2025-04-01"
+        << "07:10"
+        << "13"
+        << "🚪 \u2068Fatima\u2069 checked out" << none << "07:10-10:00";
+    QTest::newRow("freeze ended yesterday") << "frozen:2025-03-04"
+                                            << "2025-04-01" << none << "13"
+                                            << "✅ \u2068Fatima\u2069 checked in" << none << "10:00";
 }
 
 void TstAttendanceScreen::scan_outcomes()
@@ -571,8 +589,15 @@ void TstAttendanceScreen::scan_outcomes()
     QFETCH(QString, message);
     QFETCH(QString, refusal);
     QFETCH(QString, after);
+    const QString frozenUntil = status.section(QLatin1Char(':'), 1);
+    if (!frozenUntil.isEmpty())
+        status = QStringLiteral("active");
     const qint64 fatima =
         Seed::member().roll(13).named(QStringLiteral("Fatima")).fee(2500).expires(expires).status(status).addId();
+    if (!frozenUntil.isEmpty())
+        db().exec(QStringLiteral("UPDATE members SET frozen_from = '2025-03-04', frozen_until = ?, "
+                                 "freeze_reason = 'Travel' WHERE id = ?"),
+                  {frozenUntil, fatima});
     if (!visit.isEmpty()) {
         const QStringList times = visit.split(QLatin1Char('-'));
         addVisit(fatima, kToday, times.at(0), times.value(1));
@@ -581,8 +606,12 @@ void TstAttendanceScreen::scan_outcomes()
     enterRoll(typed);
     QCOMPARE(barText(m_screen), message);
     QCOMPARE(m_screen->refusalBox()->isVisible(), !refusal.isEmpty());
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty()) {
         QCOMPARE(m_screen->refusalLabel()->text(), refusal);
+        // A frozen membership has no fee to collect.
+        QCOMPARE(m_screen->findChild<QPushButton *>(QStringLiteral("scanRefusalCollectFee"))->isVisibleTo(m_screen),
+                 !refusal.contains(QLatin1String("frozen")));
+    }
     QCOMPARE(visitOf(fatima), after);
     QVERIFY(openQuestion(m_ui->window()) == nullptr);
     QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
@@ -716,7 +745,8 @@ void TstAttendanceScreen::tap_finishedVisitIsRemovedOnlyWhenConfirmed()
     TileClick::clickTile(m_screen->memberList(), 0);
     question = openQuestion(m_ui->window());
     QVERIFY(question);
-    QCOMPARE(question->message(), QStringLiteral("Remove the visit of \u2068Ali Khan\u2069 on 04 Mar 2025 (18:00 → 19:00)?"));
+    QCOMPARE(question->message(),
+             QStringLiteral("Remove the visit of \u2068Ali Khan\u2069 on 04 Mar 2025 (18:00 → 19:00)?"));
     QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
     QCOMPARE(visitOf(ali, QStringLiteral("2025-03-04")), QString());
     QCOMPARE(visitOf(ali), QStringLiteral("07:10-08:35"));

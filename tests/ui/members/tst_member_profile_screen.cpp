@@ -530,7 +530,7 @@ void TstMemberProfileScreen::menu_entriesInOrderWithNames()
     QStringList entries;
     for (const QAction *action : profile->menu()->actions())
         entries << action->text();
-    QCOMPARE(entries, (QStringList{"Edit Member", "Adjust Expiry Days", "Deactivate Member"}));
+    QCOMPARE(entries, (QStringList{"Edit Member", "Adjust Expiry Days", "Freeze Membership", "Deactivate Member"}));
     QCOMPARE(ToneMenu::toneOf(profile->adjustAction()), AppColors::orange());
     QCOMPARE(ToneMenu::toneOf(profile->deactivateAction()), AppColors::error());
     QCOMPARE(ToneMenu::toneOf(profile->editAction()), AppColors::textPrimary());
