@@ -195,25 +195,31 @@ const Columns &currentColumns()
     return columns;
 }
 
-// The columns a file must already have, whatever its version: all but those
-// the upgrades add.
-const Columns &columnsBeforeUpgrade()
+Columns withoutAdded(Columns columns, const QStringList &statements)
 {
-    static const Columns columns = [] {
-        static const QRegularExpression added(QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\\w+)"));
+    static const QRegularExpression added(QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\\w+)"));
+    for (const QString &statement : statements) {
+        const QRegularExpressionMatch match = added.match(statement);
+        if (match.hasMatch())
+            columns[match.captured(1)].removeAll(match.captured(2));
+    }
+    return columns;
+}
+
+// The columns a file must already have: all but those its opening adds. The
+// repairs run on every version; the upgrades only on older ones, so a file
+// stamped with this version must have their columns already.
+const Columns &columnsBeforeUpgrade(int version)
+{
+    static const Columns current = [] {
         Columns result = currentColumns();
-        // The upgrade makes these when missing.
+        // The opening makes these when missing.
         for (const auto *table : {"expenses", "activity_log", "counters"})
             result.remove(QString::fromLatin1(table));
-        for (const QString &statement :
-             Schema::upgradeFromVersion1() + Schema::upgradeToVersion3() + Schema::repairColumns()) {
-            const QRegularExpressionMatch match = added.match(statement);
-            if (match.hasMatch())
-                result[match.captured(1)].removeAll(match.captured(2));
-        }
-        return result;
+        return withoutAdded(result, Schema::repairColumns());
     }();
-    return columns;
+    static const Columns older = withoutAdded(current, Schema::upgradeFromVersion1() + Schema::upgradeToVersion3());
+    return version >= DatabaseHelper::kSchemaVersion ? current : older;
 }
 
 void refuseMissingColumns(const ScopedConnection &staged, const Columns &required)
@@ -303,7 +309,7 @@ void checkAndUpgrade(const QString &stagedPath, const Progress &progress)
         throw TravikError(
             QStringLiteral("The selected file is not a Travik database: it has no %1 table%2.")
                 .arg(missing.join(QStringLiteral(", ")), missing.size() > 1 ? QStringLiteral("s") : QString()));
-    refuseMissingColumns(*staged, columnsBeforeUpgrade());
+    refuseMissingColumns(*staged, columnsBeforeUpgrade(version));
     report(progress, Upgrading);
     try {
         Migration::migrate(staged->db());

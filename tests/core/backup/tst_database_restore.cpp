@@ -224,6 +224,9 @@ void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched_data()
         << "several missing"
         << incomplete.arg("the members table has no full_name, expiry_date, created_at columns; the payments table "
                           "has no amount column");
+    // Nothing adds it to a file of this version.
+    QTest::newRow("version 3 payments without receipt numbers")
+        << "no receipt_no" << incomplete.arg("the payments table has no receipt_no column");
     QTest::newRow("version 1 members without created_at")
         << "version 1 no created_at" << incomplete.arg("the members table has no created_at column");
     const QString foreign = QStringLiteral("This backup contains tables Travik does not use (%1), so nothing was "
@@ -296,6 +299,10 @@ void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched()
     } else if (kind == QLatin1String("no phone")) {
         QVERIFY(QFile::copy(m_env->dbPath(), chosen));
         makeDatabaseFile(chosen, {QStringLiteral("ALTER TABLE members DROP COLUMN phone")});
+    } else if (kind == QLatin1String("no receipt_no")) {
+        QVERIFY(QFile::copy(m_env->dbPath(), chosen));
+        makeDatabaseFile(chosen, {QStringLiteral("DROP INDEX idx_payments_receipt_no"),
+                                  QStringLiteral("ALTER TABLE payments DROP COLUMN receipt_no")});
     } else if (kind == QLatin1String("several missing")) {
         QVERIFY(QFile::copy(m_env->dbPath(), chosen));
         makeDatabaseFile(chosen, {QStringLiteral("ALTER TABLE members DROP COLUMN full_name"),
