@@ -107,6 +107,11 @@ void upgradeToVersion3(const QSqlDatabase &db)
     createVersion3Tables(db);
     for (const QString &statement : Schema::numberPayments())
         run(db, statement);
+    // A gym that never changed its receipt text gets the one with the number;
+    // a text of its own stays as it is.
+    const QString receipt = QStringLiteral("receipt_template");
+    Sql::exec(db, QStringLiteral("UPDATE settings SET value = ? WHERE key = ? AND value = ?"),
+              {Schema::defaultTemplate(receipt), receipt, Schema::previousReceiptTemplate()});
 }
 
 } // namespace

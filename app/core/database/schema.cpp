@@ -130,7 +130,8 @@ QString defaultTemplate(const QString &key)
                               "Your membership expires in *{days} day(s)*.\nMonthly Fee: Rs {amount}\n\n"
                               "Please renew to continue training!\nContact: {gym}");
     if (key == QLatin1String("receipt_template"))
-        return QStringLiteral("✅ Payment Received — {gym}\n\nMember: {name} (Roll No: {roll_no})\n"
+        return QStringLiteral("✅ Payment Received — {gym}\n\nReceipt: {receipt_no}\n"
+                              "Member: {name} (Roll No: {roll_no})\n"
                               "Amount: Rs {amount}\nType: {type}\nMethod: {method}\nDate: {date}\n"
                               "Valid Until: {expiry}\n\nThank you! 💪 — {gym}");
     if (key == QLatin1String("expiry_warning_template"))
@@ -143,6 +144,13 @@ QString defaultTemplate(const QString &key)
                               "🔥 Your gym family is waiting for you.\n"
                               "Come back and let's crush those goals together!\n\nSee you soon! 💪\n— {gym}");
     return {};
+}
+
+QString previousReceiptTemplate()
+{
+    return QStringLiteral("✅ Payment Received — {gym}\n\nMember: {name} (Roll No: {roll_no})\n"
+                          "Amount: Rs {amount}\nType: {type}\nMethod: {method}\nDate: {date}\n"
+                          "Valid Until: {expiry}\n\nThank you! 💪 — {gym}");
 }
 
 QList<Setting> defaultSettings()

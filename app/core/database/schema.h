@@ -30,6 +30,9 @@ QList<DefaultPlan> defaultPlans();
 // The nine rows a new database starts with, in order.
 QList<Setting> defaultSettings();
 QString defaultTemplate(const QString &key);
+// The receipt template's default before it named the receipt number: a
+// stored text still equal to it becomes the current default on upgrade.
+QString previousReceiptTemplate();
 
 // Version 1 to 2; each statement may fail when its change is already there.
 QStringList upgradeFromVersion1();

@@ -16,5 +16,7 @@ PaymentHistoryRow PaymentHistoryRow::read(const RowReader &row)
     line.fullName = row.text(FullName);
     line.phone = row.text(Phone);
     line.rollNo = row.value(RollNo).toInt();
+    if (const QVariant number = row.value(ReceiptNo); !number.isNull())
+        line.receiptNo = number.toLongLong();
     return line;
 }

@@ -22,10 +22,24 @@ struct PaymentHistoryRow
     QString fullName;
     QString phone;
     int rollNo = 0; // 0 when the row has none
+    std::optional<qint64> receiptNo;
 
-    enum Column { Id, MemberId, Amount, PaymentType, PaymentMethod, PaymentDate, FullName, Phone, RollNo, ColumnCount };
+    enum Column {
+        Id,
+        MemberId,
+        Amount,
+        PaymentType,
+        PaymentMethod,
+        PaymentDate,
+        FullName,
+        Phone,
+        RollNo,
+        ReceiptNo,
+        ColumnCount
+    };
     static constexpr std::array<const char *, ColumnCount> kColumns{
-        "id", "member_id", "amount", "payment_type", "payment_method", "payment_date", "full_name", "phone", "roll_no",
+        "id",           "member_id", "amount", "payment_type", "payment_method",
+        "payment_date", "full_name", "phone",  "roll_no",      "receipt_no",
     };
 
     static PaymentHistoryRow read(const RowReader &row);

@@ -114,7 +114,8 @@ QList<PaymentHistoryRow> PaymentRepository::getPaymentHistory() const
 {
     // Only the columns shown: a year of payments is tens of thousands of rows.
     QSqlQuery query = db().exec(QStringLiteral("SELECT p.id, p.member_id, p.amount, p.payment_type, p.payment_method, "
-                                               "p.payment_date, m.full_name, m.phone, m.roll_no FROM payments p "
+                                               "p.payment_date, m.full_name, m.phone, m.roll_no, p.receipt_no "
+                                               "FROM payments p "
                                                "JOIN members m ON p.member_id = m.id "
                                                "ORDER BY p.payment_date DESC, p.id DESC"));
     return readAll(query, PaymentHistoryRow::kColumns, PaymentHistoryRow::read);

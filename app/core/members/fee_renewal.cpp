@@ -6,6 +6,7 @@
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "fees/payment_repository.h"
+#include "fees/receipt_number.h"
 #include "members/member_repository.h"
 #include "messaging/whatsapp_service.h"
 #include "packages/plan_repository.h"
@@ -146,6 +147,7 @@ void FeeRenewal::openReceipt(const CollectedFee &collected) const
     const QString message = WhatsAppService::paymentReceiptMessage(
         Settings::gymName.read(), member.fullName, member.rollNoDisplay(), collected.payment.amount,
         collected.payment.paymentMethod, DateHelper::toDisplay(collected.payment.paymentDate),
-        DateHelper::toDisplay(collected.newExpiry));
+        DateHelper::toDisplay(collected.newExpiry),
+        collected.payment.receiptNo ? formatReceiptNo(*collected.payment.receiptNo) : QString());
     WhatsAppService::sendMessage(member.phone, message);
 }

@@ -142,28 +142,32 @@ QString WhatsAppService::welcomeMessage(const QString &gymName, const QString &m
 
 QString WhatsAppService::paymentReceiptMessage(const QString &gymName, const QString &memberName, const QString &rollNo,
                                                double amount, const QString &paymentMethod, const QString &paymentDate,
-                                               const QString &newExpiry)
+                                               const QString &newExpiry, const QString &receiptNo)
 {
     const QString amountText = messageAmount(amount);
     const QString type = QStringLiteral("Monthly Fee");
     const QString method = methodLabel(paymentMethod);
     if (const auto stored = Settings::receiptTemplate.stored()) {
-        return applied(*stored, {
-                                    {QStringLiteral("{gym}"), gymName},
-                                    {QStringLiteral("{name}"), memberName},
-                                    {QStringLiteral("{roll_no}"), rollNo},
-                                    {QStringLiteral("{amount}"), amountText},
-                                    {QStringLiteral("{type}"), type},
-                                    {QStringLiteral("{method}"), method},
-                                    {QStringLiteral("{date}"), paymentDate},
-                                    {QStringLiteral("{expiry}"), newExpiry},
-                                });
+        return applied(*stored,
+                       {
+                           {QStringLiteral("{gym}"), gymName},
+                           {QStringLiteral("{name}"), memberName},
+                           {QStringLiteral("{roll_no}"), rollNo},
+                           {QStringLiteral("{amount}"), amountText},
+                           {QStringLiteral("{type}"), type},
+                           {QStringLiteral("{method}"), method},
+                           {QStringLiteral("{date}"), paymentDate},
+                           {QStringLiteral("{expiry}"), newExpiry},
+                           {QStringLiteral("{receipt_no}"), receiptNo.isEmpty() ? QStringLiteral("\u2014") : receiptNo},
+                       });
     }
-    return QStringLiteral("✅ Payment Received — ") + gymName + QStringLiteral("\n\nMember: ") + memberName +
-           QStringLiteral("\nRoll No: *") + rollNo + QStringLiteral("*\nType: ") + type +
-           QStringLiteral("\nAmount: Rs ") + amountText + QStringLiteral("\nMethod: ") + method +
-           QStringLiteral("\nDate: ") + paymentDate + QStringLiteral("\nValid Until: ") + newExpiry +
-           QStringLiteral("\n\nThank you! 💪 — ") + gymName;
+    const QString receiptLine =
+        receiptNo.isEmpty() ? QString() : QStringLiteral("Receipt: ") + receiptNo + QLatin1Char('\n');
+    return QStringLiteral("✅ Payment Received — ") + gymName + QStringLiteral("\n\n") + receiptLine +
+           QStringLiteral("Member: ") + memberName + QStringLiteral("\nRoll No: *") + rollNo +
+           QStringLiteral("*\nType: ") + type + QStringLiteral("\nAmount: Rs ") + amountText +
+           QStringLiteral("\nMethod: ") + method + QStringLiteral("\nDate: ") + paymentDate +
+           QStringLiteral("\nValid Until: ") + newExpiry + QStringLiteral("\n\nThank you! 💪 — ") + gymName;
 }
 
 QString WhatsAppService::feeReminderMessage(const QString &gymName, const QString &memberName, const QString &rollNo,

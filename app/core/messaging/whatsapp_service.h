@@ -24,9 +24,11 @@ public:
 
     static QString welcomeMessage(const QString &gymName, const QString &memberName, const QString &rollNo,
                                   const QString &planName, double joiningFee, double monthlyFee, const QString &expiry);
+    // receiptNo as shown ("R-000123"); a template's {receipt_no} reads "—"
+    // without one.
     static QString paymentReceiptMessage(const QString &gymName, const QString &memberName, const QString &rollNo,
                                          double amount, const QString &paymentMethod, const QString &paymentDate,
-                                         const QString &newExpiry);
+                                         const QString &newExpiry, const QString &receiptNo = {});
     static QString feeReminderMessage(const QString &gymName, const QString &memberName, const QString &rollNo,
                                       double monthlyFee, int daysLeft);
     static QString inactiveMotivationMessage(const QString &gymName, const QString &memberName, const QString &rollNo);

@@ -1,6 +1,7 @@
 #include "fees/payment_history_model.h"
 
 #include "fees/payment.h"
+#include "fees/receipt_number.h"
 #include "kit/app_theme.h"
 #include "members/member.h"
 #include "utils/formatters.h"
@@ -15,6 +16,13 @@ bool isJoining(const PaymentHistoryRow &row)
 QString nameOf(const PaymentHistoryRow &row)
 {
     return row.fullName.isEmpty() ? QStringLiteral("—") : row.fullName;
+}
+
+// "R-000123 • 05 Mar 2025"; the date alone for a row without a receipt.
+QString detailText(const PaymentHistoryRow &row)
+{
+    const QString date = DateHelper::toDisplay(row.paymentDate);
+    return row.receiptNo ? formatReceiptNo(*row.receiptNo) + QStringLiteral(" • ") + date : date;
 }
 
 } // namespace
@@ -41,7 +49,7 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
     case TileRoles::Subtitle:
         return detailLine(row);
     case TileRoles::Detail:
-        return DateHelper::toDisplay(row.paymentDate);
+        return detailText(row);
     case TileRoles::DetailColor:
         return AppColors::textHint();
     case TileRoles::LeadingIcon:
@@ -52,9 +60,8 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
     case TileRoles::TrailingText:
         return CurrencyFormatter::format(row.amount);
     case Qt::AccessibleTextRole:
-        return QStringList{nameOf(row), detailLine(row), DateHelper::toDisplay(row.paymentDate),
-                           CurrencyFormatter::format(row.amount)}
-            .join(QStringLiteral(", "));
+        return QStringList{nameOf(row), detailLine(row), detailText(row), CurrencyFormatter::format(row.amount)}.join(
+            QStringLiteral(", "));
     case PaymentIdRole:
         return row.id;
     default:

@@ -14,6 +14,7 @@
 #include "attendance/attendance_repository.h"
 #include "database/settings.h"
 #include "fees/payment_repository.h"
+#include "fees/receipt_number.h"
 #include "kit/app_icons.h"
 #include "kit/app_theme.h"
 #include "kit/confirm_dialog.h"
@@ -264,8 +265,11 @@ void MemberProfileScreen::showMember()
         membership.append({tr("Frozen"), tr("until %1: %2")
                                              .arg(DateHelper::toDisplay(*member.frozenUntil),
                                                   member.freezeReason.value_or(QString()))});
-    if (m_lastPayment)
+    if (m_lastPayment) {
         membership.append({tr("Last Payment"), DateHelper::toDisplay(m_lastPayment->paymentDate)});
+        if (m_lastPayment->receiptNo)
+            membership.append({tr("Receipt"), formatReceiptNo(*m_lastPayment->receiptNo)});
+    }
     m_membership->setRows(membership);
 
     QList<InfoCard::Row> contact{{tr("Phone"), member.phone}};

@@ -48,9 +48,10 @@ const std::array<TemplateText, WhatsAppTemplatesSettingsScreen::kTemplateCount> 
 QStringList WhatsAppTemplatesSettingsScreen::tagTexts()
 {
     return {
-        QStringLiteral("{name}"),    QStringLiteral("{plan}"),   QStringLiteral("{expiry}"),
-        QStringLiteral("{days}"),    QStringLiteral("{amount}"), QStringLiteral("{gym}"),
-        QStringLiteral("{roll_no}"), QStringLiteral("{method}"), QStringLiteral("{date}"),
+        QStringLiteral("{name}"),       QStringLiteral("{plan}"),   QStringLiteral("{expiry}"),
+        QStringLiteral("{days}"),       QStringLiteral("{amount}"), QStringLiteral("{gym}"),
+        QStringLiteral("{roll_no}"),    QStringLiteral("{method}"), QStringLiteral("{date}"),
+        QStringLiteral("{receipt_no}"),
     };
 }
 

@@ -65,8 +65,9 @@ const QList<std::pair<QString, QString>> kDefaultSettings{
          "⚠️ Fee Reminder — {gym}\n\nHi {name} (Roll No: {roll_no}),\n\nYour membership expires in "
          "*{days} day(s)*.\nMonthly Fee: Rs {amount}\n\nPlease renew to continue training!\nContact: {gym}")},
     {QStringLiteral("receipt_template"),
-     QStringLiteral("✅ Payment Received — {gym}\n\nMember: {name} (Roll No: {roll_no})\nAmount: Rs {amount}\n"
-                    "Type: {type}\nMethod: {method}\nDate: {date}\nValid Until: {expiry}\n\nThank you! 💪 — {gym}")},
+     QStringLiteral("✅ Payment Received — {gym}\n\nReceipt: {receipt_no}\nMember: {name} (Roll No: {roll_no})\n"
+                    "Amount: Rs {amount}\nType: {type}\nMethod: {method}\nDate: {date}\nValid Until: {expiry}\n\n"
+                    "Thank you! 💪 — {gym}")},
     {QStringLiteral("expiry_warning_template"),
      QStringLiteral("🔴 Expired — {gym}\n\nHi {name} (Roll No: {roll_no}),\nYour membership has expired today.\n"
                     "Renew now: Rs {amount}\n— {gym}")},
@@ -139,6 +140,8 @@ private slots:
     void newDatabaseSchema();
     void upgradesVersion1File();
     void upgradesVersion2File();
+    void receiptTemplateOnUpgrade_data();
+    void receiptTemplateOnUpgrade();
     void receiptNumbersAreNeverHandedOutTwice_data();
     void receiptNumbersAreNeverHandedOutTwice();
     void upgradedMemberGetsOneJoiningPayment();
@@ -517,6 +520,33 @@ void TestDatabaseHelper::upgradesVersion2File()
     QCOMPARE(addPaymentFor(1, QStringLiteral("monthly")), 5);
     helper().closeDatabase();
     QCOMPARE(receiptNumbers(), QStringList({"1:1", "2:2", "3:-", "5:3", "6:4", "8:5"}));
+}
+
+void TestDatabaseHelper::receiptTemplateOnUpgrade_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("upgraded");
+    const QString previous = QStringLiteral(
+        "✅ Payment Received — {gym}\n\nMember: {name} (Roll No: {roll_no})\nAmount: Rs {amount}\nType: {type}\n"
+        "Method: {method}\nDate: {date}\nValid Until: {expiry}\n\nThank you! 💪 — {gym}");
+    QTest::newRow("the old default becomes the new one")
+        << previous << defaultSetting(QStringLiteral("receipt_template"));
+    QTest::newRow("the gym's own text stays")
+        << previous + QStringLiteral(" Come again!") << previous + QStringLiteral(" Come again!");
+}
+
+void TestDatabaseHelper::receiptTemplateOnUpgrade()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, upgraded);
+    QVERIFY(installVersion2File(m_env->dbPath()));
+    {
+        RawConnection raw(m_env->dbPath());
+        QCOMPARE(
+            raw.exec(QStringLiteral("UPDATE settings SET value = '%1' WHERE key = 'receipt_template'").arg(stored)),
+            QString());
+    }
+    QCOMPARE(setting(QStringLiteral("receipt_template")), upgraded);
 }
 
 void TestDatabaseHelper::receiptNumbersAreNeverHandedOutTwice_data()

@@ -566,6 +566,7 @@ void TstFeeRenewal::receipt_composedAndOpened()
     QVERIFY(text.contains(QStringLiteral("Method: ") + label + QStringLiteral("\n")));
     QVERIFY(text.contains(QStringLiteral("Date: 05 Mar 2025\n")));
     QVERIFY(text.contains(QStringLiteral("Valid Until: 10 Apr 2025\n")));
+    QVERIFY2(text.contains(QStringLiteral("\nReceipt: R-000001\n")), qPrintable(text));
     // The receipt changes nothing that was stored.
     QCOMPARE(
         readMaps(db().exec(QStringLiteral("SELECT receipt_sent FROM payments"))).first().value("receipt_sent").toInt(),

@@ -22,6 +22,7 @@ const QString kRoll = QStringLiteral("7");
 const QString kPlan = QStringLiteral("Basic Monthly");
 const QString kPaid = QStringLiteral("05 Mar 2025");
 const QString kExpiry = QStringLiteral("05 Apr 2025");
+const QString kReceiptNo = QStringLiteral("R-000042");
 constexpr double kJoiningFee = 1000.0;
 constexpr double kMonthlyFee = 2499.5; // written as 2500
 
@@ -31,7 +32,8 @@ QString compose(const QString &kind, const QString &name, const QString &method,
     if (kind == QLatin1String("welcome"))
         return WhatsAppService::welcomeMessage(kGym, name, kRoll, kPlan, kJoiningFee, kMonthlyFee, kExpiry);
     if (kind == QLatin1String("receipt"))
-        return WhatsAppService::paymentReceiptMessage(kGym, name, kRoll, kMonthlyFee, method, kPaid, kExpiry);
+        return WhatsAppService::paymentReceiptMessage(kGym, name, kRoll, kMonthlyFee, method, kPaid, kExpiry,
+                                                      kReceiptNo);
     if (kind == QLatin1String("reminder"))
         return WhatsAppService::feeReminderMessage(kGym, name, kRoll, kMonthlyFee, days);
     if (kind == QLatin1String("motivation"))
@@ -65,8 +67,8 @@ const QString kMotivation =
 
 QString defaultReceipt(const QString &label)
 {
-    return QStringLiteral("✅ Payment Received — Iron Den\n\nMember: Ali Khan (Roll No: 7)\nAmount: Rs 2500\n"
-                          "Type: Monthly Fee\nMethod: ") +
+    return QStringLiteral("✅ Payment Received — Iron Den\n\nReceipt: R-000042\nMember: Ali Khan (Roll No: 7)\n"
+                          "Amount: Rs 2500\nType: Monthly Fee\nMethod: ") +
            label + QStringLiteral("\nDate: 05 Mar 2025\nValid Until: 05 Apr 2025\n\nThank you! 💪 — Iron Den");
 }
 
@@ -78,8 +80,8 @@ QString defaultReminder(const QString &sentence)
 
 QString fallbackReceipt(const QString &label)
 {
-    return QStringLiteral("✅ Payment Received — Iron Den\n\nMember: Ali Khan\nRoll No: *7*\nType: Monthly Fee\n"
-                          "Amount: Rs 2500\nMethod: ") +
+    return QStringLiteral("✅ Payment Received — Iron Den\n\nReceipt: R-000042\nMember: Ali Khan\nRoll No: *7*\n"
+                          "Type: Monthly Fee\nAmount: Rs 2500\nMethod: ") +
            label + QStringLiteral("\nDate: 05 Mar 2025\nValid Until: 05 Apr 2025\n\nThank you! 💪 — Iron Den");
 }
 
@@ -440,6 +442,9 @@ void TestWhatsAppService::customTemplates_data()
         << "receipt"
         << "{gym}|{name}|{roll_no}|{amount}|{type}|{method}|{date}|{expiry}|{days}"
         << "Ali" << 0 << "Iron Den|Ali|7|2500|Monthly Fee|EasyPaisa|05 Mar 2025|05 Apr 2025|{days}";
+    QTest::newRow("receipt number") << "receipt"
+                                    << "{receipt_no}: Rs {amount} from {name}"
+                                    << "Ali" << 0 << "R-000042: Rs 2500 from Ali";
     QTest::newRow("name holding a later placeholder") << "welcome"
                                                       << "{name} on {plan}"
                                                       << "{plan} Fan" << 0 << "Basic Monthly Fan on Basic Monthly";
@@ -490,6 +495,10 @@ void TestWhatsAppService::messageAmounts()
     Settings::set(QStringLiteral("welcome_message_template"), QStringLiteral("{joining_fee} {monthly_fee}"));
     QCOMPARE(WhatsAppService::paymentReceiptMessage(kGym, kName, kRoll, amount, QStringLiteral("cash"), kPaid, kExpiry),
              expected);
+    // A payment without a number: the template says so, the built-in text leaves the line out.
+    Settings::set(QStringLiteral("receipt_template"), QStringLiteral("{receipt_no}"));
+    QCOMPARE(WhatsAppService::paymentReceiptMessage(kGym, kName, kRoll, amount, QStringLiteral("cash"), kPaid, kExpiry),
+             QStringLiteral("\u2014"));
     QCOMPARE(WhatsAppService::welcomeMessage(kGym, kName, kRoll, kPlan, amount, amount, kExpiry),
              expected + QLatin1Char(' ') + expected);
 }

@@ -118,6 +118,7 @@ private slots:
     void cleanup();
 
     void load_todaysTakingsTheDueListAndItsCount();
+    void history_showsReceiptNumbers();
     void remind_movesTheMemberBehindOnlyWhenSent_data();
     void remind_movesTheMemberBehindOnlyWhenSent();
     void search_hintFollowsTheTabAndASwitchClearsIt();
@@ -215,6 +216,29 @@ void TstFeeCollectionScreen::load_todaysTakingsTheDueListAndItsCount()
     QCOMPARE(history->index(2).data(TileRoles::Detail).toString(), QStringLiteral("05 Mar 2025"));
     QCOMPARE(history->index(2).data(TileRoles::TrailingText).toString(), QStringLiteral("Rs. 1,000"));
     QCOMPARE(history->index(2).data(TileRoles::LeadingIcon).toString(), QStringLiteral("person_add"));
+}
+
+void TstFeeCollectionScreen::history_showsReceiptNumbers()
+{
+    const qint64 member = addMember({1, QStringLiteral("Numbered"), QStringLiteral("2025-04-05")});
+    Payment paid;
+    paid.memberId = member;
+    paid.amount = 2500;
+    paid.paymentMethod = QStringLiteral("cash");
+    paid.paymentDate = QStringLiteral("2025-03-04");
+    PaymentRepository().addPayment(paid);
+    paid.paymentType = QStringLiteral("adjustment");
+    paid.amount = 0;
+    paid.paymentDate = QStringLiteral("2025-03-05");
+    PaymentRepository().addPayment(paid);
+    QVERIFY(openScreen());
+
+    PaymentHistoryModel *history = m_screen->historyModel();
+    QCOMPARE(history->rowCount(), 2);
+    // An expiry adjustment took no money and has no receipt.
+    QCOMPARE(history->index(0).data(TileRoles::Detail).toString(), QStringLiteral("05 Mar 2025"));
+    QCOMPARE(history->index(1).data(TileRoles::Detail).toString(), QStringLiteral("R-000001 • 04 Mar 2025"));
+    QVERIFY(history->index(1).data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("R-000001")));
 }
 
 void TstFeeCollectionScreen::remind_movesTheMemberBehindOnlyWhenSent_data()

@@ -715,6 +715,7 @@ void TstMemberProfileScreen::sheets_reloadWhenTheyClose()
     QCOMPARE(profile->header()->statusBadge()->text(), QStringLiteral("Active"));
     QCOMPARE(profile->totalPaidTile()->value(), QStringLiteral("Rs. 2,500"));
     QCOMPARE(profile->membershipCard()->value(QStringLiteral("Last Payment")), QStringLiteral("05 Mar 2025"));
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Receipt")), QStringLiteral("R-000001"));
 }
 
 void TstMemberProfileScreen::adjustment_showsNewExpiryAndLastPayment()

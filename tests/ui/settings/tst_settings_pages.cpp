@@ -253,7 +253,7 @@ void TestSettingsPages::tagCopiesItsTextAndSaysSoBriefly()
     for (const Chip *tag : page->tags())
         shown.append(tag->text());
     QCOMPARE(shown, (QStringList{"{name}", "{plan}", "{expiry}", "{days}", "{amount}", "{gym}", "{roll_no}", "{method}",
-                                 "{date}"}));
+                                 "{date}", "{receipt_no}"}));
 
     QTest::mouseClick(page->tags().at(6), Qt::LeftButton);
     QCOMPARE(m_ui->env().clipboard().copied, QStringList{"{roll_no}"});
