@@ -62,7 +62,8 @@ void MemberListModel::setMembers(const QList<Member> &members)
     entries.reserve(members.size());
     std::array<int, kFilterCount> counts{};
     for (const Member &member : members) {
-        Entry entry{member.fullName.toLower(), member.phone, member.rollNoDisplay(), member.daysLeft(), Status::Other};
+        Entry entry{member.fullName.toLower(), member.phone,  member.rollNoDisplay(),
+                    member.daysLeft(),         Status::Other, member.isFrozen() && !member.isInactive()};
         ++counts[at(Filter::All)];
         // A status this build does not know counts under All only.
         if (const std::optional<MemberStatus> status = member.typedStatus()) {
@@ -81,7 +82,7 @@ void MemberListModel::setMembers(const QList<Member> &members)
                 break;
             }
         }
-        if (entry.daysLeft >= 1 && entry.daysLeft <= 7)
+        if (!entry.frozen && entry.daysLeft >= 1 && entry.daysLeft <= 7)
             ++counts[at(Filter::Expiring)];
         entries.append(std::move(entry));
     }
@@ -157,7 +158,7 @@ bool MemberListModel::matchesFilter(const Entry &entry) const
     case Filter::Inactive:
         return entry.status == Status::Inactive;
     case Filter::Expiring:
-        return entry.daysLeft >= 1 && entry.daysLeft <= 7;
+        return !entry.frozen && entry.daysLeft >= 1 && entry.daysLeft <= 7;
     }
     return false;
 }

@@ -70,6 +70,7 @@ private:
         QString rollText;
         int daysLeft = 0;
         Status status = Status::Other;
+        bool frozen = false; // not expiring while paused
     };
 
     bool matchesFilter(const Entry &entry) const;

@@ -99,6 +99,19 @@ void TstMemberListModel::badgeFollowsStatusAndDaysLeft_data()
     QTest::newRow("inactive counts as expiring") << "inactive"
                                                  << "2025-03-07"
                                                  << "Inactive" << grey << true;
+    // "status:D": frozen up to and including D.
+    QTest::newRow("frozen, 3 days left") << "active:2025-03-06"
+                                         << "2025-03-08"
+                                         << "Frozen until 06 Mar 2025" << AppColors::cyan() << false;
+    QTest::newRow("frozen to today") << "active:2025-03-05"
+                                     << "2025-04-08"
+                                     << "Frozen until 05 Mar 2025" << AppColors::cyan() << false;
+    QTest::newRow("freeze ended yesterday") << "active:2025-03-04"
+                                            << "2025-03-08"
+                                            << "3d left" << amber << true;
+    QTest::newRow("inactive while frozen") << "inactive:2025-03-20"
+                                           << "2025-03-07"
+                                           << "Inactive" << grey << true;
 }
 
 void TstMemberListModel::badgeFollowsStatusAndDaysLeft()
@@ -110,7 +123,10 @@ void TstMemberListModel::badgeFollowsStatusAndDaysLeft()
     QFETCH(bool, expiring);
 
     MemberListModel model;
-    model.setMembers({member(1, 1, QStringLiteral("Ali"), QStringLiteral("03001234567"), status, expiry)});
+    Member ali = member(1, 1, QStringLiteral("Ali"), QStringLiteral("03001234567"), status.section(u':', 0, 0), expiry);
+    if (const QString until = status.section(u':', 1); !until.isEmpty())
+        ali.frozenUntil = until;
+    model.setMembers({ali});
     const QModelIndex tile = model.index(0);
     QCOMPARE(tile.data(TileRoles::BadgeText).toString(), text);
     QCOMPARE(tile.data(TileRoles::BadgeColor).value<QColor>(), color);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QtTest>
@@ -26,6 +27,7 @@
 #include "members/collect_fee_form.h"
 #include "members/collect_fee_sheet.h"
 #include "members/expiry_adjustment_sheet.h"
+#include "members/freeze_sheet.h"
 #include "members/info_card.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
@@ -78,6 +80,7 @@ private slots:
     void missingMember_closesThePage();
     void sheets_reloadWhenTheyClose();
     void adjustment_showsNewExpiryAndLastPayment();
+    void freeze_thenUnfreezeFromTheMenu();
     void failedLoad_keepsWhatIsShown();
 
 private:
@@ -716,6 +719,51 @@ void TstMemberProfileScreen::sheets_reloadWhenTheyClose()
     QCOMPARE(profile->totalPaidTile()->value(), QStringLiteral("Rs. 2,500"));
     QCOMPARE(profile->membershipCard()->value(QStringLiteral("Last Payment")), QStringLiteral("05 Mar 2025"));
     QCOMPARE(profile->membershipCard()->value(QStringLiteral("Receipt")), QStringLiteral("R-000001"));
+}
+
+void TstMemberProfileScreen::freeze_thenUnfreezeFromTheMenu()
+{
+    const Member member = addMember(10);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    const auto menuEntries = [profile] {
+        QStringList entries;
+        for (const QAction *action : profile->menu()->actions())
+            entries << action->text();
+        return entries;
+    };
+
+    profile->freezeAction()->trigger();
+    QPointer<FreezeSheet> sheet = shownWindow<FreezeSheet>();
+    QVERIFY(sheet);
+    sheet->daysBox()->setValue(14);
+    QCOMPARE(sheet->previewLabel()->text(),
+             QStringLiteral("Frozen until 18 Mar 2025 • expiry 15 Mar 2025 → 29 Mar 2025"));
+    // Without a reason nothing is written and the sheet stays.
+    sheet->submit();
+    QVERIFY(sheet);
+    QCOMPARE(MemberRepository().getMemberById(*member.id)->frozenUntil, std::nullopt);
+    sheet->reasonEdit()->setPlainText(QStringLiteral("Travelling"));
+    sheet->submit();
+    QTRY_VERIFY(!sheet);
+
+    QTRY_COMPARE(profile->header()->statusBadge()->text(), QStringLiteral("Frozen until 18 Mar 2025"));
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Expiry")), QStringLiteral("29 Mar 2025"));
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Frozen")),
+             QStringLiteral("until 18 Mar 2025: Travelling"));
+    QCOMPARE(menuEntries(), (QStringList{"Edit Member", "Adjust Expiry Days", "Unfreeze", "Deactivate Member"}));
+
+    profile->unfreezeAction()->trigger();
+    sheet = shownWindow<FreezeSheet>();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->mode(), FreezeSheet::Mode::Unfreeze);
+    QCOMPARE(sheet->previewLabel()->text(), QStringLiteral("14 days given back • expiry 29 Mar 2025 → 15 Mar 2025"));
+    sheet->reasonEdit()->setPlainText(QStringLiteral("Trip cancelled"));
+    sheet->submit();
+    QTRY_VERIFY(!sheet);
+    QTRY_COMPARE(profile->header()->statusBadge()->text(), QStringLiteral("Active"));
+    QCOMPARE(profile->membershipCard()->value(QStringLiteral("Expiry")), QStringLiteral("15 Mar 2025"));
+    QCOMPARE(menuEntries(),
+             (QStringList{"Edit Member", "Adjust Expiry Days", "Freeze Membership", "Deactivate Member"}));
 }
 
 void TstMemberProfileScreen::adjustment_showsNewExpiryAndLastPayment()
