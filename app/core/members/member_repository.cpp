@@ -183,10 +183,12 @@ void MemberRepository::restoreNotification(qint64 id) const
 void MemberRepository::dismissAllNotifications() const
 {
     const QString day = today();
+    // Only those listed: a frozen member is not, and is shown once the freeze ends.
     db().exec(QStringLiteral("UPDATE members SET notification_dismissed = 1, updated_at = ? "
-                             "WHERE (status != 'inactive' AND expiry_date <= ?) "
-                             "OR (status = 'active' AND expiry_date > ? AND expiry_date <= ?)"),
-              {DateHelper::nowFull(), day, day, inSevenDays()});
+                             "WHERE ((status != 'inactive' AND expiry_date <= ?) "
+                             "OR (status = 'active' AND expiry_date > ? AND expiry_date <= ?)) AND ") +
+                  MembershipFreeze::notFrozenCondition(),
+              {DateHelper::nowFull(), day, day, inSevenDays(), day});
 }
 
 void MemberRepository::updateFeeReminded(qint64 id) const

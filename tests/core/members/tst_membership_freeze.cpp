@@ -66,6 +66,7 @@ private slots:
     void unfreezeGivesBackUnusedDays_data();
     void unfreezeGivesBackUnusedDays();
     void checkInRefusalNamesTheLastDay();
+    void dismissAllLeavesFrozenMembersAlone();
 
 private:
     qint64 addMember(int expiryOffset, const QString &status = QStringLiteral("active"));
@@ -287,6 +288,18 @@ void TstMembershipFreeze::checkInRefusalNamesTheLastDay()
     QCOMPARE(MembershipFreeze::checkInRefusal(member),
              QStringLiteral("Ayesha Khan \u2014 membership frozen until 02 Jun 2025"));
     QCOMPARE(MembershipFreeze::frozenUntilText(member), QStringLiteral("Frozen until 02 Jun 2025"));
+}
+
+void TstMembershipFreeze::dismissAllLeavesFrozenMembersAlone()
+{
+    // Frozen two days with the expiry three days off: not listed now, and
+    // listed (not dismissed) once the freeze has ended.
+    const qint64 id = addMember(3);
+    MembershipFreeze::freeze(id, 2, QStringLiteral("Ill"));
+    MemberRepository().dismissAllNotifications();
+    QCOMPARE(stored(id).alertDismissed, 0);
+    TestEnv::setToday(kFreezeDay.addDays(2));
+    QVERIFY(listed(MemberRepository().getExpiringMembers(false), id));
 }
 
 QTEST_GUILESS_MAIN(TstMembershipFreeze)
