@@ -147,6 +147,7 @@ private slots:
     void counts_memberExpiredAfterCheckingIn();
     void markAll_withASearchTypedChecksInEveryActiveMember();
     void markAll_onlyForToday();
+    void frozen_refusedFromTheListAndLeftOutOfMarkAll();
     void markAll_waitsForAnotherWindowWithoutFreezing();
 
     void roll_knownNumberTapsThatMember_data();
@@ -343,6 +344,30 @@ void TstAttendanceScreen::markAll_withASearchTypedChecksInEveryActiveMember()
     QCOMPARE(m_screen->counts(), (Counts{3, 1, 0, 4}));
     QCOMPARE(m_screen->searchField()->text(), QStringLiteral("ali"));
     QCOMPARE(m_screen->memberModel()->rowCount(), 1);
+}
+
+void TstAttendanceScreen::frozen_refusedFromTheListAndLeftOutOfMarkAll()
+{
+    const qint64 frozen = addMember(1, QStringLiteral("Away"));
+    const qint64 ali = addMember(2, QStringLiteral("Ali"));
+    db().exec(QStringLiteral("UPDATE members SET frozen_from = '2025-03-01', frozen_until = '2025-03-09', "
+                             "freeze_reason = 'Travel' WHERE id = ?"),
+              {frozen});
+    QVERIFY(openScreen());
+    QCOMPARE(m_screen->memberModel()->rowCount(), 2);
+
+    TileClick::clickTile(m_screen->memberList(), 0);
+    QCOMPARE(visitOf(frozen), QString());
+    QVERIFY(m_screen->refusalBox()->isVisible());
+    QCOMPARE(m_screen->refusalLabel()->text(), QStringLiteral("Away — membership frozen until 09 Mar 2025"));
+
+    QTest::mouseClick(m_screen->markAllButton(), Qt::LeftButton);
+    ConfirmDialog *question = openQuestion(m_ui->window());
+    QVERIFY(question);
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_screen->isMarkingAll());
+    QCOMPARE(visitOf(frozen), QString());
+    QCOMPARE(visitOf(ali), QStringLiteral("10:00"));
 }
 
 void TstAttendanceScreen::markAll_onlyForToday()
