@@ -123,6 +123,10 @@ void TestDemoData::gymFollowsTheRules_data()
     add("unknown method",
         "SELECT COUNT(*) FROM payments WHERE payment_method NOT IN ('cash', 'easypaisa', 'jazzcash')");
     add("some by each method", "SELECT COUNT(DISTINCT payment_method) = 3 FROM payments", true);
+    add("payment without a receipt number",
+        "SELECT COUNT(*) FROM payments WHERE receipt_no IS NULL AND payment_type != 'adjustment'");
+    add("receipt numbers out of id order",
+        "SELECT COUNT(*) FROM payments a JOIN payments b ON b.receipt_no = a.receipt_no + 1 WHERE b.id < a.id");
     // Attendance.
     add("visit before joining or after today", "SELECT COUNT(*) FROM attendance a JOIN members m ON m.id = a.member_id "
                                                "WHERE a.date < m.join_date OR a.date > '%today'");

@@ -4,6 +4,7 @@
 #include "demo_names.h"
 
 #include "database/database_helper.h"
+#include "database/schema.h"
 #include "database/settings.h"
 #include "members/member_repository.h"
 #include "utils/clock.h"
@@ -273,6 +274,10 @@ DemoSummary DemoData::generate(const DemoOptions &options)
                         p.receiptSent ? 1 : 0, timestamp(p.createdAt)});
             progress.step(++summary.payments);
         }
+        // Receipt numbers in the order the payments were made, as the
+        // program gives them.
+        for (const QString &statement : Schema::numberPayments())
+            helper.exec(statement);
     });
 
     helper.transaction([&] {
