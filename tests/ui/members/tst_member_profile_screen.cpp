@@ -81,6 +81,8 @@ private slots:
     void sheets_reloadWhenTheyClose();
     void adjustment_showsNewExpiryAndLastPayment();
     void freeze_thenUnfreezeFromTheMenu();
+    void freeze_sheetSaysWhatItWouldDo_data();
+    void freeze_sheetSaysWhatItWouldDo();
     void failedLoad_keepsWhatIsShown();
 
 private:
@@ -764,6 +766,43 @@ void TstMemberProfileScreen::freeze_thenUnfreezeFromTheMenu()
     QCOMPARE(profile->membershipCard()->value(QStringLiteral("Expiry")), QStringLiteral("15 Mar 2025"));
     QCOMPARE(menuEntries(),
              (QStringList{"Edit Member", "Adjust Expiry Days", "Freeze Membership", "Deactivate Member"}));
+}
+
+void TstMemberProfileScreen::freeze_sheetSaysWhatItWouldDo_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<bool>("possible");
+    QTest::newRow("due today, one day") << 0 << "active" << 1
+                                        << "Frozen until 05 Mar 2025 • expiry 05 Mar 2025 → 06 Mar 2025" << true;
+    QTest::newRow("the most days") << 10 << "active" << 90
+                                   << "Frozen until 02 Jun 2025 • expiry 15 Mar 2025 → 13 Jun 2025" << true;
+    QTest::newRow("expired") << -2 << "expired" << 7 << "An expired membership cannot be frozen; collect the fee first."
+                             << false;
+}
+
+void TstMemberProfileScreen::freeze_sheetSaysWhatItWouldDo()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, status);
+    QFETCH(int, days);
+    QFETCH(QString, preview);
+    QFETCH(bool, possible);
+    const Member member = addMember(daysLeft, status);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    profile->freezeAction()->trigger();
+    QPointer<FreezeSheet> sheet = shownWindow<FreezeSheet>();
+    QVERIFY(sheet);
+    sheet->daysBox()->setValue(days);
+    QCOMPARE(sheet->previewLabel()->text(), preview);
+    QCOMPARE(sheet->confirmButton()->isEnabled(), possible);
+    sheet->reasonEdit()->setPlainText(QStringLiteral("Travelling"));
+    sheet->submit();
+    QTRY_COMPARE(MemberRepository().getMemberById(*member.id)->isFrozen(), possible);
+    if (!possible)
+        QVERIFY(sheet);
 }
 
 void TstMemberProfileScreen::adjustment_showsNewExpiryAndLastPayment()
