@@ -58,6 +58,7 @@ struct Payment
     std::optional<QString> notes;
     bool receiptSent = false;
     QString createdAt; // "yyyy-MM-dd HH:mm:ss"
+    std::optional<qint64> receiptNo; // absent until stored
 
     // Reads a column map; missing or NULL columns take their defaults, and
     // only a stored 1 counts as a sent receipt.

@@ -31,6 +31,7 @@
 #include "members/profile_rules.h"
 #include "members/reminder_dialog.h"
 #include "messaging/whatsapp_service.h"
+#include "printing/print_actions.h"
 #include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
 #include "utils/formatters.h"
@@ -101,6 +102,19 @@ void MemberProfileScreen::buildMenu()
     connect(m_adjustAction, &QAction::triggered, this, &MemberProfileScreen::adjustExpiry);
     connect(m_deactivateAction, &QAction::triggered, this, &MemberProfileScreen::deactivateMember);
     connect(m_reactivateAction, &QAction::triggered, this, &MemberProfileScreen::reactivateMember);
+    // Printing sits above the deactivation, which stays last.
+    m_printReceiptAction = m_menu->addToneAction(tr("Print Receipt"), QStringLiteral("receipt_long"));
+    m_printCardAction = m_menu->addToneAction(tr("Print Card"), QStringLiteral("badge"));
+    for (QAction *print : {m_printReceiptAction, m_printCardAction}) {
+        m_menu->removeAction(print);
+        m_menu->insertAction(m_deactivateAction, print);
+    }
+    connect(m_printReceiptAction, &QAction::triggered, this,
+            [this] { PrintActions::previewLatestReceipt(this, m_memberId); });
+    connect(m_printCardAction, &QAction::triggered, this, [this] {
+        if (m_member)
+            PrintActions::previewCard(this, *m_member);
+    });
 
     m_menuButton = ScreenTitleBar::iconButton(QStringLiteral("more_vert"), tr("Member actions"), this);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
@@ -273,6 +287,7 @@ void MemberProfileScreen::showMember()
         m_menu->addAction(shown);
     }
 
+    m_printReceiptAction->setEnabled(m_lastPayment.has_value());
     m_menuButton->setEnabled(true);
     m_pages->showLoaded(m_scroll);
 }

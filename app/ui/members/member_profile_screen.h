@@ -63,6 +63,9 @@ public:
     QAction *deactivateAction() const { return m_deactivateAction; }
     // In the menu instead of deactivateAction() while the member is inactive.
     QAction *reactivateAction() const { return m_reactivateAction; }
+    // The print previews of the newest fee's receipt and of the member card.
+    QAction *printReceiptAction() const { return m_printReceiptAction; }
+    QAction *printCardAction() const { return m_printCardAction; }
     // While "Deactivate NAME?" is asked.
     ConfirmDialog *deactivateConfirmation() const;
     QPushButton *collectButton() const { return m_collectButton; }
@@ -111,6 +114,8 @@ private:
     QAction *m_adjustAction = nullptr;
     QAction *m_deactivateAction = nullptr;
     QAction *m_reactivateAction = nullptr;
+    QAction *m_printReceiptAction = nullptr;
+    QAction *m_printCardAction = nullptr;
     QPointer<QWidget> m_confirmation; // a ConfirmDialog
     QPushButton *m_collectButton = nullptr;
     QPushButton *m_reminderButton = nullptr;
