@@ -63,6 +63,7 @@ MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
     , m_memberId(memberId)
 {
     setObjectName(QStringLiteral("memberProfileScreen"));
+    buildPrintMenu();
     buildMenu();
 
     m_pages = new LoadPages(tr("The member could not be loaded"), body());
@@ -80,6 +81,8 @@ MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
     m_scroll->setWidget(buildContent());
     m_pages->addWidget(m_scroll);
     setTabOrder(m_menuButton, m_contact->findChild<QToolButton *>(QStringLiteral("whatsAppButton")));
+    // Left of the menu on the bar, after the page's own buttons for Tab.
+    setTabOrder(m_reminderButton, m_printButton);
 
     reload();
 }
@@ -102,19 +105,6 @@ void MemberProfileScreen::buildMenu()
     connect(m_adjustAction, &QAction::triggered, this, &MemberProfileScreen::adjustExpiry);
     connect(m_deactivateAction, &QAction::triggered, this, &MemberProfileScreen::deactivateMember);
     connect(m_reactivateAction, &QAction::triggered, this, &MemberProfileScreen::reactivateMember);
-    // Printing sits above the deactivation, which stays last.
-    m_printReceiptAction = m_menu->addToneAction(tr("Print Receipt"), QStringLiteral("receipt_long"));
-    m_printCardAction = m_menu->addToneAction(tr("Print Card"), QStringLiteral("badge"));
-    for (QAction *print : {m_printReceiptAction, m_printCardAction}) {
-        m_menu->removeAction(print);
-        m_menu->insertAction(m_deactivateAction, print);
-    }
-    connect(m_printReceiptAction, &QAction::triggered, this,
-            [this] { PrintActions::previewLatestReceipt(this, m_memberId); });
-    connect(m_printCardAction, &QAction::triggered, this, [this] {
-        if (m_member)
-            PrintActions::previewCard(this, *m_member);
-    });
 
     m_menuButton = ScreenTitleBar::iconButton(QStringLiteral("more_vert"), tr("Member actions"), this);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
@@ -122,6 +112,27 @@ void MemberProfileScreen::buildMenu()
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setEnabled(false);
     titleBar()->addAction(m_menuButton);
+}
+
+void MemberProfileScreen::buildPrintMenu()
+{
+    auto *menu = new ToneMenu(this);
+    menu->setObjectName(QStringLiteral("printMenu"));
+    m_printReceiptAction = menu->addToneAction(tr("Print Receipt"), QStringLiteral("receipt_long"));
+    m_printCardAction = menu->addToneAction(tr("Print Card"), QStringLiteral("badge"));
+    connect(m_printReceiptAction, &QAction::triggered, this,
+            [this] { PrintActions::previewLatestReceipt(this, m_memberId); });
+    connect(m_printCardAction, &QAction::triggered, this, [this] {
+        if (m_member)
+            PrintActions::previewCard(this, *m_member);
+    });
+    m_printButton = ScreenTitleBar::iconButton(QStringLiteral("print"), tr("Print a receipt or the member card"), this);
+    m_printButton->setObjectName(QStringLiteral("printButton"));
+    m_printButton->setAccessibleName(tr("Print"));
+    m_printButton->setMenu(menu);
+    m_printButton->setPopupMode(QToolButton::InstantPopup);
+    m_printButton->setEnabled(false);
+    titleBar()->addAction(m_printButton);
 }
 
 QWidget *MemberProfileScreen::buildContent()
@@ -288,6 +299,7 @@ void MemberProfileScreen::showMember()
     }
 
     m_printReceiptAction->setEnabled(m_lastPayment.has_value());
+    m_printButton->setEnabled(true);
     m_menuButton->setEnabled(true);
     m_pages->showLoaded(m_scroll);
 }

@@ -63,7 +63,9 @@ public:
     QAction *deactivateAction() const { return m_deactivateAction; }
     // In the menu instead of deactivateAction() while the member is inactive.
     QAction *reactivateAction() const { return m_reactivateAction; }
-    // The print previews of the newest fee's receipt and of the member card.
+    // The title bar's print button and its menu: the newest fee's receipt
+    // and the member card, each in a print preview.
+    QToolButton *printButton() const { return m_printButton; }
     QAction *printReceiptAction() const { return m_printReceiptAction; }
     QAction *printCardAction() const { return m_printCardAction; }
     // While "Deactivate NAME?" is asked.
@@ -89,6 +91,7 @@ protected:
 private:
     QWidget *buildContent();
     void buildMenu();
+    void buildPrintMenu();
     void showMember();
     void closePage();
     void deactivateConfirmed();
@@ -114,6 +117,7 @@ private:
     QAction *m_adjustAction = nullptr;
     QAction *m_deactivateAction = nullptr;
     QAction *m_reactivateAction = nullptr;
+    QToolButton *m_printButton = nullptr;
     QAction *m_printReceiptAction = nullptr;
     QAction *m_printCardAction = nullptr;
     QPointer<QWidget> m_confirmation; // a ConfirmDialog
