@@ -31,6 +31,8 @@ public:
     int pageCount() const override { return 1; }
     void paintPage(QPainter &painter, int page, const QRectF &paper, double dpi) const override;
 
+    const CardData &card() const { return m_card; }
+
 private:
     CardData m_card;
 };
@@ -45,6 +47,7 @@ public:
     int pageCount() const override;
     void paintPage(QPainter &painter, int page, const QRectF &paper, double dpi) const override;
 
+    const QList<CardData> &cards() const { return m_cards; }
     // Where card index (0 … 9) of a sheet lies, in millimetres.
     static QRectF cardRectMm(int index);
 
