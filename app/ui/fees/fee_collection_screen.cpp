@@ -168,8 +168,12 @@ QWidget *FeeCollectionScreen::buildHistoryPage(QWidget *parent)
         if (ToneMenu *menu = index.isValid() ? historyRowMenu(index.row()) : nullptr)
             menu->popup(at);
     };
-    connect(m_historyList, &TileListView::tileClicked, this,
-            [popUp](const QModelIndex &index) { popUp(index, QCursor::pos()); });
+    connect(m_historyList, &TileListView::tileClicked, this, [this, popUp](const QModelIndex &index) {
+        // Under the pointer for a click; over the tile when chosen with the keys.
+        const QRect tile = m_historyList->visualRect(index);
+        const QPoint pointer = m_historyList->viewport()->mapFromGlobal(QCursor::pos());
+        popUp(index, m_historyList->viewport()->mapToGlobal(tile.contains(pointer) ? pointer : tile.center()));
+    });
     m_historyList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_historyList, &QWidget::customContextMenuRequested, this, [this, popUp](const QPoint &at) {
         popUp(m_historyList->indexAt(at), m_historyList->viewport()->mapToGlobal(at));

@@ -102,6 +102,7 @@ private slots:
     void cards_tenASheetInPlace_data();
     void cards_tenASheetInPlace();
     void cards_cropMarksOnTheCuttingLines();
+    void card_photoOrInitial();
     void pdf_writesEveryPageOrSaysWhy();
     void preview_layoutsAndSaveAsPdf();
     void preview_saveCancelledOrFailed();
@@ -219,6 +220,26 @@ void TstPrintouts::cards_cropMarksOnTheCuttingLines()
         QVERIFY(isDark(page, grid.right() + 5, y));
         QVERIFY(!isDark(page, grid.left() - 1, y));
     }
+}
+
+void TstPrintouts::card_photoOrInitial()
+{
+    // Where the card shows the member: the photo's circle, left under the band.
+    const auto centreOfPhoto = [](const QImage &page) { return page.pixelColor(int(px(12)), int(px(23))); };
+    CardData data = card(7);
+    const QColor initialOnly = centreOfPhoto(PrintOutput::renderPage(CardPrintable(data), 0, kDpi));
+    QVERIFY(initialOnly != QColor(Qt::red));
+
+    const QString photo = QDir(m_ui->env().tempFolder()).filePath(QStringLiteral("photo.png"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(photo));
+    data.photoPath = photo;
+    QCOMPARE(centreOfPhoto(PrintOutput::renderPage(CardPrintable(data), 0, kDpi)), QColor(Qt::red));
+
+    // A photo that is gone prints the initial instead of a hole.
+    data.photoPath = QDir(m_ui->env().tempFolder()).filePath(QStringLiteral("gone.png"));
+    QCOMPARE(centreOfPhoto(PrintOutput::renderPage(CardPrintable(data), 0, kDpi)), initialOnly);
 }
 
 void TstPrintouts::pdf_writesEveryPageOrSaysWhy()
