@@ -25,9 +25,11 @@ Style styleOf(ReceiptLayout layout)
     case ReceiptLayout::A5:
         return {148.0, 14.0, 20.0, 10.5, 12.0, 20.0};
     case ReceiptLayout::Roll80:
+        // 72 mm printed, as an 80 mm thermal head.
         return {80.0, 4.0, 13.0, 8.5, 9.5, 14.0};
     case ReceiptLayout::Roll58:
-        return {58.0, 3.0, 11.0, 7.5, 8.5, 12.0};
+        // 48 mm printed: what a 58 mm thermal head reaches.
+        return {58.0, 5.0, 11.0, 7.5, 8.5, 12.0};
     }
     return {148.0, 14.0, 20.0, 10.5, 12.0, 20.0};
 }

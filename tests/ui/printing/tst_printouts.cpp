@@ -120,8 +120,8 @@ void TstPrintouts::receipt_printsInsideItsPaper_data()
     const QString longName = QStringLiteral("Muhammad Abdullah Khan Niazi Chaudhry Qureshi");
     QTest::newRow("A5") << ReceiptLayout::A5 << 148.0 << 14.0 << QStringLiteral("Fatima Khan");
     QTest::newRow("80 mm") << ReceiptLayout::Roll80 << 80.0 << 4.0 << QStringLiteral("Fatima Khan");
-    QTest::newRow("58 mm") << ReceiptLayout::Roll58 << 58.0 << 3.0 << QStringLiteral("Fatima Khan");
-    QTest::newRow("58 mm, a long name") << ReceiptLayout::Roll58 << 58.0 << 3.0 << longName;
+    QTest::newRow("58 mm") << ReceiptLayout::Roll58 << 58.0 << 5.0 << QStringLiteral("Fatima Khan");
+    QTest::newRow("58 mm, a long name") << ReceiptLayout::Roll58 << 58.0 << 5.0 << longName;
     QTest::newRow("80 mm, a long name") << ReceiptLayout::Roll80 << 80.0 << 4.0 << longName;
 }
 
@@ -225,7 +225,9 @@ void TstPrintouts::cards_cropMarksOnTheCuttingLines()
 void TstPrintouts::card_photoOrInitial()
 {
     // Where the card shows the member: the photo's circle, left under the band.
-    const auto centreOfPhoto = [](const QImage &page) { return page.pixelColor(int(px(12)), int(px(23))); };
+    const auto centreOfPhoto = [](const QImage &page) {
+        return page.pixelColor(int(px(12)), int(px(23)));
+    };
     CardData data = card(7);
     const QColor initialOnly = centreOfPhoto(PrintOutput::renderPage(CardPrintable(data), 0, kDpi));
     QVERIFY(initialOnly != QColor(Qt::red));
