@@ -5,11 +5,13 @@
 
 #include "shot_support.h"
 
+#include "kit/message_bar.h"
 #include "members/member_repository.h"
 #include "printing/card_printable.h"
 #include "printing/print_actions.h"
 #include "printing/print_preview.h"
 #include "printing/receipt_printable.h"
+#include "shell/main_nav.h"
 #include "shell/travik_app.h"
 
 #include <QComboBox>
@@ -69,6 +71,18 @@ void shootPrintouts(ShotContext &context)
         shooter.saveFile(QStringLiteral("cards_a4.pdf"),
                          [&](const QString &path, QString *error) { return writePdf(sheet, path, error); });
     }
+
+    // The green bar after a collection, with its button.
+    context.nav.setTab(4); // Fee Collection
+    settle();
+    MessageBar *bar = MessageBar::showSuccess(
+        &context.app, QStringLiteral("\u2705 Rs. 2,500 received from Fatima Khan \u2014 valid until 12 Apr 2025"),
+        {QStringLiteral("Print Receipt"), [] {
+         }});
+    settle();
+    context.shooter.save(context.app, QStringLiteral("print_receipt_bar"), context.size);
+    if (bar != nullptr)
+        bar->clear();
 
     PrintPreview *preview = PrintActions::previewReceipt(&context.app, *receipt);
     preview->resize(std::min(context.size.width - 80, 900), context.size.height - 80);

@@ -167,7 +167,7 @@ void MembersScreen::buildContent()
     m_printCards = new QPushButton(QStringLiteral("Print Cards\u2026"), columnBox);
     m_printCards->setObjectName(QStringLiteral("printCardsButton"));
     m_printCards->setProperty("variant", QStringLiteral("outlined"));
-    m_printCards->setIcon(AppIcons::icon(QStringLiteral("badge"), AppColors::textPrimary()));
+    m_printCards->setIcon(AppIcons::icon(QStringLiteral("badge"), AppColors::accent()));
     m_printCards->setToolTip(QStringLiteral("Print the member cards of the members shown"));
     m_printCards->setCursor(Qt::PointingHandCursor);
     connect(m_printCards, &QPushButton::clicked, this, [this] { PrintActions::previewCards(this, shownMembers()); });
