@@ -248,9 +248,11 @@ void MessageBar::showNext()
     m_button->setText(m_current.action.label);
     m_button->setFont(font);
     m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
-                                           " border-radius: 8px; padding: 4px 12px; }")
+                                           " border-radius: 8px; padding: 2px 12px; min-height: 24px; }")
                                 .arg(AppColors::css(textColor(m_current.kind))));
     setAttribute(Qt::WA_TransparentForMouseEvents, !hasAction);
+    const int marginV = hasAction ? kPaddingV / 2 : kPaddingV;
+    layout()->setContentsMargins(kPaddingH, marginV, kPaddingH, marginV);
 
     const int duration = AppMotion::duration(AppMotion::kMedium);
     m_entrance->stop();
@@ -293,7 +295,9 @@ void MessageBar::reposition()
     const int buttonWidth = m_button->isVisibleTo(this) ? m_button->sizeHint().width() + layout()->spacing() : 0;
     const int textWidth = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2 * kPaddingH + 2 + buttonWidth;
     const int width = std::min(room, std::clamp(textWidth, kMinWidth, kMaxWidth + buttonWidth));
-    const int height = std::max(48, m_label->heightForWidth(width - 2 * kPaddingH - buttonWidth) + 2 * kPaddingV);
+    const int buttonHeight = m_button->isVisibleTo(this) ? m_button->sizeHint().height() + 2 * (kPaddingV / 2) : 0;
+    const int height =
+        std::max({48, m_label->heightForWidth(width - 2 * kPaddingH - buttonWidth) + 2 * kPaddingV, buttonHeight});
     const int slide = static_cast<int>((1.0 - m_progress) * 16);
     setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height + slide, width, height);
 }
