@@ -24,6 +24,13 @@ PrintPreview::PrintPreview(const QString &title, QList<Choice> choices, QWidget 
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     m_preview = findChild<QPrintPreviewWidget *>();
+    // Qt's zoom box is sized for the plain style; the theme's padding would cut its "100%".
+    if (auto *toolBar = findChild<QToolBar *>()) {
+        for (QComboBox *zoom : toolBar->findChildren<QComboBox *>()) {
+            zoom->setMinimumContentsLength(7);
+            zoom->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
+    }
 
     // Above Qt's own tool bar, which is too long to take more at a small size.
     auto *bar = new QWidget(this);
