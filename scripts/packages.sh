@@ -3,7 +3,7 @@ TRAVIK_PACKAGES=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libgl-dev
     sqlite3 libsqlite3-dev libbenchmark-dev fonts-noto-color-emoji
-    libxlsxwriter-dev libzip-dev zlib1g-dev pkg-config
+    libxlsxwriter-dev libzip-dev zlib1g-dev libqrencode-dev pkg-config
 )
 
 # Installs whichever of the packages are missing, through sudo when not root.

@@ -51,3 +51,13 @@ if(LIBZIP_LIBRARY)
         install(FILES "${TRAVIK_LIBZIP_DLL}" DESTINATION .)
     endif()
 endif()
+
+# libqrencode, which draws the QR code of a member card.
+if(QRENCODE_LIBRARY)
+    get_filename_component(travik_qrencode_dir "${QRENCODE_LIBRARY}" DIRECTORY)
+    find_file(TRAVIK_QRENCODE_DLL NAMES qrencode.dll libqrencode.dll
+        HINTS "${travik_qrencode_dir}/../bin" "${travik_qrencode_dir}" NO_DEFAULT_PATH)
+    if(TRAVIK_QRENCODE_DLL)
+        install(FILES "${TRAVIK_QRENCODE_DLL}" DESTINATION .)
+    endif()
+endif()

@@ -40,6 +40,18 @@ bool Shooter::save(QWidget &widget, const QString &name, const Size &size)
     return save(widget.grab(), name, size);
 }
 
+bool Shooter::saveFile(const QString &name, const std::function<bool(const QString &path, QString *error)> &write)
+{
+    const QString path = m_folder.filePath(name);
+    QString error;
+    const bool saved = write(path, &error);
+    std::fprintf(saved ? stdout : stderr, "%s %s%s\n", saved ? "wrote" : "could not write",
+                 qPrintable(QDir::toNativeSeparators(path)), saved ? "" : qPrintable(QStringLiteral(": ") + error));
+    if (!saved)
+        m_failed = true;
+    return saved;
+}
+
 bool Shooter::save(const QPixmap &picture, const QString &name, const Size &size)
 {
     const QString path = m_folder.filePath(QStringLiteral("%1_%2x%3.png").arg(name).arg(size.width).arg(size.height));

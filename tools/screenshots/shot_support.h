@@ -37,6 +37,9 @@ public:
     bool save(QWidget &widget, const QString &name, const Size &size);
     // Saves a picture made some other way (e.g. a window with its overlays).
     bool save(const QPixmap &picture, const QString &name, const Size &size);
+    // Writes a file other than a picture (a PDF) as name in the folder,
+    // through write, which answers whether it worked and why not.
+    bool saveFile(const QString &name, const std::function<bool(const QString &path, QString *error)> &write);
     bool failed() const { return m_failed; }
 
 private:

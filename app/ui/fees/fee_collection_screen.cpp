@@ -1,5 +1,7 @@
 #include "fees/fee_collection_screen.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -22,11 +24,13 @@
 #include "kit/search_field.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
+#include "kit/tone_menu.h"
 #include "members/due_member_order.h"
 #include "members/fee_reminder.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
+#include "printing/print_actions.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
 #include "utils/guard.h"
@@ -159,6 +163,21 @@ QWidget *FeeCollectionScreen::buildHistoryPage(QWidget *parent)
     m_historyList->setAccessibleName(QStringLiteral("Payment history"));
     m_historyList->tileDelegate()->setTileHeight(kHistoryTileHeight);
     m_historyList->setModel(m_historyModel);
+    // A click or a right-click on a payment offers what can be done with it.
+    const auto popUp = [this](const QModelIndex &index, const QPoint &at) {
+        if (ToneMenu *menu = index.isValid() ? historyRowMenu(index.row()) : nullptr)
+            menu->popup(at);
+    };
+    connect(m_historyList, &TileListView::tileClicked, this, [this, popUp](const QModelIndex &index) {
+        // Under the pointer for a click; over the tile when chosen with the keys.
+        const QRect tile = m_historyList->visualRect(index);
+        const QPoint pointer = m_historyList->viewport()->mapFromGlobal(QCursor::pos());
+        popUp(index, m_historyList->viewport()->mapToGlobal(tile.contains(pointer) ? pointer : tile.center()));
+    });
+    m_historyList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_historyList, &QWidget::customContextMenuRequested, this, [this, popUp](const QPoint &at) {
+        popUp(m_historyList->indexAt(at), m_historyList->viewport()->mapToGlobal(at));
+    });
     m_historyPages->addWidget(m_historyList);
     m_noPayments = new EmptyState(m_historyPages);
     m_noPayments->setEmoji(QStringLiteral("💰"));
@@ -201,6 +220,23 @@ QWidget *FeeCollectionScreen::shownDuePage() const
 QWidget *FeeCollectionScreen::shownHistoryPage() const
 {
     return m_historyPages->currentWidget();
+}
+
+ToneMenu *FeeCollectionScreen::historyRowMenu(int row)
+{
+    if (row < 0 || row >= m_historyModel->rowCount())
+        return nullptr;
+    const PaymentHistoryRow &payment = m_historyModel->paymentAt(row);
+    if (payment.type() == PaymentType::Adjustment)
+        return nullptr;
+    auto *menu = new ToneMenu(this);
+    menu->setObjectName(QStringLiteral("historyRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const qint64 paymentId = payment.id;
+    QAction *print = menu->addToneAction(QStringLiteral("Print Receipt"), QStringLiteral("receipt_long"));
+    print->setObjectName(QStringLiteral("printReceiptAction"));
+    connect(print, &QAction::triggered, this, [this, paymentId] { PrintActions::previewReceiptOf(this, paymentId); });
+    return menu;
 }
 
 void FeeCollectionScreen::load()

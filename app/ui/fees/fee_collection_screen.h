@@ -20,6 +20,7 @@ class QStackedWidget;
 class QTabBar;
 class RevenueHeader;
 class TileListView;
+class ToneMenu;
 
 // Main screen of the shell, "Fee Management": today's takings, the members
 // whose fee is due (collect it or send a WhatsApp reminder) and the payment
@@ -62,6 +63,9 @@ public:
     QWidget *shownBody() const;
     QWidget *shownDuePage() const;
     QWidget *shownHistoryPage() const;
+    // The menu of a shown history row, made for it and deleted once closed;
+    // nullptr for an expiry adjustment's row, which has no actions.
+    ToneMenu *historyRowMenu(int row);
 
 public slots:
     void showCollectSheet(const Member &member);

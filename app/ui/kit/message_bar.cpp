@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -47,7 +48,7 @@ MessageBar *MessageBar::forWindow(QWidget *anyWidgetInWindow)
     return window->findChild<MessageBar *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
-MessageBar *MessageBar::show(QWidget *anyWidgetInWindow, const QString &text, Kind kind, int durationMs)
+MessageBar *MessageBar::barFor(QWidget *anyWidgetInWindow, const QString &text)
 {
     MessageBar *bar = forWindow(anyWidgetInWindow);
     if (bar == nullptr) {
@@ -58,7 +59,14 @@ MessageBar *MessageBar::show(QWidget *anyWidgetInWindow, const QString &text, Ki
         }
         bar = new MessageBar(window);
     }
-    bar->enqueue(text, kind, durationMs);
+    return bar;
+}
+
+MessageBar *MessageBar::show(QWidget *anyWidgetInWindow, const QString &text, Kind kind, int durationMs)
+{
+    MessageBar *bar = barFor(anyWidgetInWindow, text);
+    if (bar != nullptr)
+        bar->enqueue(text, kind, durationMs);
     return bar;
 }
 
@@ -79,6 +87,15 @@ MessageBar *MessageBar::showInPlace(QWidget *widgetInSheet, const QString &text,
 MessageBar *MessageBar::showSuccess(QWidget *anyWidgetInWindow, const QString &text, int durationMs)
 {
     return show(anyWidgetInWindow, text, Kind::Success, durationMs);
+}
+
+MessageBar *MessageBar::showSuccess(QWidget *anyWidgetInWindow, const QString &text, const Action &action,
+                                    int durationMs)
+{
+    MessageBar *bar = barFor(anyWidgetInWindow, text);
+    if (bar != nullptr)
+        bar->enqueue(text, Kind::Success, durationMs, action);
+    return bar;
 }
 
 MessageBar *MessageBar::showError(QWidget *anyWidgetInWindow, const QString &text, int durationMs)
@@ -104,7 +121,19 @@ MessageBar::MessageBar(QWidget *window)
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_label);
+    layout->addWidget(m_label, 1);
+    m_button = new QPushButton(this);
+    m_button->setObjectName(QStringLiteral("messageBarAction"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->hide();
+    layout->addWidget(m_button, 0, Qt::AlignVCenter);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        // Hidden first: the action may open a window over this one.
+        const std::function<void()> run = m_current.action.run;
+        dismiss();
+        if (run)
+            run();
+    });
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -132,9 +161,9 @@ MessageBar::MessageBar(QWidget *window)
     hide();
 }
 
-void MessageBar::enqueue(const QString &text, Kind kind, int durationMs)
+void MessageBar::enqueue(const QString &text, Kind kind, int durationMs, const Action &action)
 {
-    m_queue.append({text, kind, std::max(0, durationMs)});
+    m_queue.append({text, kind, std::max(0, durationMs), action});
     if (!m_showing && !m_gap->isActive()) {
         showNext();
     }
@@ -214,6 +243,16 @@ void MessageBar::showNext()
     font.setFamilies(AppTheme::fontFamilies(QFont::Medium));
     m_label->setFont(font);
     m_label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(textColor(m_current.kind))));
+    const bool hasAction = m_current.action.run && !m_current.action.label.isEmpty();
+    m_button->setVisible(hasAction);
+    m_button->setText(m_current.action.label);
+    m_button->setFont(font);
+    m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+                                           " border-radius: 8px; padding: 2px 12px; min-height: 24px; }")
+                                .arg(AppColors::css(textColor(m_current.kind))));
+    setAttribute(Qt::WA_TransparentForMouseEvents, !hasAction);
+    const int marginV = hasAction ? kPaddingV / 2 : kPaddingV;
+    layout()->setContentsMargins(kPaddingH, marginV, kPaddingH, marginV);
 
     const int duration = AppMotion::duration(AppMotion::kMedium);
     m_entrance->stop();
@@ -253,9 +292,12 @@ void MessageBar::reposition()
         return;
     }
     const int room = std::max(1, window->width() - 2 * kSideMargin);
-    const int textWidth = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2 * kPaddingH + 2;
-    const int width = std::min(room, std::clamp(textWidth, kMinWidth, kMaxWidth));
-    const int height = std::max(48, m_label->heightForWidth(width - 2 * kPaddingH) + 2 * kPaddingV);
+    const int buttonWidth = m_button->isVisibleTo(this) ? m_button->sizeHint().width() + layout()->spacing() : 0;
+    const int textWidth = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2 * kPaddingH + 2 + buttonWidth;
+    const int width = std::min(room, std::clamp(textWidth, kMinWidth, kMaxWidth + buttonWidth));
+    const int buttonHeight = m_button->isVisibleTo(this) ? m_button->sizeHint().height() + 2 * (kPaddingV / 2) : 0;
+    const int height =
+        std::max({48, m_label->heightForWidth(width - 2 * kPaddingH - buttonWidth) + 2 * kPaddingV, buttonHeight});
     const int slide = static_cast<int>((1.0 - m_progress) * 16);
     setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height + slide, width, height);
 }

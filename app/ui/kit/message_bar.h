@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QGraphicsOpacityEffect;
 class QLabel;
+class QPushButton;
 class QTimer;
 class QVariantAnimation;
 
@@ -17,7 +20,8 @@ class QVariantAnimation;
 // asked for while one shows wait their turn. One bar per window, found from
 // any widget in it; a widget inside a sheet or dialog reaches the window
 // under it, so the message outlives the sheet. The bar takes no clicks: they
-// reach the control under it.
+// reach the control under it; only a message with an action button takes
+// them while it shows.
 //
 //   MessageBar::showSuccess(this, tr("✅ Member saved"));
 //   MessageBar::showError(this, error.message());
@@ -29,10 +33,22 @@ public:
     Q_ENUM(Kind)
 
     static constexpr int kDefaultDurationMs = 4000;
+    // Long enough to reach the button of a message that offers one.
+    static constexpr int kActionDurationMs = 8000;
+
+    // A button at the end of a message ("Print Receipt"); a click runs it
+    // and hides the message. Without one the bar lets clicks through.
+    struct Action
+    {
+        QString label;
+        std::function<void()> run;
+    };
     static constexpr int kMaxWidth = 640;
 
     static MessageBar *showSuccess(QWidget *anyWidgetInWindow, const QString &text,
                                    int durationMs = kDefaultDurationMs);
+    static MessageBar *showSuccess(QWidget *anyWidgetInWindow, const QString &text, const Action &action,
+                                   int durationMs = kActionDurationMs);
     static MessageBar *showError(QWidget *anyWidgetInWindow, const QString &text, int durationMs = kDefaultDurationMs);
     static MessageBar *showInfo(QWidget *anyWidgetInWindow, const QString &text, int durationMs = kDefaultDurationMs);
     static MessageBar *show(QWidget *anyWidgetInWindow, const QString &text, Kind kind,
@@ -48,11 +64,13 @@ public:
     // The window a message from this widget goes to.
     static QWidget *hostWindow(QWidget *anyWidgetInWindow);
 
-    void enqueue(const QString &text, Kind kind, int durationMs = kDefaultDurationMs);
+    void enqueue(const QString &text, Kind kind, int durationMs = kDefaultDurationMs, const Action &action = {});
     bool isShowing() const { return m_showing; }
     QString currentText() const;
     Kind currentKind() const;
     QStringList pendingTexts() const;
+    // The current message's button; hidden when it offers none.
+    QPushButton *actionButton() const { return m_button; }
     // Hides the current message now; the next one follows.
     void dismiss();
     // Drops the current message and every waiting one.
@@ -75,14 +93,18 @@ private:
         QString text;
         Kind kind = Kind::Info;
         int durationMs = kDefaultDurationMs;
+        Action action;
     };
 
     explicit MessageBar(QWidget *window);
+    // The window's bar, made when it has none; nullptr without a window.
+    static MessageBar *barFor(QWidget *anyWidgetInWindow, const QString &text);
     void showNext();
     void hideCurrent();
     void reposition();
 
     QLabel *m_label = nullptr;
+    QPushButton *m_button = nullptr;
     QTimer *m_timer = nullptr;
     QTimer *m_gap = nullptr;
     QVariantAnimation *m_entrance = nullptr;

@@ -16,6 +16,7 @@
 #include "kit/toggle_switch.h"
 #include "members/choice_tile.h"
 #include "members/payment_method_tiles.h"
+#include "printing/print_actions.h"
 #include "shell/screen_title_bar.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
@@ -346,6 +347,16 @@ void CollectFeeForm::confirm()
     if (m_renewal.sendReceipt)
         Guard::guarded(QStringLiteral("Error sending receipt: "), [&] { m_renewal.openReceipt(*result); });
     // In the window under the sheet, so it stays once the sheet has closed.
-    MessageBar::showSuccess(this, QStringLiteral("\u2705 ") + m_renewal.confirmation(*result));
+    const QString done = QStringLiteral("\u2705 ") + m_renewal.confirmation(*result);
+    if (result->payment.id) {
+        const QPointer<QWidget> window = MessageBar::hostWindow(this);
+        const qint64 paymentId = *result->payment.id;
+        MessageBar::showSuccess(this, done, {tr("Print Receipt"), [window, paymentId] {
+                                                 if (window)
+                                                     PrintActions::previewReceiptOf(window, paymentId);
+                                             }});
+    } else {
+        MessageBar::showSuccess(this, done);
+    }
     emit collected(*result);
 }

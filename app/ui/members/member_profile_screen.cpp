@@ -33,6 +33,7 @@
 #include "members/profile_rules.h"
 #include "members/reminder_dialog.h"
 #include "messaging/whatsapp_service.h"
+#include "printing/print_actions.h"
 #include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
 #include "utils/formatters.h"
@@ -64,6 +65,7 @@ MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
     , m_memberId(memberId)
 {
     setObjectName(QStringLiteral("memberProfileScreen"));
+    buildPrintMenu();
     buildMenu();
 
     m_pages = new LoadPages(tr("The member could not be loaded"), body());
@@ -81,6 +83,8 @@ MemberProfileScreen::MemberProfileScreen(qint64 memberId, QWidget *parent)
     m_scroll->setWidget(buildContent());
     m_pages->addWidget(m_scroll);
     setTabOrder(m_menuButton, m_contact->findChild<QToolButton *>(QStringLiteral("whatsAppButton")));
+    // Left of the menu on the bar, after the page's own buttons for Tab.
+    setTabOrder(m_reminderButton, m_printButton);
 
     reload();
 }
@@ -118,6 +122,27 @@ void MemberProfileScreen::buildMenu()
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setEnabled(false);
     titleBar()->addAction(m_menuButton);
+}
+
+void MemberProfileScreen::buildPrintMenu()
+{
+    auto *menu = new ToneMenu(this);
+    menu->setObjectName(QStringLiteral("printMenu"));
+    m_printReceiptAction = menu->addToneAction(tr("Print Receipt"), QStringLiteral("receipt_long"));
+    m_printCardAction = menu->addToneAction(tr("Print Card"), QStringLiteral("badge"));
+    connect(m_printReceiptAction, &QAction::triggered, this,
+            [this] { PrintActions::previewLatestReceipt(this, m_memberId); });
+    connect(m_printCardAction, &QAction::triggered, this, [this] {
+        if (m_member)
+            PrintActions::previewCard(this, *m_member);
+    });
+    m_printButton = ScreenTitleBar::iconButton(QStringLiteral("print"), tr("Print a receipt or the member card"), this);
+    m_printButton->setObjectName(QStringLiteral("printButton"));
+    m_printButton->setAccessibleName(tr("Print"));
+    m_printButton->setMenu(menu);
+    m_printButton->setPopupMode(QToolButton::InstantPopup);
+    m_printButton->setEnabled(false);
+    titleBar()->addAction(m_printButton);
 }
 
 QWidget *MemberProfileScreen::buildContent()
@@ -300,6 +325,8 @@ void MemberProfileScreen::showMember()
     if (freeze != nullptr && !m_menu->actions().contains(freeze))
         m_menu->insertAction(shown, freeze);
 
+    m_printReceiptAction->setEnabled(m_lastPayment.has_value());
+    m_printButton->setEnabled(true);
     m_menuButton->setEnabled(true);
     m_pages->showLoaded(m_scroll);
 }

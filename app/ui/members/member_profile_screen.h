@@ -65,6 +65,11 @@ public:
     QAction *deactivateAction() const { return m_deactivateAction; }
     // In the menu instead of deactivateAction() while the member is inactive.
     QAction *reactivateAction() const { return m_reactivateAction; }
+    // The title bar's print button and its menu: the newest fee's receipt
+    // and the member card, each in a print preview.
+    QToolButton *printButton() const { return m_printButton; }
+    QAction *printReceiptAction() const { return m_printReceiptAction; }
+    QAction *printCardAction() const { return m_printCardAction; }
     // While "Deactivate NAME?" is asked.
     ConfirmDialog *deactivateConfirmation() const;
     QPushButton *collectButton() const { return m_collectButton; }
@@ -89,6 +94,7 @@ protected:
 private:
     QWidget *buildContent();
     void buildMenu();
+    void buildPrintMenu();
     void showMember();
     void closePage();
     void deactivateConfirmed();
@@ -116,6 +122,9 @@ private:
     QAction *m_unfreezeAction = nullptr;
     QAction *m_deactivateAction = nullptr;
     QAction *m_reactivateAction = nullptr;
+    QToolButton *m_printButton = nullptr;
+    QAction *m_printReceiptAction = nullptr;
+    QAction *m_printCardAction = nullptr;
     QPointer<QWidget> m_confirmation; // a ConfirmDialog
     QPushButton *m_collectButton = nullptr;
     QPushButton *m_reminderButton = nullptr;

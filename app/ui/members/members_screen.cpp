@@ -25,6 +25,7 @@
 #include "members/add_member_screen.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
+#include "printing/print_actions.h"
 #include "utils/clock.h"
 #include "utils/guard.h"
 #include "utils/log.h"
@@ -163,13 +164,35 @@ void MembersScreen::buildContent()
     m_add->setToolTip(QStringLiteral("Register a new member (Ctrl+N)"));
     m_add->setCursor(Qt::PointingHandCursor);
     connect(m_add, &QPushButton::clicked, this, &MembersScreen::openAddMember);
-    column->addWidget(m_add, 0, Qt::AlignRight);
+    m_printCards = new QPushButton(QStringLiteral("Print Cards\u2026"), columnBox);
+    m_printCards->setObjectName(QStringLiteral("printCardsButton"));
+    m_printCards->setProperty("variant", QStringLiteral("outlined"));
+    m_printCards->setIcon(AppIcons::icon(QStringLiteral("badge"), AppColors::accent()));
+    m_printCards->setToolTip(QStringLiteral("Print the member cards of the members shown"));
+    m_printCards->setCursor(Qt::PointingHandCursor);
+    connect(m_printCards, &QPushButton::clicked, this, [this] { PrintActions::previewCards(this, shownMembers()); });
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(AppMetrics::kSpaceS);
+    buttons->addStretch(1);
+    buttons->addWidget(m_printCards);
+    buttons->addWidget(m_add);
+    column->addLayout(buttons);
 
     setTabOrder(m_search, chip(Filter::All));
     for (std::size_t i = 1; i < m_chips.size(); ++i)
         setTabOrder(m_chips.at(i - 1), m_chips.at(i));
     setTabOrder(m_chips.back(), m_list);
-    setTabOrder(m_list, m_add);
+    setTabOrder(m_list, m_printCards);
+    setTabOrder(m_printCards, m_add);
+}
+
+QList<Member> MembersScreen::shownMembers() const
+{
+    QList<Member> shown;
+    shown.reserve(m_model->rowCount());
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        shown.append(m_model->memberAt(row));
+    return shown;
 }
 
 bool MembersScreen::isLoading() const

@@ -34,6 +34,10 @@ public:
     TileListView *listView() const { return m_list; }
     Chip *chip(MemberListModel::Filter filter) const;
     QPushButton *addButton() const { return m_add; }
+    // "Print Cards…": the cards of the members shown, on A4 sheets.
+    QPushButton *printCardsButton() const { return m_printCards; }
+    // The members the list shows, in its order.
+    QList<Member> shownMembers() const;
     // True while a load runs (the first one included).
     bool isLoading() const;
     // The spinner, the failed view or the members.
@@ -68,6 +72,7 @@ private:
     std::array<Chip *, MemberListModel::kFilterCount> m_chips{};
     TileListView *m_list = nullptr;
     QPushButton *m_add = nullptr;
+    QPushButton *m_printCards = nullptr;
     QTimer *m_midnight = nullptr;
     QDate m_loadedOn;
 };

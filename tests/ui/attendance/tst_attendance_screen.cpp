@@ -36,6 +36,7 @@
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
 #include "navigation/main_screens.h"
+#include "printing/card_data.h"
 #include "shell/app_startup.h"
 #include "shell/main_nav.h"
 #include "shell/page_stack.h"
@@ -156,6 +157,8 @@ private slots:
     void roll_unknownTextsWriteNothing();
     void roll_inactiveExpiredOrSharedNumbersWriteNothing();
     void roll_repeatedScansNeverRemoveAVisit();
+    void scan_cardCodesCheckTheMemberIn_data();
+    void scan_cardCodesCheckTheMemberIn();
     void roll_twentyMembersInARowTakeTwentyEntries();
     void scan_outcomes_data();
     void scan_outcomes();
@@ -538,6 +541,49 @@ void TstAttendanceScreen::roll_repeatedScansNeverRemoveAVisit()
         QVERIFY(openQuestion(m_ui->window()) == nullptr);
         Clock::advance(5 * 60 * 1000);
     }
+}
+
+void TstAttendanceScreen::scan_cardCodesCheckTheMemberIn_data()
+{
+    QTest::addColumn<int>("roll");
+    QTest::addColumn<int>("enterKey");
+    QTest::newRow("roll 7, Return") << 7 << int(Qt::Key_Return);
+    QTest::newRow("roll 7, the keypad's Enter") << 7 << int(Qt::Key_Enter);
+    QTest::newRow("four digits") << 1234 << int(Qt::Key_Return);
+    QTest::newRow("six digits") << 123456 << int(Qt::Key_Enter);
+}
+
+void TstAttendanceScreen::scan_cardCodesCheckTheMemberIn()
+{
+    QFETCH(int, roll);
+    QFETCH(int, enterKey);
+    const qint64 first = addMember(roll, QStringLiteral("Fatima Khan"));
+    const qint64 second = addMember(roll + 1, QStringLiteral("Bilal Ahmed"));
+    // Roll 70 and 17 are look-alikes of 7 that must not be checked in.
+    addMember(roll * 10, QStringLiteral("Ten Times"));
+    QVERIFY(openScreen());
+    const auto cardOf = [](qint64 id) {
+        return CardData::from(*MemberRepository().getMemberById(id), QStringLiteral("Gym"));
+    };
+    // A USB scanner is a keyboard: one key press per character of what the
+    // code holds ("#" with Shift), then Enter, the next card right after.
+    const auto scan = [&](const QString &payload) {
+        for (const QChar c : payload) {
+            const bool hash = c == QLatin1Char('#');
+            QTest::keyClick(m_screen->rollField(), hash ? Qt::Key_NumberSign : Qt::Key(Qt::Key_0 + c.digitValue()),
+                            hash ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        QTest::keyClick(m_screen->rollField(), Qt::Key(enterKey),
+                        enterKey == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
+    scan(cardOf(first).payload);
+    scan(cardOf(second).payload);
+    QCOMPARE(visitOf(first), QStringLiteral("10:00"));
+    QCOMPARE(visitOf(second), QStringLiteral("10:00"));
+    QCOMPARE(visitCount(), 2);
+    QCOMPARE(lastBarText(m_screen), QStringLiteral("✅ \u2068Bilal Ahmed\u2069 checked in"));
+    QCOMPARE(m_screen->rollField()->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), m_screen->rollField());
 }
 
 void TstAttendanceScreen::scan_outcomes_data()

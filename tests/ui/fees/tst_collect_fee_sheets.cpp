@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -22,6 +23,8 @@
 #include "members/collect_fee_sheet.h"
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
+#include "printing/print_preview.h"
+#include "printing/receipt_printable.h"
 #include "support/date_picker_driver.h"
 #include "support/message_texts.h"
 #include "support/seed.h"
@@ -55,6 +58,8 @@ private slots:
     void badAmount_doesNothing();
     void confirm_onePressOneRow_data();
     void confirm_onePressOneRow();
+    void successBar_printsTheReceiptOfThatPayment_data();
+    void successBar_printsTheReceiptOfThatPayment();
     void dismissing_writesNothing_data();
     void dismissing_writesNothing();
     void customDate_pickedOrCancelled_data();
@@ -327,6 +332,44 @@ void TstCollectFeeSheets::confirm_onePressOneRow()
     QCOMPARE(
         messageTexts(m_ui->window()),
         QStringList{QStringLiteral("ok: \u2705 Rs. 2,800 received from Sana Malik \u2014 valid until 01 Apr 2025")});
+}
+
+void TstCollectFeeSheets::successBar_printsTheReceiptOfThatPayment_data()
+{
+    QTest::addColumn<Variant>("variant");
+    QTest::newRow("quick") << Variant::Quick;
+    QTest::newRow("profile") << Variant::Profile;
+}
+
+void TstCollectFeeSheets::successBar_printsTheReceiptOfThatPayment()
+{
+    QFETCH(Variant, variant);
+    const Member member = addMember();
+    // An earlier fee: the receipt offered is the one just taken.
+    Seed::payment(*member.id).amount(1500).on(QStringLiteral("2025-02-01")).add();
+    QVERIFY(openSheet(variant, member));
+    m_form->amountField()->setText(QStringLiteral("2800"));
+    m_form->confirm();
+    QTRY_VERIFY(!m_sheet);
+
+    MessageBar *bar = barIn(m_ui->window());
+    QVERIFY(bar && bar->isShowing());
+    QCOMPARE(bar->currentKind(), MessageBar::Kind::Success);
+    QPushButton *print = bar->actionButton();
+    QVERIFY(print->isVisible());
+    QCOMPARE(print->text(), QStringLiteral("Print Receipt"));
+    print->click();
+    QVERIFY(!bar->isShowing());
+    auto *preview = m_ui->window()->findChild<PrintPreview *>();
+    QVERIFY(preview);
+    const auto *shown = dynamic_cast<const ReceiptPrintable *>(preview->choice().printable.get());
+    QVERIFY(shown);
+    QCOMPARE(shown->data().memberName, QStringLiteral("Sana Malik"));
+    QCOMPARE(shown->data().amount, QStringLiteral("Rs. 2,800"));
+    QCOMPARE(shown->data().validUntil, std::optional<QString>(QStringLiteral("01 Apr 2025")));
+    const QPointer<PrintPreview> gone = preview;
+    preview->close();
+    QTRY_VERIFY(!gone);
 }
 
 void TstCollectFeeSheets::dismissing_writesNothing_data()

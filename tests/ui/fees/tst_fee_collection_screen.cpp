@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -34,10 +35,13 @@
 #include "kit/text_field.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
+#include "kit/tone_menu.h"
 #include "members/collect_fee_form.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
+#include "printing/print_preview.h"
+#include "printing/receipt_printable.h"
 #include "shell/page_stack.h"
 #include "support/message_texts.h"
 #include "support/seed.h"
@@ -125,6 +129,8 @@ private slots:
     void emptyStates_data();
     void emptyStates();
     void history_chipsIndicatorAndClearFilters();
+    void history_rowMenuPrintsThatReceipt_data();
+    void history_rowMenuPrintsThatReceipt();
     void advancedFilters_workOnCopies();
     void advancedFilters_amountFields_data();
     void advancedFilters_amountFields();
@@ -388,6 +394,58 @@ void TstFeeCollectionScreen::history_chipsIndicatorAndClearFilters()
     QCOMPARE(m_screen->filter().type, QStringLiteral("monthly"));
     QVERIFY(bar->typeChip(QStringLiteral("monthly"))->isChecked());
     QCOMPARE(m_screen->historyModel()->rowCount(), 1);
+}
+
+void TstFeeCollectionScreen::history_rowMenuPrintsThatReceipt_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("paidFor"); // empty: no menu
+    QTest::newRow("monthly") << QStringLiteral("monthly") << QStringLiteral("Monthly Fee");
+    QTest::newRow("joining") << QStringLiteral("joining") << QStringLiteral("Joining Fee");
+    QTest::newRow("an expiry adjustment") << QStringLiteral("adjustment") << QString();
+}
+
+void TstFeeCollectionScreen::history_rowMenuPrintsThatReceipt()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, paidFor);
+    const qint64 ali = addMember({1, QStringLiteral("Ali"), QStringLiteral("2025-04-01")});
+    const qint64 sara = addMember({2, QStringLiteral("Sara"), QStringLiteral("2025-04-01")});
+    pay(sara, QStringLiteral("monthly"), 2000, QStringLiteral("2025-03-04"));
+    pay(ali, type, type == u"adjustment" ? 0 : 1200, QStringLiteral("2025-03-03"));
+    QVERIFY(openScreen());
+    m_screen->tabBar()->setCurrentIndex(FeeCollectionScreen::HistoryTab);
+    QCOMPARE(titles(m_screen->historyModel()), (QStringList{QStringLiteral("Sara"), QStringLiteral("Ali")}));
+
+    // A click on the tile pops the row's menu up.
+    emit m_screen->historyList()->tileClicked(m_screen->historyModel()->index(1));
+    auto *popped = m_screen->findChild<ToneMenu *>(QStringLiteral("historyRowMenu"));
+    QCOMPARE(popped != nullptr && popped->isVisible(), !paidFor.isEmpty());
+    if (popped)
+        popped->close();
+    QTRY_VERIFY(!m_screen->findChild<ToneMenu *>(QStringLiteral("historyRowMenu")));
+
+    ToneMenu *menu = m_screen->historyRowMenu(1);
+    if (paidFor.isEmpty()) {
+        QVERIFY(!menu);
+        return;
+    }
+    QVERIFY(menu);
+    auto *print = menu->findChild<QAction *>(QStringLiteral("printReceiptAction"));
+    QVERIFY(print);
+    QCOMPARE(print->text(), QStringLiteral("Print Receipt"));
+    print->trigger();
+    auto *preview = m_screen->findChild<PrintPreview *>();
+    QVERIFY(preview);
+    const auto *shown = dynamic_cast<const ReceiptPrintable *>(preview->choice().printable.get());
+    QVERIFY(shown);
+    QCOMPARE(shown->data().memberName, QStringLiteral("Ali"));
+    QCOMPARE(shown->data().paidFor, paidFor);
+    QCOMPARE(shown->data().amount, QStringLiteral("Rs. 1,200"));
+    const QPointer<PrintPreview> gone = preview;
+    preview->close();
+    QTRY_VERIFY(!gone);
+    delete menu;
 }
 
 void TstFeeCollectionScreen::advancedFilters_workOnCopies()

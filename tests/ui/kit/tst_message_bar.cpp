@@ -30,6 +30,7 @@ private slots:
     void colours();
     void floatsAtTheBottomCentre();
     void clickUnderTheBarReachesTheControl();
+    void actionButtonRunsOnceThenClicksGoThroughAgain();
     void messageFromASheetOutlivesTheSheet();
     void oneBarPerWindow();
 
@@ -170,6 +171,38 @@ void TestMessageBar::clickUnderTheBarReachesTheControl()
     QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, spot);
     QTRY_COMPARE(clicked.size(), 1);
     QVERIFY(bar->isShowing());
+}
+
+void TestMessageBar::actionButtonRunsOnceThenClicksGoThroughAgain()
+{
+    auto *confirm = new QPushButton(QStringLiteral("Confirm"), m_window);
+    confirm->setGeometry(0, m_window->height() - 90, m_window->width(), 90);
+    confirm->show();
+    QSignalSpy confirmed(confirm, &QPushButton::clicked);
+    int ran = 0;
+    MessageBar *bar = MessageBar::showSuccess(m_child, QStringLiteral("✅ Rs. 2,500 received"),
+                                              {QStringLiteral("Print Receipt"), [&ran] {
+                                                   ++ran;
+                                               }});
+    bar->enqueue(QStringLiteral("✅ Next"), MessageBar::Kind::Success, 5000);
+    QVERIFY(bar->isVisible());
+    QPushButton *button = bar->actionButton();
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Print Receipt"));
+    QVERIFY(bar->geometry().contains(bar->mapToParent(button->geometry().center())));
+
+    // The button takes the click (not the control under the bar) and the message goes.
+    const QPoint onButton = m_window->mapFromGlobal(button->mapToGlobal(button->rect().center()));
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, onButton);
+    QTRY_COMPARE(ran, 1);
+    QCOMPARE(confirmed.size(), 0);
+
+    // The next message offers nothing, and clicks reach the control again.
+    QTRY_COMPARE(bar->currentText(), QStringLiteral("✅ Next"));
+    QVERIFY(!button->isVisible());
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, bar->geometry().center());
+    QTRY_COMPARE(confirmed.size(), 1);
+    QCOMPARE(ran, 1);
 }
 
 void TestMessageBar::messageFromASheetOutlivesTheSheet()

@@ -35,6 +35,9 @@
 #include "members/profile_header_card.h"
 #include "members/reminder_dialog.h"
 #include "members/reminder_option_card.h"
+#include "printing/card_printable.h"
+#include "printing/print_preview.h"
+#include "printing/receipt_printable.h"
 #include "shell/page_stack.h"
 #include "shell/screen_title_bar.h"
 #include "support/message_texts.h"
@@ -72,6 +75,7 @@ private slots:
     void reminder_notOpenedShowsARedBarAndMarksNothing();
 
     void menu_entriesInOrderWithNames();
+    void print_receiptOfTheNewestFeeAndTheCard();
     void edit_reloadsOnlyAfterASave();
     void deactivate_asksFirst_data();
     void deactivate_asksFirst();
@@ -553,6 +557,46 @@ void TstMemberProfileScreen::menu_entriesInOrderWithNames()
         if (button->isVisibleTo(profile) && button->text().isEmpty())
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
     }
+}
+
+void TstMemberProfileScreen::print_receiptOfTheNewestFeeAndTheCard()
+{
+    Extras extras;
+    extras.name = QStringLiteral("Fatima Khan");
+    const Member member = addMember(10, QStringLiteral("active"), extras);
+    MemberProfileScreen *profile = openProfile(*member.id);
+    QToolButton *button = profile->printButton();
+    QVERIFY(button->isEnabled());
+    QVERIFY(!button->toolTip().isEmpty());
+    QCOMPARE(button->menu()->actions(), (QList<QAction *>{profile->printReceiptAction(), profile->printCardAction()}));
+    // No fee yet: nothing to print a receipt of.
+    QVERIFY(!profile->printReceiptAction()->isEnabled());
+
+    profile->printCardAction()->trigger();
+    auto *preview = profile->findChild<PrintPreview *>();
+    QVERIFY(preview);
+    const auto *card = dynamic_cast<const CardPrintable *>(preview->choice().printable.get());
+    QVERIFY(card);
+    QCOMPARE(card->card().fullName, QStringLiteral("Fatima Khan"));
+    QCOMPARE(card->card().payload, member.rollLabel());
+    const QPointer<PrintPreview> closed = preview;
+    preview->close();
+    QTRY_VERIFY(!closed);
+
+    pay(*member.id, 2500, QStringLiteral("2025-02-01"));
+    pay(*member.id, 3000, QStringLiteral("2025-03-01"));
+    profile->reload();
+    QTRY_VERIFY(profile->printReceiptAction()->isEnabled());
+    profile->printReceiptAction()->trigger();
+    preview = profile->findChild<PrintPreview *>();
+    QVERIFY(preview);
+    const auto *receipt = dynamic_cast<const ReceiptPrintable *>(preview->choice().printable.get());
+    QVERIFY(receipt);
+    QCOMPARE(receipt->data().amount, QStringLiteral("Rs. 3,000"));
+    QCOMPARE(receipt->data().memberName, QStringLiteral("Fatima Khan"));
+    const QPointer<PrintPreview> gone = preview;
+    preview->close();
+    QTRY_VERIFY(!gone);
 }
 
 void TstMemberProfileScreen::edit_reloadsOnlyAfterASave()

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -23,6 +24,8 @@
 #include "members/plan_card.h"
 #include "members/plan_picker.h"
 #include "navigation/main_screens.h"
+#include "printing/card_printable.h"
+#include "printing/print_preview.h"
 #include "shell/app_startup.h"
 #include "shell/main_nav.h"
 #include "shell/page_stack.h"
@@ -71,6 +74,7 @@ private slots:
     void load_sweepsStatusesThenCounts();
     void typing_filtersOnEveryKeystroke();
     void chips_chooseTheFilter();
+    void printCards_ofTheMembersShown();
     void tile_opensItsPageAndTheListComesBackInPlace();
     void failedLoad_keepsTheListShown();
     void failedSweep_stillShowsTheMembers_data();
@@ -177,6 +181,45 @@ void TstMembersScreen::typing_filtersOnEveryKeystroke()
     QTest::keyClick(screen->listView(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(search->hasFocus());
     QCOMPARE(search->selectedText(), QStringLiteral("bil"));
+}
+
+void TstMembersScreen::printCards_ofTheMembersShown()
+{
+    for (int roll = 1; roll <= 12; ++roll)
+        addMember(roll, QStringLiteral("Member %1").arg(roll), QStringLiteral("active"), QStringLiteral("2025-04-01"));
+    addMember(40, QStringLiteral("Ali Raza"), QStringLiteral("active"), QStringLiteral("2025-04-01"));
+    addMember(41, QStringLiteral("Alina Shah"), QStringLiteral("active"), QStringLiteral("2025-04-01"));
+    MembersScreen *screen = openScreen();
+    QVERIFY(screen);
+    QCOMPARE(screen->printCardsButton()->text(), QStringLiteral("Print Cards\u2026"));
+    const auto printed = [screen]() -> QStringList {
+        screen->printCardsButton()->click();
+        auto *preview = screen->findChild<PrintPreview *>();
+        if (preview == nullptr)
+            return {QStringLiteral("<no preview>")};
+        QStringList rolls;
+        if (const auto *sheet = dynamic_cast<const CardSheetPrintable *>(preview->choice().printable.get())) {
+            for (const CardData &card : sheet->cards())
+                rolls << card.payload;
+            rolls << QStringLiteral("%1 pages").arg(sheet->pageCount());
+        }
+        const QPointer<PrintPreview> closed = preview;
+        preview->close();
+        // Gone before the next click, which would find it again.
+        for (int wait = 0; closed && wait < 500; ++wait)
+            QTest::qWait(10);
+        return rolls;
+    };
+    QStringList all = printed();
+    QCOMPARE(all.size(), 15);
+    QCOMPARE(all.last(), QStringLiteral("2 pages"));
+    // The members the list shows, in its order: a search narrows them.
+    QTest::keyClicks(screen->searchField(), QStringLiteral("ali"));
+    QStringList shown;
+    for (int row = 0; row < screen->model()->rowCount(); ++row)
+        shown << screen->model()->memberAt(row).rollLabel();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(printed(), shown << QStringLiteral("1 pages"));
 }
 
 void TstMembersScreen::chips_chooseTheFilter()
