@@ -16,5 +16,9 @@ PaymentHistoryRow PaymentHistoryRow::read(const RowReader &row)
     line.fullName = row.text(FullName);
     line.phone = row.text(Phone);
     line.rollNo = row.value(RollNo).toInt();
+    line.receiptNo = row.value(ReceiptNo).toLongLong();
+    line.voidsReceiptNo = row.value(VoidsReceiptNo).toLongLong();
+    if (const QVariant reason = row.value(VoidedFor); !reason.isNull())
+        line.voidedFor = reason.toString();
     return line;
 }

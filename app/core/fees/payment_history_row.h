@@ -22,10 +22,32 @@ struct PaymentHistoryRow
     QString fullName;
     QString phone;
     int rollNo = 0; // 0 when the row has none
+    qint64 receiptNo = 0;      // 0 when the row has none (an expiry adjustment)
+    qint64 voidsReceiptNo = 0; // on a void: the receipt it reverses; else 0
+    // On a payment that was voided: the void's reason (empty when it gave none).
+    std::optional<QString> voidedFor;
 
-    enum Column { Id, MemberId, Amount, PaymentType, PaymentMethod, PaymentDate, FullName, Phone, RollNo, ColumnCount };
+    bool isVoid() const { return voidsReceiptNo != 0; }
+    bool isVoided() const { return voidedFor.has_value(); }
+
+    enum Column {
+        Id,
+        MemberId,
+        Amount,
+        PaymentType,
+        PaymentMethod,
+        PaymentDate,
+        FullName,
+        Phone,
+        RollNo,
+        ReceiptNo,
+        VoidsReceiptNo,
+        VoidedFor,
+        ColumnCount
+    };
     static constexpr std::array<const char *, ColumnCount> kColumns{
-        "id", "member_id", "amount", "payment_type", "payment_method", "payment_date", "full_name", "phone", "roll_no",
+        "id",        "member_id", "amount",  "payment_type", "payment_method",   "payment_date",
+        "full_name", "phone",     "roll_no", "receipt_no",   "voids_receipt_no", "voided_for",
     };
 
     static PaymentHistoryRow read(const RowReader &row);

@@ -1,5 +1,6 @@
 #include "fees/fee_collection_screen.h"
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -22,11 +23,13 @@
 #include "kit/search_field.h"
 #include "kit/tile_delegate.h"
 #include "kit/tile_list_view.h"
+#include "kit/tone_menu.h"
 #include "members/due_member_order.h"
 #include "members/fee_reminder.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
+#include "members/void_payment_dialog.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
 #include "utils/guard.h"
@@ -159,6 +162,10 @@ QWidget *FeeCollectionScreen::buildHistoryPage(QWidget *parent)
     m_historyList->setAccessibleName(QStringLiteral("Payment history"));
     m_historyList->tileDelegate()->setTileHeight(kHistoryTileHeight);
     m_historyList->setModel(m_historyModel);
+    connect(m_historyList, &TileListView::actionClicked, this, [this](const QModelIndex &index, int action) {
+        if (index.isValid() && action == PaymentHistoryModel::MenuAction)
+            showPaymentMenu(m_historyModel->paymentAt(index.row()));
+    });
     m_historyPages->addWidget(m_historyList);
     m_noPayments = new EmptyState(m_historyPages);
     m_noPayments->setEmoji(QStringLiteral("💰"));
@@ -331,4 +338,21 @@ void FeeCollectionScreen::openMemberProfile(const Member &member)
     Guard::guarded(
         kOpenError, [&] { openPage([id] { return new MemberProfileScreen(id); }); },
         [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
+}
+
+void FeeCollectionScreen::showPaymentMenu(const PaymentHistoryRow &row)
+{
+    auto *menu = new ToneMenu(this);
+    menu->setObjectName(QStringLiteral("paymentMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *voidAction = menu->addToneAction(QStringLiteral("Void Payment…"), QStringLiteral("undo"), AppColors::error());
+    voidAction->setEnabled(PaymentHistoryModel::canVoid(row));
+    connect(voidAction, &QAction::triggered, this, [this, row] { openVoidDialog(row); });
+    menu->popup(QCursor::pos());
+}
+
+void FeeCollectionScreen::openVoidDialog(const PaymentHistoryRow &row)
+{
+    const VoidTarget target{row.id, row.memberId, row.receiptNo, row.amount, row.fullName, row.paymentDate};
+    VoidPaymentDialog::openFor(target, this, reloader());
 }

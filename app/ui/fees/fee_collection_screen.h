@@ -65,6 +65,9 @@ public:
 
 public slots:
     void showCollectSheet(const Member &member);
+    // The history row's menu ("Void Payment…"), and the void dialog it opens.
+    void showPaymentMenu(const PaymentHistoryRow &row);
+    void openVoidDialog(const PaymentHistoryRow &row);
     void openMemberProfile(const Member &member);
     void sendReminder(const Member &member);
     void clearFilters();

@@ -1,6 +1,7 @@
 #include "fees/payment_history_model.h"
 
 #include "fees/payment.h"
+#include "fees/receipt_number.h"
 #include "kit/app_theme.h"
 #include "members/member.h"
 #include "utils/formatters.h"
@@ -15,6 +16,15 @@ bool isJoining(const PaymentHistoryRow &row)
 QString nameOf(const PaymentHistoryRow &row)
 {
     return row.fullName.isEmpty() ? QStringLiteral("—") : row.fullName;
+}
+
+QString dateLine(const PaymentHistoryRow &row)
+{
+    const QString date = DateHelper::toDisplay(row.paymentDate);
+    if (!row.isVoided())
+        return date;
+    return date + QStringLiteral(" • Voided") +
+           (row.voidedFor->isEmpty() ? QString() : QStringLiteral(": ") + *row.voidedFor);
 }
 
 } // namespace
@@ -41,19 +51,26 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
     case TileRoles::Subtitle:
         return detailLine(row);
     case TileRoles::Detail:
-        return DateHelper::toDisplay(row.paymentDate);
+        return dateLine(row);
     case TileRoles::DetailColor:
-        return AppColors::textHint();
+        return row.isVoided() ? AppColors::error() : AppColors::textHint();
+    case TileRoles::StruckOut:
+        return row.isVoided();
     case TileRoles::LeadingIcon:
+        if (row.isVoid())
+            return QStringLiteral("undo");
         return joining ? QStringLiteral("person_add") : QStringLiteral("repeat");
     case TileRoles::LeadingColor:
     case TileRoles::TrailingColor:
+        if (row.isVoid())
+            return AppColors::error();
         return joining ? AppColors::amber() : AppColors::accent();
+    case TileRoles::Actions:
+        return QVariant::fromValue(actionsFor(row));
     case TileRoles::TrailingText:
         return CurrencyFormatter::format(row.amount);
     case Qt::AccessibleTextRole:
-        return QStringList{nameOf(row), detailLine(row), DateHelper::toDisplay(row.paymentDate),
-                           CurrencyFormatter::format(row.amount)}
+        return QStringList{nameOf(row), detailLine(row), dateLine(row), CurrencyFormatter::format(row.amount)}
             .join(QStringLiteral(", "));
     case PaymentIdRole:
         return row.id;
@@ -92,9 +109,25 @@ QList<PaymentHistoryRow> PaymentHistoryModel::shownPayments() const
 QString PaymentHistoryModel::detailLine(const PaymentHistoryRow &row)
 {
     const QString method = row.paymentMethod.isEmpty() ? paymentMethodText(PaymentMethod::Cash) : row.paymentMethod;
-    return Member::rollLabel(row.rollNo) + QStringLiteral(" • ") +
-           (isJoining(row) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) + QStringLiteral(" • ") +
-           method;
+    QString line = Member::rollLabel(row.rollNo) + QStringLiteral(" • ") +
+                   (isJoining(row) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) +
+                   QStringLiteral(" • ") + method;
+    if (row.isVoid())
+        line += QStringLiteral(" • Void of ") + formatReceiptNo(row.voidsReceiptNo);
+    return line;
+}
+
+bool PaymentHistoryModel::canVoid(const PaymentHistoryRow &row)
+{
+    return row.receiptNo > 0 && !row.isVoid() && !row.isVoided() && row.type() != PaymentType::Adjustment;
+}
+
+TileActions PaymentHistoryModel::actionsFor(const PaymentHistoryRow &row)
+{
+    if (!canVoid(row))
+        return {};
+    return {TileAction{MenuAction, QString(), QStringLiteral("more_vert"), TileAction::Variant::Text,
+                       AppColors::textMuted(), QStringLiteral("Payment actions")}};
 }
 
 void PaymentHistoryModel::refilter()
