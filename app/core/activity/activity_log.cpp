@@ -80,9 +80,28 @@ QList<Entry> entries(const QSqlDatabase &db, const Query &query)
         sql += QStringLiteral(" AND at < ?");
         arguments.append(query.to + QLatin1Char('~'));
     }
+    if (const QString needle = query.search.trimmed(); !needle.isEmpty()) {
+        // LIKE folds ASCII case only, which is enough: Urdu has no case.
+        QString pattern = needle;
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        sql += QStringLiteral(" AND (detail LIKE ? ESCAPE '\\'");
+        arguments.append(QLatin1Char('%') + pattern + QLatin1Char('%'));
+        for (const auto &[stored, label] : kLabels) {
+            if (QString::fromLatin1(label).contains(needle, Qt::CaseInsensitive)) {
+                sql += QStringLiteral(" OR action = ?");
+                arguments.append(QString::fromLatin1(stored));
+            }
+        }
+        sql += QLatin1Char(')');
+    }
     sql += QStringLiteral(" ORDER BY at DESC, id DESC");
+    if (query.limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        arguments.append(query.limit);
+    }
     QSqlQuery rows = Sql::exec(db, sql, arguments);
-    const QString needle = query.search.trimmed();
     QList<Entry> result;
     while (rows.next()) {
         Entry entry;
@@ -94,11 +113,6 @@ QList<Entry> entries(const QSqlDatabase &db, const Query &query)
         if (!rows.value(4).isNull())
             entry.recordId = rows.value(4).toLongLong();
         entry.detail = rows.value(5).toString();
-        // Matched here, not by LIKE: SQLite's LIKE folds only ASCII case, and
-        // names are often Urdu.
-        if (!needle.isEmpty() && !entry.detail.contains(needle, Qt::CaseInsensitive) &&
-            !actionLabel(entry.action).contains(needle, Qt::CaseInsensitive))
-            continue;
         result.append(entry);
     }
     return result;

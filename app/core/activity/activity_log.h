@@ -62,13 +62,15 @@ void append(const QString &action, std::optional<qint64> memberId, std::optional
             const QString &detail);
 
 // What the log screen asks for: rows whose detail or action label holds
-// search (case-insensitive), dated from..to ("yyyy-MM-dd", both days
-// included, either open when empty).
+// search (Latin letters in either case), dated from..to ("yyyy-MM-dd",
+// both days included, either open when empty), the newest limit of them
+// (0: all).
 struct Query
 {
     QString search;
     QString from;
     QString to;
+    int limit = 0;
 };
 
 // Newest first (later rows first within a second). Throws DatabaseError.

@@ -331,6 +331,18 @@ QList<AttendanceWithMember> AttendanceRepository::getAttendanceForDate(const QSt
     return visits;
 }
 
+QList<AttendanceRepository::MemberVisit> AttendanceRepository::getRecentVisits(qint64 memberId, int limit) const
+{
+    QSqlQuery query = db().exec(QStringLiteral("SELECT member_id, checked_in_at, checked_out_at, date FROM attendance "
+                                               "WHERE member_id = ? ORDER BY date DESC, id DESC LIMIT ?"),
+                                {memberId, std::max(0, limit)});
+    enum Column { Date = Attendance::ColumnCount, ColumnCount };
+    static constexpr std::array<const char *, ColumnCount> kColumns{"member_id", "checked_in_at", "checked_out_at",
+                                                                    "date"};
+    return readAll(query, kColumns,
+                   [](const RowReader &row) { return MemberVisit{row.text(Date), Attendance::read(row)}; });
+}
+
 QList<qint64> AttendanceRepository::getCheckedInMemberIds(const QString &date) const
 {
     QSqlQuery query = db().exec(QStringLiteral("SELECT member_id FROM attendance WHERE date = ?"), {date});

@@ -29,6 +29,12 @@ struct PaymentHistoryRow
 
     bool isVoid() const { return voidsReceiptNo != 0; }
     bool isVoided() const { return voidedFor.has_value(); }
+    // Took money (has a receipt, not an expiry adjustment), is not a void
+    // and was not voided yet.
+    bool canBeVoided() const
+    {
+        return receiptNo > 0 && !isVoid() && !isVoided() && type() != ::PaymentType::Adjustment;
+    }
 
     enum Column {
         Id,

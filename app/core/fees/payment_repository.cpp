@@ -26,6 +26,17 @@ double sum(const QString &sql, const QVariantList &arguments)
 constexpr auto kStands = "voids_receipt_no IS NULL AND NOT EXISTS "
                          "(SELECT 1 FROM payments v WHERE v.voids_receipt_no = payments.receipt_no)";
 
+// The history's columns; a voided row carries its void's reason (found
+// through the unique index on voids_receipt_no, one lookup a row).
+QString historySelect()
+{
+    return QStringLiteral("SELECT p.id, p.member_id, p.amount, p.payment_type, p.payment_method, "
+                          "p.payment_date, m.full_name, m.phone, m.roll_no, p.receipt_no, p.voids_receipt_no, "
+                          "CASE WHEN v.id IS NULL THEN NULL ELSE COALESCE(v.void_reason, '') END AS voided_for "
+                          "FROM payments p JOIN members m ON p.member_id = m.id "
+                          "LEFT JOIN payments v ON v.voids_receipt_no = p.receipt_no ");
+}
+
 } // namespace
 
 Payment PaymentRepository::addPayment(const Payment &payment) const
@@ -179,15 +190,13 @@ double PaymentRepository::getTotalPaidByMember(qint64 memberId) const
 QList<PaymentHistoryRow> PaymentRepository::getPaymentHistory() const
 {
     // Only the columns shown: a year of payments is tens of thousands of rows.
-    // A voided row carries its void's reason (through the unique index on
-    // voids_receipt_no, one lookup a row).
-    QSqlQuery query = db().exec(QStringLiteral("SELECT p.id, p.member_id, p.amount, p.payment_type, p.payment_method, "
-                                               "p.payment_date, m.full_name, m.phone, m.roll_no, p.receipt_no, "
-                                               "p.voids_receipt_no, "
-                                               "CASE WHEN v.id IS NULL THEN NULL ELSE COALESCE(v.void_reason, '') END "
-                                               "AS voided_for "
-                                               "FROM payments p JOIN members m ON p.member_id = m.id "
-                                               "LEFT JOIN payments v ON v.voids_receipt_no = p.receipt_no "
-                                               "ORDER BY p.payment_date DESC, p.id DESC"));
+    QSqlQuery query = db().exec(historySelect() + QStringLiteral("ORDER BY p.payment_date DESC, p.id DESC"));
+    return readAll(query, PaymentHistoryRow::kColumns, PaymentHistoryRow::read);
+}
+
+QList<PaymentHistoryRow> PaymentRepository::getMemberPayments(qint64 memberId) const
+{
+    QSqlQuery query = db().exec(
+        historySelect() + QStringLiteral("WHERE p.member_id = ? ORDER BY p.payment_date DESC, p.id DESC"), {memberId});
     return readAll(query, PaymentHistoryRow::kColumns, PaymentHistoryRow::read);
 }

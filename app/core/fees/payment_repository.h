@@ -54,4 +54,6 @@ public:
     // The rows of getAllPaymentsWithMembers in the same order, with the
     // columns the fee collection screen's history shows and filters by.
     QList<PaymentHistoryRow> getPaymentHistory() const;
+    // The same rows for one member, newest first.
+    QList<PaymentHistoryRow> getMemberPayments(qint64 memberId) const;
 };

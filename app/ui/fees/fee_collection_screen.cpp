@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "database/settings.h"
 #include "fees/advanced_filter_dialog.h"
+#include "fees/cash_close_dialog.h"
 #include "fees/due_list_model.h"
 #include "fees/history_filter_bar.h"
 #include "fees/payment_history_model.h"
@@ -57,6 +59,11 @@ FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
     m_tabs = tabs->tabBar();
     m_tabs->setObjectName(QStringLiteral("feeTabs"));
     titleBar()->setBottom(tabs);
+    QToolButton *cashClose =
+        ScreenTitleBar::iconButton(QStringLiteral("receipt_long"), QStringLiteral("Daily cash close"), this);
+    cashClose->setObjectName(QStringLiteral("cashCloseButton"));
+    connect(cashClose, &QToolButton::clicked, this, &FeeCollectionScreen::showCashClose);
+    titleBar()->addActionBeforeSettings(cashClose);
     // A tab change empties the search, the box and the query alike.
     connect(m_tabs, &QTabBar::currentChanged, this, [this] {
         m_search->clear();
@@ -345,7 +352,7 @@ void FeeCollectionScreen::showPaymentMenu(const PaymentHistoryRow &row)
     auto *menu = new ToneMenu(this);
     menu->setObjectName(QStringLiteral("paymentMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *voidAction = menu->addToneAction(QStringLiteral("Void Payment…"), QStringLiteral("undo"), AppColors::error());
+    QAction *voidAction = menu->addToneAction(QStringLiteral("Void Payment…"), QStringLiteral("block"), AppColors::error());
     voidAction->setEnabled(PaymentHistoryModel::canVoid(row));
     connect(voidAction, &QAction::triggered, this, [this, row] { openVoidDialog(row); });
     menu->popup(QCursor::pos());
@@ -355,4 +362,11 @@ void FeeCollectionScreen::openVoidDialog(const PaymentHistoryRow &row)
 {
     const VoidTarget target{row.id, row.memberId, row.receiptNo, row.amount, row.fullName, row.paymentDate};
     VoidPaymentDialog::openFor(target, this, reloader());
+}
+
+CashCloseDialog *FeeCollectionScreen::showCashClose()
+{
+    auto *dialog = new CashCloseDialog(this);
+    dialog->open();
+    return dialog;
 }

@@ -58,7 +58,7 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
         return row.isVoided();
     case TileRoles::LeadingIcon:
         if (row.isVoid())
-            return QStringLiteral("undo");
+            return QStringLiteral("block");
         return joining ? QStringLiteral("person_add") : QStringLiteral("repeat");
     case TileRoles::LeadingColor:
     case TileRoles::TrailingColor:
@@ -119,7 +119,7 @@ QString PaymentHistoryModel::detailLine(const PaymentHistoryRow &row)
 
 bool PaymentHistoryModel::canVoid(const PaymentHistoryRow &row)
 {
-    return row.receiptNo > 0 && !row.isVoid() && !row.isVoided() && row.type() != PaymentType::Adjustment;
+    return row.canBeVoided();
 }
 
 TileActions PaymentHistoryModel::actionsFor(const PaymentHistoryRow &row)

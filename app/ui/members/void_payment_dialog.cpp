@@ -22,7 +22,7 @@ VoidPaymentDialog::VoidPaymentDialog(const VoidTarget &target, QWidget *anyWidge
 {
     setObjectName(QStringLiteral("voidPaymentDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setTitleIcon(QStringLiteral("undo"), AppColors::error());
+    setTitleIcon(QStringLiteral("block"), AppColors::error());
     setMaxDialogWidth(480);
 
     auto *body = new QWidget;
