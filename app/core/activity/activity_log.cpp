@@ -55,9 +55,10 @@ QString actionLabel(const QString &action)
 void append(const QSqlDatabase &db, const QString &action, std::optional<qint64> memberId,
             std::optional<qint64> recordId, const QString &detail)
 {
-    Sql::exec(db,
-              QStringLiteral("INSERT INTO activity_log (at, action, member_id, record_id, detail) VALUES (?, ?, ?, ?, ?)"),
-              {DateHelper::nowFull(), action, nullable(memberId), nullable(recordId), detail})
+    Sql::exec(
+        db,
+        QStringLiteral("INSERT INTO activity_log (at, action, member_id, record_id, detail) VALUES (?, ?, ?, ?, ?)"),
+        {DateHelper::nowFull(), action, nullable(memberId), nullable(recordId), detail})
         .finish();
 }
 

@@ -48,11 +48,10 @@ void logVisit(const char *action, const QString &verb, qint64 memberId, const QS
 void logMarkAll(const QSqlDatabase &connection, qint64 written, const QString &date)
 {
     if (written > 0)
-        ActivityLog::append(connection, QLatin1String(ActivityLog::Action::MarkAllPresent), std::nullopt,
-                            std::nullopt,
-                            QStringLiteral("Marked %1 present on %2")
-                                .arg(TextFormat::plural(written, QStringLiteral("member")),
-                                     DateHelper::toDisplay(date)));
+        ActivityLog::append(
+            connection, QLatin1String(ActivityLog::Action::MarkAllPresent), std::nullopt, std::nullopt,
+            QStringLiteral("Marked %1 present on %2")
+                .arg(TextFormat::plural(written, QStringLiteral("member")), DateHelper::toDisplay(date)));
 }
 
 void insertCheckIn(qint64 memberId, const QString &date, const QString &time)
@@ -339,8 +338,9 @@ QList<AttendanceRepository::MemberVisit> AttendanceRepository::getRecentVisits(q
     enum Column { Date = Attendance::ColumnCount, ColumnCount };
     static constexpr std::array<const char *, ColumnCount> kColumns{"member_id", "checked_in_at", "checked_out_at",
                                                                     "date"};
-    return readAll(query, kColumns,
-                   [](const RowReader &row) { return MemberVisit{row.text(Date), Attendance::read(row)}; });
+    return readAll(query, kColumns, [](const RowReader &row) {
+        return MemberVisit{row.text(Date), Attendance::read(row)};
+    });
 }
 
 QList<qint64> AttendanceRepository::getCheckedInMemberIds(const QString &date) const

@@ -36,10 +36,10 @@ qint64 ExpenseRepository::addExpense(const Expense &expense) const
 {
     return db().transaction([&] {
         const qint64 id = db().exec(Sql::insertOrReplace(kExpenses, expense.toMap())).lastInsertId().toLongLong();
-        ActivityLog::append(QLatin1String(ActivityLog::Action::ExpenseAdd), std::nullopt, id,
-                            QStringLiteral("Expense %1 %2 on %3")
-                                .arg(expense.title, CurrencyFormatter::format(expense.amount),
-                                     DateHelper::toDisplay(expense.date)));
+        ActivityLog::append(
+            QLatin1String(ActivityLog::Action::ExpenseAdd), std::nullopt, id,
+            QStringLiteral("Expense %1 %2 on %3")
+                .arg(expense.title, CurrencyFormatter::format(expense.amount), DateHelper::toDisplay(expense.date)));
         return id;
     });
 }

@@ -268,7 +268,8 @@ std::optional<qint64> writeActivityLog(const QSqlDatabase &db, ExportSink &sink,
     while (query.next()) {
         sink.addCell(query.value(0));
         sink.addCell(ActivityLog::actionLabel(query.value(1).toString()));
-        sink.addCell(query.value(2).isNull() ? QVariant(QString()) : QVariant(Member::rollLabel(query.value(2).toLongLong())));
+        sink.addCell(query.value(2).isNull() ? QVariant(QString())
+                                             : QVariant(Member::rollLabel(query.value(2).toLongLong())));
         sink.addCell(query.value(3).isNull() ? QVariant(QString()) : query.value(3));
         sink.addCell(query.value(4));
         sink.endRow();

@@ -61,16 +61,16 @@ CashClose CashClose::forDay(const QSqlDatabase &db, const QString &date)
         line.label = QString::fromLatin1(info.label);
         close.lines.append(line);
     }
-    QSqlQuery query = Sql::exec(
-        db,
-        QStringLiteral("SELECT COALESCE(payment_method, ''), "
-                       "SUM(CASE WHEN voids_receipt_no IS NULL THEN 1 ELSE 0 END), "
-                       "COALESCE(SUM(CASE WHEN voids_receipt_no IS NULL THEN amount ELSE 0 END), 0), "
-                       "SUM(CASE WHEN voids_receipt_no IS NULL THEN 0 ELSE 1 END), "
-                       "COALESCE(SUM(CASE WHEN voids_receipt_no IS NULL THEN 0 ELSE amount END), 0) "
-                       "FROM payments WHERE payment_date = ? AND payment_type IS NOT 'adjustment' "
-                       "GROUP BY COALESCE(payment_method, '') ORDER BY COALESCE(payment_method, '')"),
-        {date});
+    QSqlQuery query =
+        Sql::exec(db,
+                  QStringLiteral("SELECT COALESCE(payment_method, ''), "
+                                 "SUM(CASE WHEN voids_receipt_no IS NULL THEN 1 ELSE 0 END), "
+                                 "COALESCE(SUM(CASE WHEN voids_receipt_no IS NULL THEN amount ELSE 0 END), 0), "
+                                 "SUM(CASE WHEN voids_receipt_no IS NULL THEN 0 ELSE 1 END), "
+                                 "COALESCE(SUM(CASE WHEN voids_receipt_no IS NULL THEN 0 ELSE amount END), 0) "
+                                 "FROM payments WHERE payment_date = ? AND payment_type IS NOT 'adjustment' "
+                                 "GROUP BY COALESCE(payment_method, '') ORDER BY COALESCE(payment_method, '')"),
+                  {date});
     while (query.next()) {
         const QString method = query.value(0).toString();
         auto line = std::find_if(close.lines.begin(), close.lines.end(),

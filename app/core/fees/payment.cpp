@@ -42,9 +42,8 @@ enum Column {
 };
 
 constexpr std::array<const char *, ColumnCount> kColumns{
-    "id",          "member_id", "amount",       "payment_type", "payment_method", "payment_date",
-    "months_paid", "notes",     "receipt_sent", "created_at",   "receipt_no",
-    "voids_receipt_no", "void_reason",
+    "id",    "member_id",    "amount",     "payment_type", "payment_method",   "payment_date", "months_paid",
+    "notes", "receipt_sent", "created_at", "receipt_no",   "voids_receipt_no", "void_reason",
 };
 
 QString column(Column c)

@@ -21,7 +21,7 @@ struct PaymentHistoryRow
     QString paymentDate; // "yyyy-MM-dd" as stored
     QString fullName;
     QString phone;
-    int rollNo = 0; // 0 when the row has none
+    int rollNo = 0;            // 0 when the row has none
     qint64 receiptNo = 0;      // 0 when the row has none (an expiry adjustment)
     qint64 voidsReceiptNo = 0; // on a void: the receipt it reverses; else 0
     // On a payment that was voided: the void's reason (empty when it gave none).

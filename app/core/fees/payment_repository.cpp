@@ -107,11 +107,10 @@ Payment PaymentRepository::voidPayment(qint64 paymentId, const QString &reason) 
         reversal.voidReason = why;
         reversal.id =
             db().exec(Sql::insertOrReplace(QStringLiteral("payments"), reversal.toMap())).lastInsertId().toLongLong();
-        ActivityLog::append(db().database(), QLatin1String(ActivityLog::Action::Void), original->memberId,
-                            reversal.id,
-                            QStringLiteral("Payment %1 %2 voided: %3")
-                                .arg(formatReceiptNo(*original->receiptNo),
-                                     CurrencyFormatter::format(original->amount), why));
+        ActivityLog::append(
+            db().database(), QLatin1String(ActivityLog::Action::Void), original->memberId, reversal.id,
+            QStringLiteral("Payment %1 %2 voided: %3")
+                .arg(formatReceiptNo(*original->receiptNo), CurrencyFormatter::format(original->amount), why));
         return reversal;
     });
 }
@@ -171,10 +170,9 @@ Rows PaymentRepository::getAllPaymentsWithMembers() const
 
 std::optional<Payment> PaymentRepository::getLastPaymentForMember(qint64 memberId) const
 {
-    QSqlQuery query = db().exec(
-        QStringLiteral("SELECT * FROM payments WHERE member_id = ? AND ") + QLatin1String(kStands) +
-            QStringLiteral(" ORDER BY payment_date DESC LIMIT 1"),
-        {memberId});
+    QSqlQuery query = db().exec(QStringLiteral("SELECT * FROM payments WHERE member_id = ? AND ") +
+                                    QLatin1String(kStands) + QStringLiteral(" ORDER BY payment_date DESC LIMIT 1"),
+                                {memberId});
     const QList<Payment> payments = Payment::fromQuery(query);
     if (payments.isEmpty())
         return std::nullopt;

@@ -135,8 +135,8 @@ CollectedFee FeeRenewal::collect() const
         ActivityLog::append(QLatin1String(ActivityLog::Action::Payment), *member.id, collected.payment.id,
                             QStringLiteral("Payment %1 %2 by %3 from %4 (%5), valid until %6")
                                 .arg(formatReceiptNo(collected.payment.receiptNo.value_or(0)),
-                                     CurrencyFormatter::format(collected.payment.amount),
-                                     paymentMethodLabel(method), current->fullName, current->rollLabel(),
+                                     CurrencyFormatter::format(collected.payment.amount), paymentMethodLabel(method),
+                                     current->fullName, current->rollLabel(),
                                      DateHelper::toDisplay(collected.newExpiry)));
         return collected;
     });

@@ -245,8 +245,7 @@ Member MemberRepository::registerMember(const Member &draft, PaymentMethod metho
             *payments.addPayment(payment(*member.id, draft.monthlyFee, PaymentType::Monthly, months)).receiptNo));
         log(ActivityLog::Action::Registration, *member.id,
             QStringLiteral("Registered %1, paid %2 by %3 (%4)")
-                .arg(named(member),
-                     CurrencyFormatter::format(std::max(draft.joiningFee, 0.0) + draft.monthlyFee),
+                .arg(named(member), CurrencyFormatter::format(std::max(draft.joiningFee, 0.0) + draft.monthlyFee),
                      paymentMethodLabel(method), receipts.join(QStringLiteral(", "))));
         return member;
     });

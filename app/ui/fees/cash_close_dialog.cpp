@@ -156,21 +156,20 @@ void CashCloseDialog::load()
         ++gridRow;
     };
     for (const CashCloseLine &line : m_close.lines) {
-        const QStringList texts{line.label, QString::number(line.payments), CurrencyFormatter::format(line.received),
-                                line.voids > 0 ? QStringLiteral("%1 (%2)").arg(CurrencyFormatter::format(line.voided))
-                                                     .arg(line.voids)
-                                               : CurrencyFormatter::format(0),
-                                CurrencyFormatter::format(line.net())};
+        const QStringList texts{
+            line.label, QString::number(line.payments), CurrencyFormatter::format(line.received),
+            line.voids > 0 ? QStringLiteral("%1 (%2)").arg(CurrencyFormatter::format(line.voided)).arg(line.voids)
+                           : CurrencyFormatter::format(0),
+            CurrencyFormatter::format(line.net())};
         m_rows.append(texts);
         addRow(texts, false, line.voided);
     }
-    const QStringList total{QStringLiteral("Total"), QString::number(m_close.payments()),
-                            CurrencyFormatter::format(m_close.received()),
-                            m_close.voids() > 0 ? QStringLiteral("%1 (%2)")
-                                                      .arg(CurrencyFormatter::format(m_close.voided()))
-                                                      .arg(m_close.voids())
-                                                : CurrencyFormatter::format(0),
-                            CurrencyFormatter::format(m_close.net())};
+    const QStringList total{
+        QStringLiteral("Total"), QString::number(m_close.payments()), CurrencyFormatter::format(m_close.received()),
+        m_close.voids() > 0
+            ? QStringLiteral("%1 (%2)").arg(CurrencyFormatter::format(m_close.voided())).arg(m_close.voids())
+            : CurrencyFormatter::format(0),
+        CurrencyFormatter::format(m_close.net())};
     m_rows.append(total);
     addRow(total, true, m_close.voided());
     m_net->setText(QStringLiteral("Net takings: ") + CurrencyFormatter::format(m_close.net()));

@@ -97,13 +97,13 @@ void paint(QPainter &painter, const QRectF &page, double dotsPerMm, const CashCl
     rule();
     row(QStringLiteral("Total"), money(close.received()), money(close.voided()), money(close.net()), bold);
     y += line / 2;
-    centred(QStringLiteral("Net takings: ") + CurrencyFormatter::format(close.net()), slipFont(9 * scale, dotsPerMm, true));
+    centred(QStringLiteral("Net takings: ") + CurrencyFormatter::format(close.net()),
+            slipFont(9 * scale, dotsPerMm, true));
     rule();
     centred(QStringLiteral("Printed ") + printedAt, slipFont(6 * scale, dotsPerMm));
 }
 
-void writePdf(const QString &path, const CashClose &close, Size size, const QString &gymName,
-              const QString &printedAt)
+void writePdf(const QString &path, const CashClose &close, Size size, const QString &gymName, const QString &printedAt)
 {
     QPdfWriter writer(path);
     writer.setResolution(kPdfResolution);
@@ -117,8 +117,7 @@ void writePdf(const QString &path, const CashClose &close, Size size, const QStr
     if (!painter.begin(&writer))
         throw TravikError(QStringLiteral("The slip could not be written to %1. Choose another folder.").arg(path));
     const double dotsPerMm = kPdfResolution / 25.4;
-    paint(painter, QRectF(0, 0, mm.width() * dotsPerMm, mm.height() * dotsPerMm), dotsPerMm, close, gymName,
-          printedAt);
+    paint(painter, QRectF(0, 0, mm.width() * dotsPerMm, mm.height() * dotsPerMm), dotsPerMm, close, gymName, printedAt);
     if (!painter.end())
         throw TravikError(QStringLiteral("The slip could not be written to %1. Choose another folder.").arg(path));
 }

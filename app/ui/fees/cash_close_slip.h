@@ -24,7 +24,6 @@ void paint(QPainter &painter, const QRectF &page, double dotsPerMm, const CashCl
 
 // Writes the slip as a one-page PDF; throws TravikError with a message for
 // the desk when the file cannot be written.
-void writePdf(const QString &path, const CashClose &close, Size size, const QString &gymName,
-              const QString &printedAt);
+void writePdf(const QString &path, const CashClose &close, Size size, const QString &gymName, const QString &printedAt);
 
 } // namespace CashCloseSlip

@@ -352,7 +352,8 @@ void FeeCollectionScreen::showPaymentMenu(const PaymentHistoryRow &row)
     auto *menu = new ToneMenu(this);
     menu->setObjectName(QStringLiteral("paymentMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *voidAction = menu->addToneAction(QStringLiteral("Void Payment…"), QStringLiteral("block"), AppColors::error());
+    QAction *voidAction =
+        menu->addToneAction(QStringLiteral("Void Payment…"), QStringLiteral("block"), AppColors::error());
     voidAction->setEnabled(PaymentHistoryModel::canVoid(row));
     connect(voidAction, &QAction::triggered, this, [this, row] { openVoidDialog(row); });
     menu->popup(QCursor::pos());

@@ -70,8 +70,8 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
     case TileRoles::TrailingText:
         return CurrencyFormatter::format(row.amount);
     case Qt::AccessibleTextRole:
-        return QStringList{nameOf(row), detailLine(row), dateLine(row), CurrencyFormatter::format(row.amount)}
-            .join(QStringLiteral(", "));
+        return QStringList{nameOf(row), detailLine(row), dateLine(row), CurrencyFormatter::format(row.amount)}.join(
+            QStringLiteral(", "));
     case PaymentIdRole:
         return row.id;
     default:

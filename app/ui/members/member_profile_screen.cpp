@@ -1,6 +1,6 @@
+#include "members/member_profile_screen.h"
 #include "members/profile_history_card.h"
 #include "members/void_payment_dialog.h"
-#include "members/member_profile_screen.h"
 
 #include <QAction>
 #include <QHBoxLayout>

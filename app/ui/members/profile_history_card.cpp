@@ -48,9 +48,10 @@ QLabel *text(const QString &value, QWidget *parent, TextStyle style, const QColo
     if (color.isValid())
         label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     if (struck) {
-        QFont font = label->font();
-        font.setStrikeOut(true);
-        label->setFont(font);
+        // The theme's style sheet sets the fonts, so the line goes through the text itself.
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<s>%1</s>").arg(value.toHtmlEscaped()));
+        label->setAccessibleName(value);
     }
     return label;
 }
@@ -102,8 +103,8 @@ void ProfilePaymentsCard::setPayments(const QList<PaymentHistoryRow> &payments)
         texts->setSpacing(0);
         texts->addWidget(text(lineOf(row), line, TextStyle::BodyMedium, QColor(), row.isVoided()));
         if (row.isVoided())
-            texts->addWidget(text(row.voidedFor->isEmpty() ? tr("Voided") : tr("Voided: %1").arg(*row.voidedFor),
-                                  line, TextStyle::BodySmall, AppColors::error(), false));
+            texts->addWidget(text(row.voidedFor->isEmpty() ? tr("Voided") : tr("Voided: %1").arg(*row.voidedFor), line,
+                                  TextStyle::BodySmall, AppColors::error(), false));
         layout->addLayout(texts, 1);
         layout->addWidget(text(CurrencyFormatter::format(row.amount), line, TextStyle::TitleMedium,
                                row.isVoid() ? AppColors::error() : QColor(), row.isVoided()),
@@ -113,7 +114,7 @@ void ProfilePaymentsCard::setPayments(const QList<PaymentHistoryRow> &payments)
             button->setObjectName(QStringLiteral("voidPaymentButton"));
             button->setToolTip(tr("Void Payment…"));
             button->setCursor(Qt::PointingHandCursor);
-            AppTheme::setStyleProperty(button, "variant", QStringLiteral("dangerText"));
+            AppTheme::setStyleProperty(button, "variant", QStringLiteral("text"));
             connect(button, &QPushButton::clicked, this, [this, row] { emit voidRequested(row); });
             layout->addWidget(button, 0, Qt::AlignVCenter);
         }

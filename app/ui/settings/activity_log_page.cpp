@@ -167,7 +167,8 @@ ActivityLogPage::ActivityLogPage(bool embedded, QWidget *parent)
     m_csv->setObjectName(QStringLiteral("exportLogCsv"));
     AppTheme::setStyleProperty(m_csv, "variant", QStringLiteral("outlined"));
     connect(m_csv, &QPushButton::clicked, this, [this] { startExport(false); });
-    m_excel = new QPushButton(AppIcons::icon(QStringLiteral("download"), AppColors::accent()), tr("Export Excel"), host);
+    m_excel =
+        new QPushButton(AppIcons::icon(QStringLiteral("download"), AppColors::accent()), tr("Export Excel"), host);
     m_excel->setObjectName(QStringLiteral("exportLogExcel"));
     AppTheme::setStyleProperty(m_excel, "variant", QStringLiteral("outlined"));
     connect(m_excel, &QPushButton::clicked, this, [this] { startExport(true); });
@@ -178,14 +179,13 @@ ActivityLogPage::ActivityLogPage(bool embedded, QWidget *parent)
     connect(m_job, &ExportJob::finished, this, [this](const QString &path, qint64 shortenedTexts) {
         setExporting(false);
         if (shortenedTexts > 0)
-            MessageBar::showInfo(this, tr("%1 shortened to fit Excel")
-                                           .arg(TextFormat::plural(shortenedTexts, QStringLiteral("entry"),
-                                                                   QStringLiteral("entries"))));
+            MessageBar::showInfo(
+                this, tr("%1 shortened to fit Excel")
+                          .arg(TextFormat::plural(shortenedTexts, QStringLiteral("entry"), QStringLiteral("entries"))));
         Guard::guarded(
             QStringLiteral("Could not share the export: "),
             [&] {
-                PlatformServices::shareFacility().shareFiles({path},
-                                                             ExportJob::shareText(QFileInfo(path).fileName()));
+                PlatformServices::shareFacility().shareFiles({path}, ExportJob::shareText(QFileInfo(path).fileName()));
             },
             [this](const QString &error) { MessageBar::showError(this, error); });
     });
@@ -239,12 +239,13 @@ void ActivityLogPage::load()
             m_model->setEntries(entries);
             if (entries.isEmpty())
                 m_summary->setText(m_query.trimmed().isEmpty() && !m_dates ? tr("Nothing has been recorded yet.")
-                                                                          : tr("No entries match."));
+                                                                           : tr("No entries match."));
             else if (more)
-                m_summary->setText(tr("The newest %1 entries; search or choose dates to reach older ones.")
-                                       .arg(kShown));
+                m_summary->setText(
+                    tr("The newest %1 entries; search or choose dates to reach older ones.").arg(kShown));
             else
-                m_summary->setText(TextFormat::plural(entries.size(), QStringLiteral("entry"), QStringLiteral("entries")));
+                m_summary->setText(
+                    TextFormat::plural(entries.size(), QStringLiteral("entry"), QStringLiteral("entries")));
         },
         [this](const QString &error) { showLoadError(tr("Could not load the activity log: %1").arg(error)); });
 }

@@ -408,7 +408,8 @@ void BackupRestoreSettingsScreen::startRestore(const std::shared_ptr<DatabaseRes
 void BackupRestoreSettingsScreen::toggleAutoBackup(bool on)
 {
     const bool written = Guard::guarded(
-        QStringLiteral("Error saving auto-backup setting: "), [on] {
+        QStringLiteral("Error saving auto-backup setting: "),
+        [on] {
             DatabaseHelper::instance().transaction([on] {
                 Settings::autoBackupEnabled.write(on);
                 ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
@@ -438,12 +439,13 @@ void BackupRestoreSettingsScreen::toggleAutoBackup(bool on)
 void BackupRestoreSettingsScreen::changeInterval(int hours)
 {
     const bool written = Guard::guarded(
-        QStringLiteral("Error saving backup frequency: "), [hours] {
+        QStringLiteral("Error saving backup frequency: "),
+        [hours] {
             DatabaseHelper::instance().transaction([hours] {
                 Settings::autoBackupIntervalHours.write(hours);
-                ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
-                                    QStringLiteral("Auto-backup every %1")
-                                        .arg(TextFormat::plural(hours, QStringLiteral("hour"))));
+                ActivityLog::append(
+                    QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                    QStringLiteral("Auto-backup every %1").arg(TextFormat::plural(hours, QStringLiteral("hour"))));
             });
         },
         [this](const QString &error) {

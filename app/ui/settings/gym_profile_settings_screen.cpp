@@ -78,7 +78,8 @@ void GymProfileSettingsScreen::save()
                 Settings::gymAddress.write(m_address->text().trimmed());
                 Settings::gymPhone.write(m_phone->text().trimmed());
                 Settings::ownerWhatsapp.write(m_whatsapp->text().trimmed());
-                ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt, QStringLiteral("Saved the gym profile"));
+                ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                                    QStringLiteral("Saved the gym profile"));
             });
         },
         [this](const QString &error) {

@@ -109,19 +109,27 @@ const QList<Write> &writes()
              renewal.amountText = QStringLiteral("2500");
              renewal.collect();
          }},
-        {"void", "void", [](const Gym &gym) { PaymentRepository().voidPayment(gym.payment, QStringLiteral("typo")); }},
+        {"void", "void",
+         [](const Gym &gym) {
+             PaymentRepository().voidPayment(gym.payment, QStringLiteral("typo"));
+         }},
         {"expiry adjustment", "expiry_adjustment",
          [](const Gym &gym) {
              MemberRepository().adjustMemberExpiry(gym.member, QStringLiteral("2025-05-01"),
                                                    QStringLiteral("2025-04-01"), QStringLiteral("injury"));
          }},
-        {"deactivate", "deactivate", [](const Gym &gym) { MemberRepository().deactivateMember(gym.member); }},
+        {"deactivate", "deactivate",
+         [](const Gym &gym) {
+             MemberRepository().deactivateMember(gym.member);
+         }},
         {"reactivate", "reactivate", [](const Gym &gym) { MemberRepository().reactivateMember(gym.member); },
          [](const Gym &gym) {
              db().exec(QStringLiteral("UPDATE members SET status = 'inactive' WHERE id = ?"), {gym.member});
          }},
         {"check-in", "check_in",
-         [](const Gym &gym) { AttendanceRepository().checkInOrOut(gym.member, QStringLiteral("2025-03-05")); }},
+         [](const Gym &gym) {
+             AttendanceRepository().checkInOrOut(gym.member, QStringLiteral("2025-03-05"));
+         }},
         {"check-out", "check_out",
          [](const Gym &gym) { AttendanceRepository().checkInOrOut(gym.member, QStringLiteral("2025-03-05")); },
          [](const Gym &gym) {
@@ -133,7 +141,9 @@ const QList<Write> &writes()
              Seed::visit(gym.member).on(QStringLiteral("2025-03-05")).in(QStringLiteral("08:00")).add();
          }},
         {"mark all present", "mark_all_present",
-         [](const Gym &gym) { AttendanceRepository().markAllPresent({gym.member}, QStringLiteral("2025-03-05")); }},
+         [](const Gym &gym) {
+             AttendanceRepository().markAllPresent({gym.member}, QStringLiteral("2025-03-05"));
+         }},
         {"package added", "package_add",
          [](const Gym &) {
              Plan plan;
@@ -148,8 +158,14 @@ const QList<Write> &writes()
              plan.price = 3500;
              PlanRepository().updatePlan(gym.plan, plan);
          }},
-        {"package turned off", "package_edit", [](const Gym &gym) { PlanRepository().setActive(gym.plan, false); }},
-        {"package deleted", "package_delete", [](const Gym &gym) { PlanRepository().deletePlan(gym.plan); }},
+        {"package turned off", "package_edit",
+         [](const Gym &gym) {
+             PlanRepository().setActive(gym.plan, false);
+         }},
+        {"package deleted", "package_delete",
+         [](const Gym &gym) {
+             PlanRepository().deletePlan(gym.plan);
+         }},
         {"expense added", "expense_add",
          [](const Gym &) {
              Expense expense;
@@ -159,7 +175,10 @@ const QList<Write> &writes()
              expense.category = QStringLiteral("rent");
              ExpenseRepository().addExpense(expense);
          }},
-        {"expense deleted", "expense_delete", [](const Gym &gym) { ExpenseRepository().deleteExpense(gym.expense); }},
+        {"expense deleted", "expense_delete",
+         [](const Gym &gym) {
+             ExpenseRepository().deleteExpense(gym.expense);
+         }},
     };
     return list;
 }
@@ -232,17 +251,34 @@ void TestActivityLog::entries_searchAndDates_data()
     QTest::addColumn<QStringList>("details");
 
     const QStringList all{"Ali 100% paid", "Sara_Khan checked in", "Void of R-000001: typo", "Backup saved"};
-    QTest::newRow("everything, newest first") << "" << "" << "" << all;
-    QTest::newRow("search in any case") << "sara" << "" << "" << QStringList{"Sara_Khan checked in"};
-    QTest::newRow("search by action label") << "backup" << "" << "" << QStringList{"Backup saved"};
-    QTest::newRow("percent is no wildcard") << "0%" << "" << "" << QStringList{"Ali 100% paid"};
-    QTest::newRow("underscore is no wildcard") << "a_k" << "" << "" << QStringList{"Sara_Khan checked in"};
-    QTest::newRow("last day included whole") << "" << "2025-03-03" << "2025-03-04"
-                                             << QStringList{"Sara_Khan checked in", "Void of R-000001: typo"};
-    QTest::newRow("from only") << "" << "2025-03-05" << "" << QStringList{"Ali 100% paid"};
-    QTest::newRow("to only") << "" << "" << "2025-03-02" << QStringList{"Backup saved"};
-    QTest::newRow("search and dates") << "void" << "2025-03-01" << "2025-03-04"
-                                      << QStringList{"Void of R-000001: typo"};
+    QTest::newRow("everything, newest first") << ""
+                                              << ""
+                                              << "" << all;
+    QTest::newRow("search in any case") << "sara"
+                                        << ""
+                                        << "" << QStringList{"Sara_Khan checked in"};
+    QTest::newRow("search by action label") << "backup"
+                                            << ""
+                                            << "" << QStringList{"Backup saved"};
+    QTest::newRow("percent is no wildcard") << "0%"
+                                            << ""
+                                            << "" << QStringList{"Ali 100% paid"};
+    QTest::newRow("underscore is no wildcard") << "a_k"
+                                               << ""
+                                               << "" << QStringList{"Sara_Khan checked in"};
+    QTest::newRow("last day included whole")
+        << ""
+        << "2025-03-03"
+        << "2025-03-04" << QStringList{"Sara_Khan checked in", "Void of R-000001: typo"};
+    QTest::newRow("from only") << ""
+                               << "2025-03-05"
+                               << "" << QStringList{"Ali 100% paid"};
+    QTest::newRow("to only") << ""
+                             << ""
+                             << "2025-03-02" << QStringList{"Backup saved"};
+    QTest::newRow("search and dates") << "void"
+                                      << "2025-03-01"
+                                      << "2025-03-04" << QStringList{"Void of R-000001: typo"};
 }
 
 void TestActivityLog::entries_searchAndDates()

@@ -5,9 +5,9 @@
 
 #include "activity/activity_log.h"
 #include "database/database_helper.h"
+#include "expenses/expense_repository.h"
 #include "export/export_rows.h"
 #include "export/export_sink.h"
-#include "expenses/expense_repository.h"
 #include "fees/cash_close.h"
 #include "fees/payment_repository.h"
 #include "fees/receipt_number.h"
@@ -163,11 +163,21 @@ void TestPaymentVoids::void_refusalsWriteNothing_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no reason") << "february" << "   " << "Give a reason for the void.";
-    QTest::newRow("voided before") << "february again" << "twice" << "was already voided";
-    QTest::newRow("a void") << "the void" << "undo" << "a void cannot be voided";
-    QTest::newRow("an expiry adjustment") << "adjustment" << "no money" << "took no money";
-    QTest::newRow("gone") << "missing" << "gone" << "no longer in the database";
+    QTest::newRow("no reason") << "february"
+                               << "   "
+                               << "Give a reason for the void.";
+    QTest::newRow("voided before") << "february again"
+                                   << "twice"
+                                   << "was already voided";
+    QTest::newRow("a void") << "the void"
+                            << "undo"
+                            << "a void cannot be voided";
+    QTest::newRow("an expiry adjustment") << "adjustment"
+                                          << "no money"
+                                          << "took no money";
+    QTest::newRow("gone") << "missing"
+                          << "gone"
+                          << "no longer in the database";
 }
 
 void TestPaymentVoids::void_refusalsWriteNothing()
@@ -296,11 +306,10 @@ void TestPaymentVoids::cashClose_sumsTheDayByMethodWithVoids_data()
                                           "JazzCash: 1/3000, 1/-3000, 0", "bank: 1/5000, 0/0, 5000"}
                            << 3500.0;
     QTest::newRow("February's day keeps its takings")
-        << "2025-02-20"
-        << QStringList{"Cash: 1/2500, 0/0, 2500", "EasyPaisa: 0/0, 0/0, 0", "JazzCash: 0/0, 0/0, 0"} << 2500.0;
+        << "2025-02-20" << QStringList{"Cash: 1/2500, 0/0, 2500", "EasyPaisa: 0/0, 0/0, 0", "JazzCash: 0/0, 0/0, 0"}
+        << 2500.0;
     QTest::newRow("a day without payments")
-        << "2025-03-04" << QStringList{"Cash: 0/0, 0/0, 0", "EasyPaisa: 0/0, 0/0, 0", "JazzCash: 0/0, 0/0, 0"}
-        << 0.0;
+        << "2025-03-04" << QStringList{"Cash: 0/0, 0/0, 0", "EasyPaisa: 0/0, 0/0, 0", "JazzCash: 0/0, 0/0, 0"} << 0.0;
 }
 
 void TestPaymentVoids::cashClose_sumsTheDayByMethodWithVoids()
