@@ -115,6 +115,7 @@ void ProfilePaymentsCard::setPayments(const QList<PaymentHistoryRow> &payments)
             button->setToolTip(tr("Void Payment…"));
             button->setCursor(Qt::PointingHandCursor);
             AppTheme::setStyleProperty(button, "variant", QStringLiteral("text"));
+            AppTheme::setStyleProperty(button, "buttonSize", QStringLiteral("small"));
             connect(button, &QPushButton::clicked, this, [this, row] { emit voidRequested(row); });
             layout->addWidget(button, 0, Qt::AlignVCenter);
         }
