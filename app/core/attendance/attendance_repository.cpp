@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/row_reader.h"
 #include "database/scoped_connection.h"
@@ -23,6 +24,34 @@ const QString kByMemberAndDate = QStringLiteral("member_id = ? AND date = ?");
 DatabaseHelper &db()
 {
     return DatabaseHelper::instance();
+}
+
+// "Ali Khan (#0007)" for the log; the id alone for a member not stored.
+QString memberNamed(const QSqlDatabase &connection, qint64 memberId)
+{
+    QSqlQuery query =
+        Sql::exec(connection, QStringLiteral("SELECT full_name, roll_no FROM members WHERE id = ?"), {memberId});
+    if (!query.next())
+        return QStringLiteral("member %1").arg(memberId);
+    return query.value(0).toString() + QStringLiteral(" (") + Member::rollLabel(query.value(1).toLongLong()) +
+           QLatin1Char(')');
+}
+
+void logVisit(const char *action, const QString &verb, qint64 memberId, const QString &date, const QString &time)
+{
+    const QSqlDatabase connection = DatabaseHelper::instance().database();
+    ActivityLog::append(connection, QLatin1String(action), memberId, std::nullopt,
+                        QStringLiteral("%1 %2 on %3 at %4")
+                            .arg(verb, memberNamed(connection, memberId), DateHelper::toDisplay(date), time));
+}
+
+void logMarkAll(const QSqlDatabase &connection, qint64 written, const QString &date)
+{
+    if (written > 0)
+        ActivityLog::append(
+            connection, QLatin1String(ActivityLog::Action::MarkAllPresent), std::nullopt, std::nullopt,
+            QStringLiteral("Marked %1 present on %2")
+                .arg(TextFormat::plural(written, QStringLiteral("member")), DateHelper::toDisplay(date)));
 }
 
 void insertCheckIn(qint64 memberId, const QString &date, const QString &time)
@@ -142,6 +171,7 @@ qint64 markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds,
                     reportProgress(run, i + 1, missing.size());
             }
             written = missing.size();
+            logMarkAll(connection, written, date);
         });
         return written;
     } catch (const LockWaitEnded &) {
@@ -176,6 +206,7 @@ qint64 markAllOn(const QSqlDatabase &connection, const QList<qint64> &memberIds,
             if ((i + 1) % kProgressStep == 0 || i + 1 == memberIds.size())
                 reportProgress(run, i + 1, memberIds.size());
         }
+        logMarkAll(connection, written, date);
     });
     return written;
 }
@@ -240,12 +271,14 @@ AttendanceRepository::DeskTap AttendanceRepository::checkInOrOut(qint64 memberId
         const std::optional<DeskVisit> visit = currentVisit(memberId, date);
         if (!visit) {
             insertCheckIn(memberId, date, now);
+            logVisit(ActivityLog::Action::CheckIn, QStringLiteral("Checked in"), memberId, date, now);
             return DeskTap{DeskAnswer::CheckedIn, {date, Attendance{memberId, now, std::nullopt}}};
         }
         if (visit->attendance.checkedOutAt)
             return DeskTap{DeskAnswer::AlreadyOut, *visit};
         db().exec(QStringLiteral("UPDATE attendance SET checked_out_at = ? WHERE ") + kByMemberAndDate,
                   {now, memberId, visit->date});
+        logVisit(ActivityLog::Action::CheckOut, QStringLiteral("Checked out"), memberId, visit->date, now);
         DeskTap tap{DeskAnswer::CheckedOut, *visit};
         tap.visit.attendance.checkedOutAt = now;
         return tap;
@@ -254,7 +287,13 @@ AttendanceRepository::DeskTap AttendanceRepository::checkInOrOut(qint64 memberId
 
 void AttendanceRepository::removeVisit(qint64 memberId, const QString &date) const
 {
-    db().exec(QStringLiteral("DELETE FROM attendance WHERE ") + kByMemberAndDate, {memberId, date});
+    db().transaction([&] {
+        db().exec(QStringLiteral("DELETE FROM attendance WHERE ") + kByMemberAndDate, {memberId, date});
+        const QSqlDatabase connection = db().database();
+        ActivityLog::append(connection, QLatin1String(ActivityLog::Action::VisitRemoved), memberId, std::nullopt,
+                            QStringLiteral("Removed the visit of %1 on %2")
+                                .arg(memberNamed(connection, memberId), DateHelper::toDisplay(date)));
+    });
 }
 
 QList<Member> AttendanceRepository::membersWithRoll(int rollNo) const
@@ -289,6 +328,19 @@ QList<AttendanceWithMember> AttendanceRepository::getAttendanceForDate(const QSt
                                     row.value(RollNo).toInt()};
     });
     return visits;
+}
+
+QList<AttendanceRepository::MemberVisit> AttendanceRepository::getRecentVisits(qint64 memberId, int limit) const
+{
+    QSqlQuery query = db().exec(QStringLiteral("SELECT member_id, checked_in_at, checked_out_at, date FROM attendance "
+                                               "WHERE member_id = ? ORDER BY date DESC, id DESC LIMIT ?"),
+                                {memberId, std::max(0, limit)});
+    enum Column { Date = Attendance::ColumnCount, ColumnCount };
+    static constexpr std::array<const char *, ColumnCount> kColumns{"member_id", "checked_in_at", "checked_out_at",
+                                                                    "date"};
+    return readAll(query, kColumns, [](const RowReader &row) {
+        return MemberVisit{row.text(Date), Attendance::read(row)};
+    });
 }
 
 QList<qint64> AttendanceRepository::getCheckedInMemberIds(const QString &date) const

@@ -62,6 +62,14 @@ public:
     QList<AttendanceWithMember> getAttendanceForDate(const QString &date) const;
     // Every member with a row that day, checked out or not.
     QList<qint64> getCheckedInMemberIds(const QString &date) const;
+    // The member's latest visits, newest day first, at most limit.
+    struct MemberVisit
+    {
+        QString date; // "yyyy-MM-dd"
+        Attendance attendance;
+        friend bool operator==(const MemberVisit &, const MemberVisit &) = default;
+    };
+    QList<MemberVisit> getRecentVisits(qint64 memberId, int limit) const;
 
     // How a mark-all runs on a connection of its own.
     struct MarkAllRun

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "database/sqlite_snapshot.h"
@@ -227,10 +228,14 @@ void AutoBackupService::recordBackup(const WrittenBackup &backup)
     Guard::guarded(
         QStringLiteral("Auto-backup could not record its time: "),
         [&backup] {
-            Settings::autoBackupLastRun.write(lastRunText(backup.moment));
-            Settings::autoBackupLastGoodCopy.write(backup.path);
-            if (!Settings::autoBackupDamagedAt.read().isEmpty())
-                Settings::autoBackupDamagedAt.write({});
+            DatabaseHelper::instance().transaction([&backup] {
+                Settings::autoBackupLastRun.write(lastRunText(backup.moment));
+                Settings::autoBackupLastGoodCopy.write(backup.path);
+                if (!Settings::autoBackupDamagedAt.read().isEmpty())
+                    Settings::autoBackupDamagedAt.write({});
+                ActivityLog::append(QLatin1String(ActivityLog::Action::Backup), std::nullopt, std::nullopt,
+                                    QStringLiteral("Backup saved as ") + backup.path);
+            });
         },
         [&lastRunError](const QString &error) { lastRunError = error; });
     cleanupOldBackups(backup.folder, backup.name);

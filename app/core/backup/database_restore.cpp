@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/migration.h"
 #include "database/schema.h"
@@ -613,6 +614,11 @@ QString swapIn(const QSqlDatabase &live, const PreparedRestore &prepared, const 
                                   error.message());
             }
             replaceLiveData(live, progress);
+            // The restored log goes on, with the restore itself as its newest row.
+            if (hasTable(live, QStringLiteral("main"), QStringLiteral("activity_log")))
+                ActivityLog::append(live, QLatin1String(ActivityLog::Action::Restore), std::nullopt, std::nullopt,
+                                    QStringLiteral("Restored a backup; the data before it is kept as ") +
+                                        QFileInfo(safetyCopy).fileName());
             run(QStringLiteral("COMMIT"));
         } catch (const DatabaseError &error) {
             quietly(QStringLiteral("ROLLBACK"));

@@ -105,6 +105,9 @@ QStringList createIndexes()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_date ON attendance(date)"),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_payments_receipt_no ON payments(receipt_no)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_activity_log_at ON activity_log(at)"),
+        // One void a receipt, and the lookup of a row's void.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_payments_voids_receipt_no ON payments(voids_receipt_no) "
+                       "WHERE voids_receipt_no IS NOT NULL"),
     };
 }
 
@@ -261,7 +264,7 @@ QString repairsDone()
                           "AND (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
                           "('idx_members_roll_no', 'idx_members_status', 'idx_payments_member_id', "
                           "'idx_payments_payment_date', 'idx_attendance_date', 'idx_payments_receipt_no', "
-                          "'idx_activity_log_at')) = 7 "
+                          "'idx_activity_log_at', 'idx_payments_voids_receipt_no')) = 8 "
                           "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'expenses') "
                           "AND EXISTS (SELECT 1 FROM counters WHERE name = 'receipt_no') "
                           "AND NOT EXISTS (SELECT 1 FROM payments WHERE receipt_no IS NULL AND ") +

@@ -1,8 +1,10 @@
 #include "expenses/expense_repository.h"
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "utils/clock.h"
+#include "utils/formatters.h"
 
 #include <QSqlQuery>
 
@@ -32,12 +34,28 @@ QList<Expense> ExpenseRepository::getAllExpenses() const
 
 qint64 ExpenseRepository::addExpense(const Expense &expense) const
 {
-    return db().exec(Sql::insertOrReplace(kExpenses, expense.toMap())).lastInsertId().toLongLong();
+    return db().transaction([&] {
+        const qint64 id = db().exec(Sql::insertOrReplace(kExpenses, expense.toMap())).lastInsertId().toLongLong();
+        ActivityLog::append(
+            QLatin1String(ActivityLog::Action::ExpenseAdd), std::nullopt, id,
+            QStringLiteral("Expense %1 %2 on %3")
+                .arg(expense.title, CurrencyFormatter::format(expense.amount), DateHelper::toDisplay(expense.date)));
+        return id;
+    });
 }
 
 void ExpenseRepository::deleteExpense(qint64 id) const
 {
-    db().exec(QStringLiteral("DELETE FROM expenses WHERE id = ?"), {id});
+    db().transaction([&] {
+        QSqlQuery query = db().exec(QStringLiteral("SELECT * FROM expenses WHERE id = ?"), {id});
+        const QList<Expense> gone = Expense::fromQuery(query);
+        db().exec(QStringLiteral("DELETE FROM expenses WHERE id = ?"), {id});
+        if (!gone.isEmpty())
+            ActivityLog::append(QLatin1String(ActivityLog::Action::ExpenseDelete), std::nullopt, id,
+                                QStringLiteral("Deleted expense %1 %2 of %3")
+                                    .arg(gone.first().title, CurrencyFormatter::format(gone.first().amount),
+                                         DateHelper::toDisplay(gone.first().date)));
+    });
 }
 
 double ExpenseRepository::totalRevenue() const

@@ -76,6 +76,8 @@ QString sheetName(ExportKind kind)
         return QStringLiteral("Fees");
     case ExportKind::Attendance:
         return QStringLiteral("Attendance");
+    case ExportKind::ActivityLog:
+        return QStringLiteral("Activity Log");
     }
     return QStringLiteral("Export");
 }

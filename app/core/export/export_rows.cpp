@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "activity/activity_log.h"
 #include "fees/payment.h"
 #include "members/member.h"
 #include "utils/database_error.h"
@@ -253,6 +254,31 @@ std::optional<qint64> writeAttendance(const QSqlDatabase &db, const QString &tod
     return finish(counter);
 }
 
+// Newest first, as the log screen lists it; the member named as at the time
+// of the change (in the detail), and by roll number when still stored.
+std::optional<qint64> writeActivityLog(const QSqlDatabase &db, ExportSink &sink, Counter &counter)
+{
+    if (counter.wanted())
+        counter.setTotal(count(db, QStringLiteral("SELECT COUNT(*) FROM activity_log")));
+    if (!counter.report())
+        return std::nullopt;
+    QSqlQuery query = run(db, QStringLiteral("SELECT l.at, l.action, m.roll_no, l.record_id, l.detail "
+                                             "FROM activity_log l LEFT JOIN members m ON m.id = l.member_id "
+                                             "ORDER BY l.at DESC, l.id DESC"));
+    while (query.next()) {
+        sink.addCell(query.value(0));
+        sink.addCell(ActivityLog::actionLabel(query.value(1).toString()));
+        sink.addCell(query.value(2).isNull() ? QVariant(QString())
+                                             : QVariant(Member::rollLabel(query.value(2).toLongLong())));
+        sink.addCell(query.value(3).isNull() ? QVariant(QString()) : query.value(3));
+        sink.addCell(query.value(4));
+        sink.endRow();
+        if (!counter.addRow())
+            return std::nullopt;
+    }
+    return finish(counter);
+}
+
 } // namespace
 
 QList<ExportColumn> ExportRows::columns(ExportKind kind)
@@ -277,6 +303,12 @@ QList<ExportColumn> ExportRows::columns(ExportKind kind)
                 {QStringLiteral("Phone"), Code},    {QStringLiteral("Plan"), Text},
                 {QStringLiteral("Date"), Date},     {QStringLiteral("Check In"), Time},
                 {QStringLiteral("Check Out"), Time}};
+    case ExportKind::ActivityLog:
+        return {{QStringLiteral("When"), DateTime},
+                {QStringLiteral("Action"), Text},
+                {QStringLiteral("Member"), Code},
+                {QStringLiteral("Record"), Integer},
+                {QStringLiteral("Detail"), Text}};
     }
     return {};
 }
@@ -290,6 +322,8 @@ QString ExportRows::baseName(ExportKind kind, const QString &today)
         return QStringLiteral("fees_all_") + today;
     case ExportKind::Attendance:
         return QStringLiteral("attendance_") + today;
+    case ExportKind::ActivityLog:
+        return QStringLiteral("activity_log_") + today;
     }
     return today;
 }
@@ -306,6 +340,8 @@ std::optional<qint64> ExportRows::write(ExportKind kind, const QSqlDatabase &db,
         return writeFees(db, sink, counter);
     case ExportKind::Attendance:
         return writeAttendance(db, today, sink, counter);
+    case ExportKind::ActivityLog:
+        return writeActivityLog(db, sink, counter);
     }
     return std::nullopt;
 }

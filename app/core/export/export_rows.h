@@ -9,7 +9,7 @@
 
 #include "export/export_sink.h"
 
-enum class ExportKind { Members, Fees, Attendance };
+enum class ExportKind { Members, Fees, Attendance, ActivityLog };
 
 // The rows of the three spreadsheet exports (members, fees, attendance),
 // read through whichever connection is given: the application's own or an

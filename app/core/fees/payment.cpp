@@ -36,12 +36,14 @@ enum Column {
     ReceiptSent,
     CreatedAt,
     ReceiptNo,
+    VoidsReceiptNo,
+    VoidReason,
     ColumnCount
 };
 
 constexpr std::array<const char *, ColumnCount> kColumns{
-    "id",          "member_id", "amount",       "payment_type", "payment_method", "payment_date",
-    "months_paid", "notes",     "receipt_sent", "created_at",   "receipt_no",
+    "id",    "member_id",    "amount",     "payment_type", "payment_method",   "payment_date", "months_paid",
+    "notes", "receipt_sent", "created_at", "receipt_no",   "voids_receipt_no", "void_reason",
 };
 
 QString column(Column c)
@@ -67,6 +69,9 @@ Payment fromRow(const RowReader &row)
     p.createdAt = row.text(CreatedAt);
     if (const QVariant number = row.value(ReceiptNo); !number.isNull())
         p.receiptNo = number.toLongLong();
+    if (const QVariant voided = row.value(VoidsReceiptNo); !voided.isNull())
+        p.voidsReceiptNo = voided.toLongLong();
+    p.voidReason = row.optionalText(VoidReason);
     return p;
 }
 
@@ -127,5 +132,9 @@ QVariantMap Payment::toMap() const
     map.insert(column(CreatedAt), createdAt);
     if (receiptNo)
         map.insert(column(ReceiptNo), *receiptNo);
+    if (voidsReceiptNo) {
+        map.insert(column(VoidsReceiptNo), *voidsReceiptNo);
+        map.insert(column(VoidReason), nullableText(voidReason));
+    }
     return map;
 }

@@ -59,6 +59,9 @@ struct Payment
     bool receiptSent = false;
     QString createdAt;               // "yyyy-MM-dd HH:mm:ss"
     std::optional<qint64> receiptNo; // absent until stored
+    // Set on a void only: the receipt it reverses, and why.
+    std::optional<qint64> voidsReceiptNo;
+    std::optional<QString> voidReason;
 
     // Reads a column map; missing or NULL columns take their defaults, and
     // only a stored 1 counts as a sent receipt.
@@ -67,12 +70,14 @@ struct Payment
     static QList<Payment> fromQuery(QSqlQuery &query);
 
     // Every column under its name, notes as NULL when absent, receipt_sent as
-    // 1 or 0; "id" and "receipt_no" only when set.
+    // 1 or 0; "id" and "receipt_no" only when set, the void's two columns
+    // only on a void.
     QVariantMap toMap() const;
 
     // nullopt for a stored text this build does not know.
     std::optional<PaymentType> type() const { return paymentTypeFromText(paymentType); }
     std::optional<PaymentMethod> method() const { return paymentMethodFromText(paymentMethod); }
+    bool isVoid() const { return voidsReceiptNo.has_value(); }
 
     friend bool operator==(const Payment &, const Payment &) = default;
 };

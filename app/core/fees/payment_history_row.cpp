@@ -18,5 +18,8 @@ PaymentHistoryRow PaymentHistoryRow::read(const RowReader &row)
     line.rollNo = row.value(RollNo).toInt();
     if (const QVariant number = row.value(ReceiptNo); !number.isNull())
         line.receiptNo = number.toLongLong();
+    line.voidsReceiptNo = row.value(VoidsReceiptNo).toLongLong();
+    if (const QVariant reason = row.value(VoidedFor); !reason.isNull())
+        line.voidedFor = reason.toString();
     return line;
 }

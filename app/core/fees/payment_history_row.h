@@ -21,8 +21,20 @@ struct PaymentHistoryRow
     QString paymentDate; // "yyyy-MM-dd" as stored
     QString fullName;
     QString phone;
-    int rollNo = 0; // 0 when the row has none
-    std::optional<qint64> receiptNo;
+    int rollNo = 0;                  // 0 when the row has none
+    std::optional<qint64> receiptNo; // none on an expiry adjustment
+    qint64 voidsReceiptNo = 0;       // on a void: the receipt it reverses; else 0
+    // On a payment that was voided: the void's reason (empty when it gave none).
+    std::optional<QString> voidedFor;
+
+    bool isVoid() const { return voidsReceiptNo != 0; }
+    bool isVoided() const { return voidedFor.has_value(); }
+    // Took money (has a receipt, not an expiry adjustment), is not a void
+    // and was not voided yet.
+    bool canBeVoided() const
+    {
+        return receiptNo.has_value() && !isVoid() && !isVoided() && type() != ::PaymentType::Adjustment;
+    }
 
     enum Column {
         Id,
@@ -35,11 +47,13 @@ struct PaymentHistoryRow
         Phone,
         RollNo,
         ReceiptNo,
+        VoidsReceiptNo,
+        VoidedFor,
         ColumnCount
     };
     static constexpr std::array<const char *, ColumnCount> kColumns{
-        "id",           "member_id", "amount", "payment_type", "payment_method",
-        "payment_date", "full_name", "phone",  "roll_no",      "receipt_no",
+        "id",        "member_id", "amount",  "payment_type", "payment_method",   "payment_date",
+        "full_name", "phone",     "roll_no", "receipt_no",   "voids_receipt_no", "voided_for",
     };
 
     static PaymentHistoryRow read(const RowReader &row);

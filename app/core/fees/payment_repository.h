@@ -22,6 +22,16 @@ public:
     // id and, unless it is an expiry adjustment, a new receipt number.
     Payment addPayment(const Payment &payment) const;
 
+    // Voids the payment: records, in one write transaction with its log row,
+    // a reversing payment of the same member, type and method with the
+    // negated amount, dated today (the day the drawer gives the money back),
+    // the reason and the voided receipt's number, under a receipt number of
+    // its own. Nothing is deleted and no membership date changes. Throws
+    // DatabaseError with a message for the desk when the reason is empty, the
+    // payment is gone, is a void itself, took no money or was voided before.
+    Payment voidPayment(qint64 paymentId, const QString &reason) const;
+    std::optional<Payment> getPaymentById(qint64 id) const;
+
     // Sum of the payments dated from..to, both days included.
     double getRevenueForPeriod(const QString &from, const QString &to) const;
     double getTodayRevenue() const;
@@ -30,16 +40,20 @@ public:
     // One row per calendar month with payments since the date `months`
     // months before today, oldest first: "month" ("yyyy-MM"), "total",
     // "count", "joining_total", "monthly_total". Throws for months < 1.
+    // The totals are plain sums (a void takes its amount back); the count is
+    // of payments that stand, neither a void nor voided.
     Rows getMonthlyRevenue(int months) const;
     // Every payment column plus the member's full_name, phone and roll_no;
     // newest payment date first, later inserts first within a day.
     Rows getAllPaymentsWithMembers() const;
-    // A payment of the latest payment date; which one when several share it
-    // is up to the database.
+    // A payment of the latest payment date that stands (neither a void nor
+    // voided); which one when several share it is up to the database.
     std::optional<Payment> getLastPaymentForMember(qint64 memberId) const;
     double getTotalPaidByMember(qint64 memberId) const;
 
     // The rows of getAllPaymentsWithMembers in the same order, with the
     // columns the fee collection screen's history shows and filters by.
     QList<PaymentHistoryRow> getPaymentHistory() const;
+    // The same rows for one member, newest first.
+    QList<PaymentHistoryRow> getMemberPayments(qint64 memberId) const;
 };

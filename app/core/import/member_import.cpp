@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "activity/activity_log.h"
 #include "database/schema.h"
 #include "database/scoped_connection.h"
 #include "database/sql.h"
@@ -304,6 +305,13 @@ ImportOutcome MemberImport::run(const QString &databasePath, const ImportTable &
             for (const QString &statement : Schema::numberPayments())
                 Sql::exec(db, statement);
         }
+        if (Sql::exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'activity_log'"))
+                .next())
+            ActivityLog::append(db, QLatin1String(ActivityLog::Action::Import), std::nullopt, std::nullopt,
+                                QStringLiteral("Imported %1 (%2 paid today, %3 skipped)")
+                                    .arg(TextFormat::plural(outcome.imported, QStringLiteral("member")))
+                                    .arg(outcome.paymentsBooked)
+                                    .arg(outcome.skipped.size()));
         connection.exec(QStringLiteral("COMMIT")).finish();
         committed = true;
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "fees/payment_repository.h"
@@ -131,6 +132,12 @@ CollectedFee FeeRenewal::collect() const
             throw DatabaseError(QStringLiteral("This member is no longer in the database, so no fee was collected."));
         collected.newExpiry = expiryFrom(current->expiresOn);
         MemberRepository().updateMemberExpiry(*member.id, collected.newExpiry);
+        ActivityLog::append(QLatin1String(ActivityLog::Action::Payment), *member.id, collected.payment.id,
+                            QStringLiteral("Payment %1 %2 by %3 from %4 (%5), valid until %6")
+                                .arg(formatReceiptNo(collected.payment.receiptNo.value_or(0)),
+                                     CurrencyFormatter::format(collected.payment.amount), paymentMethodLabel(method),
+                                     current->fullName, current->rollLabel(),
+                                     DateHelper::toDisplay(collected.newExpiry)));
         return collected;
     });
 }

@@ -3,10 +3,12 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "fees/payment.h"
 #include "fees/payment_repository.h"
+#include "fees/receipt_number.h"
 #include "members/membership_freeze.h"
 #include "members/notification_service.h"
 #include "utils/clock.h"
@@ -43,6 +45,17 @@ QList<Member> selectMembers(const QString &sql, const QVariantList &arguments = 
 void updateById(qint64 id, const QVariantMap &values)
 {
     db().exec(Sql::update(kMembers, values, kById, {id}));
+}
+
+// "Ali Khan (#0007)", the way the log names a member.
+QString named(const Member &member)
+{
+    return member.fullName + QStringLiteral(" (") + member.rollLabel() + QLatin1Char(')');
+}
+
+void log(const char *action, qint64 memberId, const QString &detail)
+{
+    ActivityLog::append(QLatin1String(action), memberId, std::nullopt, detail);
 }
 
 QString dismissedFilter(bool includeDismissed)
@@ -107,7 +120,10 @@ void MemberRepository::updateMember(const Member &member) const
     const std::optional<Member> before = getMemberById(*member.id);
     MemberChanges changes;
     changes.updatedAt = DateHelper::nowFull();
-    updateById(*member.id, member.copyWith(changes).toMap());
+    db().transaction([&] {
+        updateById(*member.id, member.copyWith(changes).toMap());
+        log(ActivityLog::Action::MemberEdit, *member.id, QStringLiteral("Edited ") + named(member));
+    });
     if (before && !before->isInactive() && member.isInactive())
         NotificationService::instance().showMemberInactiveAlert(
             member.fullName, QStringLiteral("Manually edited status"), member.rollLabel());
@@ -227,9 +243,16 @@ Member MemberRepository::registerMember(const Member &draft, PaymentMethod metho
     return db().transaction([&] {
         const Member member = addMember(draft);
         const PaymentRepository payments;
+        QStringList receipts;
         if (draft.joiningFee > 0)
-            payments.addPayment(payment(*member.id, draft.joiningFee, PaymentType::Joining, 0));
-        payments.addPayment(payment(*member.id, draft.monthlyFee, PaymentType::Monthly, months));
+            receipts.append(formatReceiptNo(
+                *payments.addPayment(payment(*member.id, draft.joiningFee, PaymentType::Joining, 0)).receiptNo));
+        receipts.append(formatReceiptNo(
+            *payments.addPayment(payment(*member.id, draft.monthlyFee, PaymentType::Monthly, months)).receiptNo));
+        log(ActivityLog::Action::Registration, *member.id,
+            QStringLiteral("Registered %1, paid %2 by %3 (%4)")
+                .arg(named(member), CurrencyFormatter::format(std::max(draft.joiningFee, 0.0) + draft.monthlyFee),
+                     paymentMethodLabel(method), receipts.join(QStringLiteral(", "))));
         return member;
     });
 }
@@ -237,8 +260,12 @@ Member MemberRepository::registerMember(const Member &draft, PaymentMethod metho
 void MemberRepository::deactivateMember(qint64 id) const
 {
     const std::optional<Member> member = getMemberById(id);
-    updateById(id, {{QStringLiteral("status"), memberStatusText(MemberStatus::Inactive)},
-                    {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+    db().transaction([&] {
+        updateById(id, {{QStringLiteral("status"), memberStatusText(MemberStatus::Inactive)},
+                        {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+        if (member)
+            log(ActivityLog::Action::Deactivate, id, QStringLiteral("Deactivated ") + named(*member));
+    });
     if (member)
         NotificationService::instance().showMemberInactiveAlert(
             member->fullName, QStringLiteral("Deactivated from profile"), member->rollLabel());
@@ -253,8 +280,12 @@ MemberStatus MemberRepository::reactivateMember(qint64 id) const
     const auto expiry = DateHelper::parseDateTime(member->expiresOn);
     const MemberStatus status =
         expiry && expiry->date() < Clock::today() ? MemberStatus::Expired : MemberStatus::Active;
-    updateById(id, {{QStringLiteral("status"), memberStatusText(status)},
-                    {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+    db().transaction([&] {
+        updateById(id, {{QStringLiteral("status"), memberStatusText(status)},
+                        {QStringLiteral("updated_at"), DateHelper::nowFull()}});
+        log(ActivityLog::Action::Reactivate, id,
+            QStringLiteral("Reactivated %1 as %2").arg(named(*member), memberStatusText(status)));
+    });
     return status;
 }
 
@@ -288,6 +319,11 @@ void MemberRepository::adjustMemberExpiry(qint64 id, const QString &newExpiry, c
                     {QStringLiteral("updated_at"), now},
                 });
         db().exec(Sql::insertOrReplace(QStringLiteral("payments"), audit.toMap()));
+        const std::optional<Member> member = getMemberById(id);
+        log(ActivityLog::Action::ExpiryAdjustment, id,
+            QStringLiteral("Expiry of %1 adjusted: %2 → %3. Reason: %4")
+                .arg(member ? named(*member) : QStringLiteral("member %1").arg(id), DateHelper::toDisplay(oldExpiry),
+                     DateHelper::toDisplay(newExpiry), reason));
     });
 }
 

@@ -1,8 +1,10 @@
 #include "packages/plan_repository.h"
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/row_reader.h"
 #include "database/sql.h"
+#include "utils/formatters.h"
 
 #include <QSqlQuery>
 
@@ -20,6 +22,18 @@ QList<Plan> plansOf(const QString &sql, const QVariantList &arguments = {})
 {
     QSqlQuery query = db().exec(sql, arguments);
     return Plan::fromQuery(query);
+}
+
+QString described(const Plan &plan)
+{
+    return QStringLiteral("%1 (%2, %3)")
+        .arg(plan.name, TextFormat::plural(plan.durationMonths, QStringLiteral("month")),
+             CurrencyFormatter::format(plan.price));
+}
+
+void log(const char *action, qint64 id, const QString &detail)
+{
+    ActivityLog::append(QLatin1String(action), std::nullopt, id, detail);
 }
 
 } // namespace
@@ -44,20 +58,38 @@ std::optional<Plan> PlanRepository::findByName(const QString &name) const
 
 qint64 PlanRepository::addPlan(const Plan &plan) const
 {
-    return db().exec(Sql::insertOrReplace(kPlans, plan.toMap())).lastInsertId().toLongLong();
+    return db().transaction([&] {
+        const qint64 id = db().exec(Sql::insertOrReplace(kPlans, plan.toMap())).lastInsertId().toLongLong();
+        log(ActivityLog::Action::PackageAdd, id, QStringLiteral("Added package ") + described(plan));
+        return id;
+    });
 }
 
 void PlanRepository::updatePlan(qint64 id, const Plan &plan) const
 {
-    db().exec(Sql::update(kPlans, plan.toMap(), kById, {id}));
+    db().transaction([&] {
+        db().exec(Sql::update(kPlans, plan.toMap(), kById, {id}));
+        log(ActivityLog::Action::PackageEdit, id, QStringLiteral("Edited package ") + described(plan));
+    });
 }
 
 void PlanRepository::setActive(qint64 id, bool active) const
 {
-    db().exec(QStringLiteral("UPDATE plans SET is_active = ? WHERE id = ?"), {active ? 1 : 0, id});
+    db().transaction([&] {
+        db().exec(QStringLiteral("UPDATE plans SET is_active = ? WHERE id = ?"), {active ? 1 : 0, id});
+        const QList<Plan> plans = plansOf(QStringLiteral("SELECT * FROM plans WHERE id = ?"), {id});
+        log(ActivityLog::Action::PackageEdit, id,
+            (active ? QStringLiteral("Turned on package ") : QStringLiteral("Turned off package ")) +
+                (plans.isEmpty() ? QString::number(id) : plans.first().name));
+    });
 }
 
 void PlanRepository::deletePlan(qint64 id) const
 {
-    db().exec(QStringLiteral("DELETE FROM plans WHERE id = ?"), {id});
+    db().transaction([&] {
+        const QList<Plan> plans = plansOf(QStringLiteral("SELECT * FROM plans WHERE id = ?"), {id});
+        db().exec(QStringLiteral("DELETE FROM plans WHERE id = ?"), {id});
+        if (!plans.isEmpty())
+            log(ActivityLog::Action::PackageDelete, id, QStringLiteral("Deleted package ") + described(plans.first()));
+    });
 }

@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "database/settings.h"
 #include "fees/advanced_filter_dialog.h"
+#include "fees/cash_close_dialog.h"
 #include "fees/due_list_model.h"
 #include "fees/history_filter_bar.h"
 #include "fees/payment_history_model.h"
@@ -30,6 +32,7 @@
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
 #include "members/quick_collect_sheet.h"
+#include "members/void_payment_dialog.h"
 #include "printing/print_actions.h"
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
@@ -58,6 +61,11 @@ FeeCollectionScreen::FeeCollectionScreen(QWidget *parent)
     m_tabs = tabs->tabBar();
     m_tabs->setObjectName(QStringLiteral("feeTabs"));
     titleBar()->setBottom(tabs);
+    QToolButton *cashClose =
+        ScreenTitleBar::iconButton(QStringLiteral("receipt_long"), QStringLiteral("Daily cash close"), this);
+    cashClose->setObjectName(QStringLiteral("cashCloseButton"));
+    connect(cashClose, &QToolButton::clicked, this, &FeeCollectionScreen::showCashClose);
+    titleBar()->addActionBeforeSettings(cashClose);
     // A tab change empties the search, the box and the query alike.
     connect(m_tabs, &QTabBar::currentChanged, this, [this] {
         m_search->clear();
@@ -178,6 +186,13 @@ QWidget *FeeCollectionScreen::buildHistoryPage(QWidget *parent)
     connect(m_historyList, &QWidget::customContextMenuRequested, this, [this, popUp](const QPoint &at) {
         popUp(m_historyList->indexAt(at), m_historyList->viewport()->mapToGlobal(at));
     });
+    // The ⋮ of a row that can be voided pops the same menu.
+    connect(m_historyList, &TileListView::actionClicked, this, [this](const QModelIndex &index, int action) {
+        if (!index.isValid() || action != PaymentHistoryModel::MenuAction)
+            return;
+        if (ToneMenu *menu = historyRowMenu(index.row()))
+            menu->popup(QCursor::pos());
+    });
     m_historyPages->addWidget(m_historyList);
     m_noPayments = new EmptyState(m_historyPages);
     m_noPayments->setEmoji(QStringLiteral("💰"));
@@ -236,6 +251,11 @@ ToneMenu *FeeCollectionScreen::historyRowMenu(int row)
     QAction *print = menu->addToneAction(QStringLiteral("Print Receipt"), QStringLiteral("receipt_long"));
     print->setObjectName(QStringLiteral("printReceiptAction"));
     connect(print, &QAction::triggered, this, [this, paymentId] { PrintActions::previewReceiptOf(this, paymentId); });
+    QAction *voidAction =
+        menu->addToneAction(QStringLiteral("Void Payment…"), QStringLiteral("block"), AppColors::error());
+    voidAction->setObjectName(QStringLiteral("voidPaymentAction"));
+    voidAction->setEnabled(PaymentHistoryModel::canVoid(payment));
+    connect(voidAction, &QAction::triggered, this, [this, payment] { openVoidDialog(payment); });
     return menu;
 }
 
@@ -367,4 +387,17 @@ void FeeCollectionScreen::openMemberProfile(const Member &member)
     Guard::guarded(
         kOpenError, [&] { openPage([id] { return new MemberProfileScreen(id); }); },
         [this](const QString &error) { MessageBar::showError(this, kOpenError + error); });
+}
+
+void FeeCollectionScreen::openVoidDialog(const PaymentHistoryRow &row)
+{
+    const VoidTarget target{row.id, row.memberId, row.receiptNo.value_or(0), row.amount, row.fullName, row.paymentDate};
+    VoidPaymentDialog::openFor(target, this, reloader());
+}
+
+CashCloseDialog *FeeCollectionScreen::showCashClose()
+{
+    auto *dialog = new CashCloseDialog(this);
+    dialog->open();
+    return dialog;
 }

@@ -9,6 +9,8 @@
 #include "members/member.h"
 #include "shell/screen_scaffold.h"
 
+class CashCloseDialog;
+
 class DueListModel;
 class EmptyState;
 class HistoryFilterBar;
@@ -69,6 +71,10 @@ public:
 
 public slots:
     void showCollectSheet(const Member &member);
+    // The history row's menu ("Void Payment…"), and the void dialog it opens.
+    void openVoidDialog(const PaymentHistoryRow &row);
+    // The day's takings by method, with the slip.
+    CashCloseDialog *showCashClose();
     void openMemberProfile(const Member &member);
     void sendReminder(const Member &member);
     void clearFilters();

@@ -18,11 +18,16 @@ QString nameOf(const PaymentHistoryRow &row)
     return row.fullName.isEmpty() ? QStringLiteral("—") : row.fullName;
 }
 
-// "R-000123 • 05 Mar 2025"; the date alone for a row without a receipt.
+// "R-000123 • 05 Mar 2025", the date alone for a row without a receipt,
+// and the reason once the payment was voided.
 QString detailText(const PaymentHistoryRow &row)
 {
     const QString date = DateHelper::toDisplay(row.paymentDate);
-    return row.receiptNo ? formatReceiptNo(*row.receiptNo) + QStringLiteral(" • ") + date : date;
+    const QString line = row.receiptNo ? formatReceiptNo(*row.receiptNo) + QStringLiteral(" • ") + date : date;
+    if (!row.isVoided())
+        return line;
+    return line + QStringLiteral(" • Voided") +
+           (row.voidedFor->isEmpty() ? QString() : QStringLiteral(": ") + *row.voidedFor);
 }
 
 } // namespace
@@ -51,12 +56,20 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
     case TileRoles::Detail:
         return detailText(row);
     case TileRoles::DetailColor:
-        return AppColors::textHint();
+        return row.isVoided() ? AppColors::error() : AppColors::textHint();
+    case TileRoles::StruckOut:
+        return row.isVoided();
     case TileRoles::LeadingIcon:
+        if (row.isVoid())
+            return QStringLiteral("block");
         return joining ? QStringLiteral("person_add") : QStringLiteral("repeat");
     case TileRoles::LeadingColor:
     case TileRoles::TrailingColor:
+        if (row.isVoid())
+            return AppColors::error();
         return joining ? AppColors::amber() : AppColors::accent();
+    case TileRoles::Actions:
+        return QVariant::fromValue(actionsFor(row));
     case TileRoles::TrailingText:
         return CurrencyFormatter::format(row.amount);
     case Qt::AccessibleTextRole:
@@ -99,9 +112,26 @@ QList<PaymentHistoryRow> PaymentHistoryModel::shownPayments() const
 QString PaymentHistoryModel::detailLine(const PaymentHistoryRow &row)
 {
     const QString method = row.paymentMethod.isEmpty() ? paymentMethodText(PaymentMethod::Cash) : row.paymentMethod;
-    return Member::rollLabel(row.rollNo) + QStringLiteral(" • ") +
-           (isJoining(row) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) + QStringLiteral(" • ") +
-           method;
+    QString line = Member::rollLabel(row.rollNo) + QStringLiteral(" • ") +
+                   (isJoining(row) ? QStringLiteral("Joining Fee") : QStringLiteral("Monthly Fee")) +
+                   QStringLiteral(" • ") + method;
+    if (row.isVoid())
+        line += QStringLiteral(" • Void of ") + formatReceiptNo(row.voidsReceiptNo);
+    return line;
+}
+
+bool PaymentHistoryModel::canVoid(const PaymentHistoryRow &row)
+{
+    return row.canBeVoided();
+}
+
+TileActions PaymentHistoryModel::actionsFor(const PaymentHistoryRow &row)
+{
+    // Every row that took money has a menu (Print Receipt, Void Payment…).
+    if (row.type() == PaymentType::Adjustment)
+        return {};
+    return {TileAction{MenuAction, QString(), QStringLiteral("more_vert"), TileAction::Variant::Text,
+                       AppColors::textMuted(), QStringLiteral("Payment actions")}};
 }
 
 void PaymentHistoryModel::refilter()

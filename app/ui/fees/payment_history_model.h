@@ -36,8 +36,14 @@ public:
     const PaymentHistoryRow &paymentAt(int row) const { return m_payments.at(m_shown.at(row)); }
     QList<PaymentHistoryRow> shownPayments() const;
 
-    // "#0007 • Monthly Fee • cash".
+    // The tile's one button, opening the row's menu.
+    enum Action { MenuAction = 1 };
+
+    // "#0007 • Monthly Fee • cash"; a void's ends "• Void of R-000123".
     static QString detailLine(const PaymentHistoryRow &row);
+    // A payment that took money, is not a void and was not voided yet.
+    static bool canVoid(const PaymentHistoryRow &row);
+    static TileActions actionsFor(const PaymentHistoryRow &row);
 
 private:
     void refilter();

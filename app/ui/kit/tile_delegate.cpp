@@ -237,7 +237,8 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QString trailing = textOf(index, TileRoles::TrailingText);
     if (!pills.isEmpty() || !trailing.isEmpty()) {
         const QFont badgeFont = Badge::badgeFont();
-        const QFont trailingFont = theme.font(theme.fontSize(TextStyle::BodySmall), QFont::DemiBold);
+        QFont trailingFont = theme.font(theme.fontSize(TextStyle::BodySmall), QFont::DemiBold);
+        trailingFont.setStrikeOut(index.data(TileRoles::StruckOut).toBool());
         const QFontMetrics trailingMetrics(trailingFont);
         const int trailingWidth = trailing.isEmpty() ? 0 : trailingMetrics.horizontalAdvance(trailing);
         const int gap = pills.size() > 1 ? 4 : 6;
@@ -272,7 +273,8 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QString meta = textOf(index, TileRoles::TitleMeta);
     const QString subtitle = textOf(index, TileRoles::Subtitle);
     const QString detail = textOf(index, TileRoles::Detail);
-    const QFont titleFont = theme.font(TextStyle::TitleMedium);
+    QFont titleFont = theme.font(TextStyle::TitleMedium);
+    titleFont.setStrikeOut(index.data(TileRoles::StruckOut).toBool());
     const QFont metaFont = theme.font(TextStyle::LabelSmall);
     const QFont subtitleFont = theme.font(TextStyle::BodySmall);
     const QFontMetrics titleMetrics(titleFont);

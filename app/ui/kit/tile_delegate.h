@@ -73,6 +73,7 @@ enum Role {
     DetailColor,          // QColor, default muted
     BorderColor,          // QColor of the tile's border (e.g. a state), default the divider colour
     Pills,                // TilePills stacked at the right, under the badge
+    StruckOut,            // bool: the title and the trailing text struck through (e.g. a voided payment)
     FirstFreeRole,
 };
 } // namespace TileRoles

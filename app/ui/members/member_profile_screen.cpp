@@ -1,4 +1,6 @@
 #include "members/member_profile_screen.h"
+#include "members/profile_history_card.h"
+#include "members/void_payment_dialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -217,6 +219,12 @@ QWidget *MemberProfileScreen::buildContent()
     actions->addWidget(m_collectButton, 1);
     actions->addWidget(m_reminderButton, 1);
     column->addLayout(actions);
+
+    m_paymentsCard = new ProfilePaymentsCard(columnBox);
+    connect(m_paymentsCard, &ProfilePaymentsCard::voidRequested, this, &MemberProfileScreen::voidPayment);
+    column->addWidget(m_paymentsCard);
+    m_visitsCard = new ProfileVisitsCard(columnBox);
+    column->addWidget(m_visitsCard);
     column->addStretch(1);
 
     return page;
@@ -253,11 +261,16 @@ void MemberProfileScreen::load()
             const double total = payments.getTotalPaidByMember(m_memberId);
             std::optional<Payment> last = payments.getLastPaymentForMember(m_memberId);
             const double attendance = AttendanceRepository().getMemberAttendancePercent(m_memberId, member->joinDate);
+            const QList<PaymentHistoryRow> history = payments.getMemberPayments(m_memberId);
+            const QList<AttendanceRepository::MemberVisit> visits =
+                AttendanceRepository().getRecentVisits(m_memberId, ProfileVisitsCard::kShown);
             m_member = std::move(member);
             m_totalPaid = total;
             m_lastPayment = std::move(last);
             m_attendancePercent = attendance;
             showMember();
+            m_paymentsCard->setPayments(history);
+            m_visitsCard->setVisits(visits);
         },
         [&failure](const QString &error) { failure = error; });
     // A later failure keeps what the page shows.
@@ -444,4 +457,10 @@ void MemberProfileScreen::showReminderDialog()
     auto *dialog = new ReminderDialog(*m_member, gymName, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void MemberProfileScreen::voidPayment(const PaymentHistoryRow &row)
+{
+    const VoidTarget target{row.id, row.memberId, row.receiptNo.value_or(0), row.amount, row.fullName, row.paymentDate};
+    VoidPaymentDialog::openFor(target, this, reloader());
 }

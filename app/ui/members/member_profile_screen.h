@@ -12,6 +12,9 @@ class ConfirmDialog;
 class InfoCard;
 class LoadPages;
 class ProfileHeaderCard;
+class ProfilePaymentsCard;
+class ProfileVisitsCard;
+struct PaymentHistoryRow;
 class QAction;
 class QPushButton;
 class QScrollArea;
@@ -56,6 +59,8 @@ public:
     InfoCard *membershipCard() const { return m_membership; }
     InfoCard *contactCard() const { return m_contact; }
     InfoCard *notesCard() const { return m_notes; }
+    ProfilePaymentsCard *paymentsCard() const { return m_paymentsCard; }
+    ProfileVisitsCard *visitsCard() const { return m_visitsCard; }
     QToolButton *menuButton() const { return m_menuButton; }
     ToneMenu *menu() const { return m_menu; }
     QAction *editAction() const { return m_editAction; }
@@ -87,6 +92,8 @@ public slots:
     void reactivateMember();
     void collectFee();
     void showReminderDialog();
+    // "Void Payment…" for one of the member's payments.
+    void voidPayment(const PaymentHistoryRow &row);
 
 protected:
     void load() override;
@@ -114,6 +121,8 @@ private:
     InfoCard *m_membership = nullptr;
     InfoCard *m_contact = nullptr;
     InfoCard *m_notes = nullptr;
+    ProfilePaymentsCard *m_paymentsCard = nullptr;
+    ProfileVisitsCard *m_visitsCard = nullptr;
     QToolButton *m_menuButton = nullptr;
     ToneMenu *m_menu = nullptr;
     QAction *m_editAction = nullptr;

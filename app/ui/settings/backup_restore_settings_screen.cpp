@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "activity/activity_log.h"
 #include "backup/auto_backup_service.h"
 #include "backup/database_restore.h"
 #include "database/database_helper.h"
@@ -407,7 +408,15 @@ void BackupRestoreSettingsScreen::startRestore(const std::shared_ptr<DatabaseRes
 void BackupRestoreSettingsScreen::toggleAutoBackup(bool on)
 {
     const bool written = Guard::guarded(
-        QStringLiteral("Error saving auto-backup setting: "), [on] { Settings::autoBackupEnabled.write(on); },
+        QStringLiteral("Error saving auto-backup setting: "),
+        [on] {
+            DatabaseHelper::instance().transaction([on] {
+                Settings::autoBackupEnabled.write(on);
+                ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                                    on ? QStringLiteral("Turned auto-backup on")
+                                       : QStringLiteral("Turned auto-backup off"));
+            });
+        },
         [this](const QString &error) {
             MessageBar::showError(this, QStringLiteral("Failed to change auto-backup: ") + error);
         });
@@ -430,7 +439,15 @@ void BackupRestoreSettingsScreen::toggleAutoBackup(bool on)
 void BackupRestoreSettingsScreen::changeInterval(int hours)
 {
     const bool written = Guard::guarded(
-        QStringLiteral("Error saving backup frequency: "), [hours] { Settings::autoBackupIntervalHours.write(hours); },
+        QStringLiteral("Error saving backup frequency: "),
+        [hours] {
+            DatabaseHelper::instance().transaction([hours] {
+                Settings::autoBackupIntervalHours.write(hours);
+                ActivityLog::append(
+                    QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                    QStringLiteral("Auto-backup every %1").arg(TextFormat::plural(hours, QStringLiteral("hour"))));
+            });
+        },
         [this](const QString &error) {
             MessageBar::showError(this, QStringLiteral("Failed to change backup frequency: ") + error);
         });
@@ -473,7 +490,11 @@ void BackupRestoreSettingsScreen::saveAndVerifyBackupPath(const QString &folder)
         if (!file.remove())
             throw TravikError(writeTestFailure());
     }
-    Settings::autoBackupPath.write(folder);
+    DatabaseHelper::instance().transaction([&folder] {
+        Settings::autoBackupPath.write(folder);
+        ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                            QStringLiteral("Auto-backup folder set to ") + folder);
+    });
     m_state.folder = folder;
     m_autoCard->setState(m_state);
     MessageBar::showSuccess(this, QStringLiteral("Backup folder set to: ") + TextFormat::isolate(folder));

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/app_theme.h"
@@ -77,6 +78,8 @@ void GymProfileSettingsScreen::save()
                 Settings::gymAddress.write(m_address->text().trimmed());
                 Settings::gymPhone.write(m_phone->text().trimmed());
                 Settings::ownerWhatsapp.write(m_whatsapp->text().trimmed());
+                ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                                    QStringLiteral("Saved the gym profile"));
             });
         },
         [this](const QString &error) {

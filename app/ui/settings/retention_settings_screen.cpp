@@ -4,12 +4,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/app_theme.h"
 #include "kit/busy_button.h"
 #include "kit/message_bar.h"
 #include "kit/text_field.h"
+#include "utils/formatters.h"
 #include "utils/guard.h"
 
 namespace {
@@ -140,6 +142,9 @@ void RetentionSettingsScreen::save()
             DatabaseHelper::instance().transaction([grace, interval] {
                 Settings::deactivateThresholdDays.write(grace);
                 Settings::motivationReminderIntervalDays.write(interval);
+                ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                                    QStringLiteral("Saved retention settings: grace %1, reminders every %2")
+                                        .arg(TextFormat::days(grace), TextFormat::days(interval)));
             });
         },
         [this](const QString &error) {

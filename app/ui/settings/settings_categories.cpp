@@ -2,6 +2,7 @@
 
 #include "expenses/expense_manager_screen.h"
 #include "kit/app_theme.h"
+#include "settings/activity_log_page.h"
 #include "settings/backup_restore_settings_screen.h"
 #include "settings/gym_profile_settings_screen.h"
 #include "settings/import_members_page.h"
@@ -46,6 +47,13 @@ Category at(int index)
                 QStringLiteral("Bring in an existing register from an Excel workbook or a CSV file"),
                 QStringLiteral("upload"),
                 AppColors::orange()};
+    case Activity:
+        return {QStringLiteral("Activity Log"),
+                QStringLiteral("Every change, who paid, voids"),
+                QStringLiteral("Activity Log"),
+                QStringLiteral("Every change made in the program, with search, dates and export"),
+                QStringLiteral("history"),
+                AppColors::secondary()};
     default:
         return {QStringLiteral("Backup & Restore"),
                 QStringLiteral("Database backup, CSV, restore"),
@@ -69,6 +77,8 @@ SettingsPage *createPage(int index, bool embedded, QWidget *parent)
         return new ExpenseManagerScreen(embedded, parent);
     case ImportMembers:
         return new ImportMembersPage(embedded, parent);
+    case Activity:
+        return new ActivityLogPage(embedded, parent);
     default:
         return new BackupRestoreSettingsScreen(embedded, parent);
     }

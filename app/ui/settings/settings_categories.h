@@ -6,12 +6,12 @@
 class SettingsPage;
 class QWidget;
 
-// The hub's six categories, in order: their texts in the two layouts,
+// The hub's seven categories, in order: their texts in the two layouts,
 // icon and accent colour, and the page each opens.
 namespace SettingsCategories {
 
-inline constexpr int kCount = 6;
-enum Index { GymProfile, Templates, GracePeriods, Financial, Backup, ImportMembers };
+inline constexpr int kCount = 7;
+enum Index { GymProfile, Templates, GracePeriods, Financial, Backup, ImportMembers, Activity };
 
 struct Category
 {

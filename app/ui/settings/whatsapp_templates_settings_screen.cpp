@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/settings.h"
 #include "kit/app_theme.h"
@@ -127,6 +128,8 @@ void WhatsAppTemplatesSettingsScreen::save()
             DatabaseHelper::instance().transaction([this] {
                 for (int i = 0; i < kTemplateCount; ++i)
                     kTemplates.at(std::size_t(i)).setting->write(m_cards.at(i)->text().trimmed());
+                ActivityLog::append(QLatin1String(ActivityLog::Action::Settings), std::nullopt, std::nullopt,
+                                    QStringLiteral("Saved the WhatsApp templates"));
             });
         },
         [this](const QString &error) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "activity/activity_log.h"
 #include "backup/auto_backup_service.h"
 #include "database/database_helper.h"
 #include "database/scoped_connection.h"
@@ -46,6 +47,7 @@ private slots:
     void checkFollowsSettings_data();
     void checkFollowsSettings();
     void firstCopySetsLastRunThenWaits();
+    void eachCopyIsLogged();
     void stampAndLastRunForm_data();
     void stampAndLastRunForm();
     void intervalSinceLastRun_data();
@@ -241,6 +243,24 @@ void TestAutoBackupService::firstCopySetsLastRunThenWaits()
     service().checkAndRunBackup();
     QCOMPARE(backups(), (QStringList{first, "travik_autobackup_2025-03-05T13-00-00.sqlite"}));
     QCOMPARE(lastRun(), std::optional<QString>("2025-03-05T13:00:00.000"));
+}
+
+void TestAutoBackupService::eachCopyIsLogged()
+{
+    enable();
+    const QString first = inFolder("travik_autobackup_2025-03-05T10-00-00.sqlite");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("Auto-backup completed successfully to " + first));
+    service().checkAndRunBackup();
+
+    const QList<ActivityLog::Entry> log = ActivityLog::entries({});
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().action, QStringLiteral("backup"));
+    QCOMPARE(log.first().detail, QStringLiteral("Backup saved as ") + first);
+    // The copy was taken before its own row was written.
+    const ScopedConnection copy(first, ScopedConnection::Mode::ReadOnly);
+    QSqlQuery rows = copy.exec(QStringLiteral("SELECT COUNT(*) FROM activity_log"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 0);
 }
 
 void TestAutoBackupService::stampAndLastRunForm_data()

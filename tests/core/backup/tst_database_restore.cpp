@@ -1,3 +1,4 @@
+#include "activity/activity_log.h"
 #include "backup/database_restore.h"
 
 #include <functional>
@@ -118,6 +119,7 @@ private slots:
     void thisComputersAutomaticBackupSettingsStay_data();
     void thisComputersAutomaticBackupSettingsStay();
     void vanishedCheckedCopyRestoresNothing();
+    void restoredLogGoesOnWithTheRestoreItself();
 
 private:
     QString path(const QString &name) const { return QDir(m_env->root()).filePath(name); }
@@ -740,6 +742,27 @@ void TestDatabaseRestore::vanishedCheckedCopyRestoresNothing()
 
     QCOMPARE(memberNames(), QStringList{QStringLiteral("Current Member")});
     QVERIFY(!QFileInfo::exists(prepared->stagedPath()));
+}
+
+void TestDatabaseRestore::restoredLogGoesOnWithTheRestoreItself()
+{
+    ActivityLog::append(QStringLiteral("payment"), std::nullopt, std::nullopt, QStringLiteral("before the backup"));
+    const QString backup = makeBackup(QStringLiteral("with_log.db"), QStringLiteral("Backed Up"));
+    ActivityLog::append(QStringLiteral("payment"), std::nullopt, std::nullopt, QStringLiteral("after the backup"));
+
+    QVERIFY(restore(backup));
+    QStringList details;
+    for (const ActivityLog::Entry &entry : ActivityLog::entries({}))
+        details.append(entry.action + QLatin1Char(' ') + entry.detail);
+    // The log is data like the rest: the backup's rows come back, the later
+    // one stays in the safety copy, and the restore names that copy.
+    QCOMPARE(details.size(), 2);
+    QVERIFY2(details.at(0).startsWith(
+                 QStringLiteral("restore Restored a backup; the data before it is kept as travik_before_restore_")),
+             qPrintable(details.at(0)));
+    QCOMPARE(details.at(1), QStringLiteral("payment before the backup"));
+    QCOMPARE(safetyCopies().size(), 1);
+    QVERIFY(details.at(0).endsWith(safetyCopies().first()));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseRestore)

@@ -357,7 +357,8 @@ void TestDatabaseHelper::newDatabaseRows()
                                    "idx_members_roll_no members.roll_no", "idx_members_status members.status",
                                    "idx_payments_member_id payments.member_id",
                                    "idx_payments_payment_date payments.payment_date",
-                                   "idx_payments_receipt_no payments.receipt_no"}));
+                                   "idx_payments_receipt_no payments.receipt_no",
+                                   "idx_payments_voids_receipt_no payments.voids_receipt_no"}));
     QCOMPARE(scalar(QStringLiteral("SELECT \"unique\" FROM pragma_index_list('payments') WHERE name = ?"),
                     {QStringLiteral("idx_payments_receipt_no")})
                  .toInt(),
@@ -468,7 +469,7 @@ void TestDatabaseHelper::upgradesVersion1File()
              QStringLiteral("Ramadan Special"));
     QVERIFY(scalar(QStringLiteral("SELECT checked_out_at FROM attendance WHERE id = 1")).isNull());
     QCOMPARE(count(QStringLiteral("expenses")), 0);
-    QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name LIKE 'idx%'")), 7);
+    QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name LIKE 'idx%'")), 8);
     QCOMPARE(receiptNumbers(), QStringList({"1:1", "2:2"}));
 
     // Every template becomes the current default; other settings stay.

@@ -49,6 +49,11 @@ QString contents()
         text += QStringLiteral("p %1 %2 %3 %4\n")
                     .arg(payments.value(0).toString(), payments.value(1).toString(), payments.value(2).toString(),
                          payments.value(3).toString());
+    // A change and its log row land together; the text of the row names
+    // files whose names vary between attempts, so only what it records.
+    QSqlQuery log = db().exec(QStringLiteral("SELECT action, member_id FROM activity_log ORDER BY id"));
+    while (log.next())
+        text += QStringLiteral("l %1 %2\n").arg(log.value(0).toString(), log.value(1).toString());
     return text;
 }
 

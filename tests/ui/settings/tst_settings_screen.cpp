@@ -110,11 +110,15 @@ void TestSettingsScreen::layoutFollowsTheWindowWidth()
     QStringList titles;
     for (int i = 0; i < SettingsCategories::kCount; ++i)
         titles.append(wide ? hub->tile(i)->title() : hub->card(i)->title());
-    const QStringList wideTitles{"Gym Profile & Info",  "WhatsApp Templates", "Grace Periods",
-                                 "Financial Dashboard", "Backup & Restore",   "Import Members…"};
-    const QStringList narrowTitles{
-        "Gym Profile & Info",       "WhatsApp Message Templates", "Grace Periods & Member Retention",
-        "Expenses & Financial LTV", "Backup & Restore Database",  "Import Members…"};
+    const QStringList wideTitles{"Gym Profile & Info", "WhatsApp Templates", "Grace Periods", "Financial Dashboard",
+                                 "Backup & Restore",   "Import Members…",    "Activity Log"};
+    const QStringList narrowTitles{"Gym Profile & Info",
+                                   "WhatsApp Message Templates",
+                                   "Grace Periods & Member Retention",
+                                   "Expenses & Financial LTV",
+                                   "Backup & Restore Database",
+                                   "Import Members…",
+                                   "Activity Log"};
     QCOMPARE(titles, wide ? wideTitles : narrowTitles);
 }
 
