@@ -207,26 +207,36 @@ void FeeCollectionScreen::load()
 {
     m_body->startLoading();
     refresh();
-    QString failure;
-    const bool loaded = Guard::guarded(
+    struct Loaded
+    {
+        QList<Member> due;
+        QMap<QString, double> byType;
+        PaymentHistoryModel::Prepared history;
+    };
+    // All three or none, read on a worker: a failure halfway keeps what was
+    // shown, and so does the wait.
+    m_reader.start<Loaded>(
         kLoadError,
-        [this] {
-            // All three or none: a failure halfway keeps what was shown.
-            QList<Member> due = MemberRepository().getDueMembers(true);
-            QMap<QString, double> byType = PaymentRepository().getTodayRevenueByType();
-            const QList<PaymentHistoryRow> history = PaymentRepository().getPaymentHistory();
-            m_dueMembers = std::move(due);
-            m_todayByType = std::move(byType);
-            m_dueList->keepPlace([this] { m_dueModel->setMembers(m_dueMembers); });
-            m_historyList->keepPlace([&] { m_historyModel->setPayments(history); });
-            m_revenue->setTotals(m_todayByType);
+        [] {
+            Loaded loaded;
+            loaded.due = MemberRepository().getDueMembers(true);
+            loaded.byType = PaymentRepository().getTodayRevenueByType();
+            loaded.history = PaymentHistoryModel::prepare(PaymentRepository().getPaymentHistory());
+            return loaded;
         },
-        [&failure](const QString &error) { failure = error; });
-    if (loaded)
-        m_body->showLoaded(m_content);
-    else
-        m_body->showFailed(failure, kLoadError + failure);
-    refresh();
+        [this](Loaded &&loaded) {
+            m_dueMembers = std::move(loaded.due);
+            m_todayByType = std::move(loaded.byType);
+            m_dueList->keepPlace([this] { m_dueModel->setMembers(m_dueMembers); });
+            m_historyList->keepPlace([&] { m_historyModel->setPrepared(std::move(loaded.history)); });
+            m_revenue->setTotals(m_todayByType);
+            m_body->showLoaded(m_content);
+            refresh();
+        },
+        [this](const QString &failure) {
+            m_body->showFailed(failure, kLoadError + failure);
+            refresh();
+        });
 }
 
 void FeeCollectionScreen::refresh()

@@ -6,6 +6,7 @@
 
 #include "fees/payment_filter.h"
 #include "fees/payment_history_row.h"
+#include "kit/background_reader.h"
 #include "members/member.h"
 #include "shell/screen_scaffold.h"
 
@@ -84,6 +85,7 @@ private:
 
     QList<Member> m_dueMembers;
     QMap<QString, double> m_todayByType;
+    BackgroundReader m_reader{this};
     PaymentFilter m_filter;
 
     QTabBar *m_tabs = nullptr;

@@ -56,12 +56,12 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void MemberListModel::setMembers(const QList<Member> &members)
+MemberListModel::Prepared MemberListModel::prepare(QList<Member> members)
 {
-    QList<Entry> entries;
-    entries.reserve(members.size());
-    std::array<int, kFilterCount> counts{};
-    for (const Member &member : members) {
+    Prepared prepared;
+    prepared.entries.reserve(members.size());
+    std::array<int, kFilterCount> &counts = prepared.counts;
+    for (Member &member : members) {
         Entry entry{member.fullName.toLower(), member.phone, member.rollNoDisplay(), member.daysLeft(), Status::Other};
         ++counts[at(Filter::All)];
         // A status this build does not know counts under All only.
@@ -83,12 +83,30 @@ void MemberListModel::setMembers(const QList<Member> &members)
         }
         if (entry.daysLeft >= 1 && entry.daysLeft <= 7)
             ++counts[at(Filter::Expiring)];
-        entries.append(std::move(entry));
+        prepared.entries.append(std::move(entry));
+        // A tile never shows these; a 10,000-member list is lighter without.
+        member.uuid = QString();
+        member.cnic.reset();
+        member.emergencyContact.reset();
+        member.notes.reset();
+        member.createdAt = QString();
+        member.updatedAt = QString();
     }
+    prepared.members = std::move(members);
+    return prepared;
+}
+
+void MemberListModel::setMembers(const QList<Member> &members)
+{
+    setPrepared(prepare(members));
+}
+
+void MemberListModel::setPrepared(Prepared &&prepared)
+{
     beginResetModel();
-    m_members = members;
-    m_entries = std::move(entries);
-    m_counts = counts;
+    m_members = std::move(prepared.members);
+    m_entries = std::move(prepared.entries);
+    m_counts = prepared.counts;
     fillShown();
     endResetModel();
     emit countsChanged();

@@ -32,8 +32,15 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+    // A load made ready for the model, on any thread: what the search and
+    // the filters compare, counted once; the members keep only what a tile
+    // shows (and the id).
+    struct Prepared;
+    static Prepared prepare(QList<Member> members);
+
     // Replaces every member (in the order given) and refilters.
     void setMembers(const QList<Member> &members);
+    void setPrepared(Prepared &&prepared);
     int totalCount() const { return static_cast<int>(m_members.size()); }
 
     // A member matches when the lower-cased text is empty or is contained in
@@ -72,6 +79,15 @@ private:
         Status status = Status::Other;
     };
 
+public:
+    struct Prepared
+    {
+        QList<Member> members;
+        QList<Entry> entries;
+        std::array<int, kFilterCount> counts{};
+    };
+
+private:
     bool matchesFilter(const Entry &entry) const;
     bool matchesSearch(const Entry &entry) const;
     void fillShown();

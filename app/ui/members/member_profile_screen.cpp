@@ -205,29 +205,44 @@ QWidget *MemberProfileScreen::shownPage() const
 void MemberProfileScreen::load()
 {
     m_pages->startLoading();
-    QString failure;
-    const bool loaded = Guard::guarded(
-        QStringLiteral("Error loading member profile: "),
-        [this] {
-            std::optional<Member> member = MemberRepository().getMemberById(m_memberId);
-            if (!member) {
+    struct Loaded
+    {
+        std::optional<Member> member;
+        double totalPaid = 0.0;
+        std::optional<Payment> lastPayment;
+        double attendancePercent = 0.0;
+    };
+    const QString logPrefix = QStringLiteral("Error loading member profile: ");
+    // A later failure keeps what the page shows.
+    const auto failed = [this](const QString &failure) {
+        m_pages->showFailed(failure, tr("Could not load the member: %1").arg(failure));
+    };
+    m_reader.start<Loaded>(
+        logPrefix,
+        [id = m_memberId] {
+            Loaded loaded;
+            loaded.member = MemberRepository().getMemberById(id);
+            if (!loaded.member)
+                return loaded;
+            const PaymentRepository payments;
+            loaded.totalPaid = payments.getTotalPaidByMember(id);
+            loaded.lastPayment = payments.getLastPaymentForMember(id);
+            loaded.attendancePercent = AttendanceRepository().getMemberAttendancePercent(id, loaded.member->joinDate);
+            return loaded;
+        },
+        [this, logPrefix, failed](Loaded &&loaded) {
+            if (!loaded.member) {
                 closePage();
                 return;
             }
-            const PaymentRepository payments;
-            const double total = payments.getTotalPaidByMember(m_memberId);
-            std::optional<Payment> last = payments.getLastPaymentForMember(m_memberId);
-            const double attendance = AttendanceRepository().getMemberAttendancePercent(m_memberId, member->joinDate);
-            m_member = std::move(member);
-            m_totalPaid = total;
-            m_lastPayment = std::move(last);
-            m_attendancePercent = attendance;
-            showMember();
+            m_member = std::move(loaded.member);
+            m_totalPaid = loaded.totalPaid;
+            m_lastPayment = std::move(loaded.lastPayment);
+            m_attendancePercent = loaded.attendancePercent;
+            Guard::guarded(
+                logPrefix, [this] { showMember(); }, failed);
         },
-        [&failure](const QString &error) { failure = error; });
-    // A later failure keeps what the page shows.
-    if (!loaded)
-        m_pages->showFailed(failure, tr("Could not load the member: %1").arg(failure));
+        failed);
 }
 
 void MemberProfileScreen::showMember()

@@ -208,24 +208,23 @@ void MembersScreen::load()
     m_loadedOn = Clock::today();
     scheduleMidnight();
     m_pages->startLoading();
-    const QPointer<MembersScreen> self(this);
-    // The statuses first, so every badge and count is current. A sweep that
-    // cannot write (a read-only data folder, say) is logged, and the members
-    // are still read and shown as they are stored.
-    Guard::guarded(kSweepError, [] { MemberRepository().updateStatuses(); });
-    if (!self)
-        return;
-    QList<Member> members;
-    QString failure;
-    const bool read = Guard::guarded(
-        kLoadError, [&members] { members = MemberRepository().getAllMembers(); },
-        [&failure](const QString &error) { failure = error; });
-    if (!read) {
-        m_pages->showFailed(failure, tr("Could not load the members: %1").arg(failure));
-        return;
-    }
-    m_list->keepPlace([&] { m_model->setMembers(members); }, MemberListModel::MemberIdRole);
-    m_pages->showLoaded(m_content);
+    // Read on a worker while the list shown stays. The statuses first, so
+    // every badge and count is current. A sweep that cannot write (a
+    // read-only data folder, say) is logged, and the members are still read
+    // and shown as they are stored.
+    m_reader.start<MemberListModel::Prepared>(
+        kLoadError,
+        [] {
+            Guard::guarded(kSweepError, [] { MemberRepository().updateStatuses(); });
+            return MemberListModel::prepare(MemberRepository().getAllMembers());
+        },
+        [this](MemberListModel::Prepared &&members) {
+            m_list->keepPlace([&] { m_model->setPrepared(std::move(members)); }, MemberListModel::MemberIdRole);
+            m_pages->showLoaded(m_content);
+        },
+        [this](const QString &failure) {
+            m_pages->showFailed(failure, tr("Could not load the members: %1").arg(failure));
+        });
 }
 
 void MembersScreen::updateChips()

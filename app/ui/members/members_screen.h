@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "kit/background_reader.h"
 #include "members/member_list_model.h"
 #include "shell/screen_scaffold.h"
 
@@ -70,4 +71,5 @@ private:
     QPushButton *m_add = nullptr;
     QTimer *m_midnight = nullptr;
     QDate m_loadedOn;
+    BackgroundReader m_reader{this};
 };
