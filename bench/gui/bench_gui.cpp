@@ -323,14 +323,28 @@ int printRss(const QString &actionName, const QString &source)
         BenchSupport::Workspace workspace;
         BenchSupport::openGym(workspace, source);
         g_backupFolder = workspace.path(QStringLiteral("backups"));
+        std::fprintf(stderr, "bench_gui: %.2f MB resident with the gym open\n", residentMb());
         std::unique_ptr<Window> window = openWindow();
+        std::fprintf(stderr, "bench_gui: %.2f MB with the window on the dashboard\n", residentMb());
         window->app->selectMainScreen(Members);
         settle();
+        std::fprintf(stderr, "bench_gui: %.2f MB with the members list open\n", residentMb());
         action->prepare(*window);
         settle();
         settle([&] { action->run(*window); }, action->busy);
         std::printf("%.2f\n", residentMb());
     });
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// The offscreen platform says this of every dialog and sheet.
+void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    if (g_previousHandler != nullptr)
+        g_previousHandler(type, context, message);
 }
 
 } // namespace
@@ -352,6 +366,7 @@ int main(int argc, char *argv[])
     }
     const QString source = BenchSupport::takeDatabaseArgument(&argc, argv);
     QApplication app(argc, argv);
+    g_previousHandler = qInstallMessageHandler(quietPlatform);
     if (!rssAction.isEmpty()) {
         if (rssAction != QLatin1String("bare_window"))
             AppTheme::install(app);

@@ -67,17 +67,20 @@ void PaymentHistoryModel::insertFetched(int fetched)
 PaymentHistoryModel::Prepared PaymentHistoryModel::prepare(QList<PaymentHistoryRow> payments)
 {
     // Each text read from SQL is a copy of its own: 54,000 payments of a few
-    // thousand members would hold their names tens of thousands of times.
+    // thousand members on a few hundred days would hold each name and date
+    // tens of times. One copy each, made apart from the rows read, so those
+    // leave whole pages free to give back.
     QHash<QString, QString> texts;
     const auto once = [&texts](QString &text) {
         auto found = texts.constFind(text);
         if (found == texts.cend())
-            found = texts.insert(text, text);
+            found = texts.insert(text, QString(text.constData(), text.size()));
         text = *found;
     };
     for (PaymentHistoryRow &row : payments) {
         once(row.paymentType);
         once(row.paymentMethod);
+        once(row.paymentDate);
         once(row.fullName);
         once(row.phone);
     }

@@ -6,6 +6,10 @@
 
 #include <atomic>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "database/database_helper.h"
 #include "utils/guard.h"
 
@@ -99,6 +103,11 @@ void BackgroundReader::dispatch(const QString &logPrefix, std::function<void()> 
                 work();
             },
             onError);
+#if defined(__GLIBC__)
+        // The read's rows and values were made and freed in this thread's
+        // own heap, which glibc keeps for the next read otherwise.
+        malloc_trim(0);
+#endif
         QMetaObject::invokeMethod(QCoreApplication::instance(), handBack, Qt::QueuedConnection);
     });
 }

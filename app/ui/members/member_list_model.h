@@ -33,8 +33,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // A load made ready for the model, on any thread: what the search and
-    // the filters compare, counted once; the members keep only what a tile
-    // shows (and the id).
+    // the filters compare, counted once, and of each member only what its
+    // tile shows (a 10,000-member list is a few megabytes lighter).
     struct Prepared;
     static Prepared prepare(QList<Member> members);
 
@@ -56,8 +56,8 @@ public:
     // "all", "active", "expired", "inactive", "expiring".
     static QString filterKey(Filter filter);
 
-    // Of a shown row.
-    const Member &memberAt(int row) const;
+    // The member of a shown row.
+    qint64 memberIdAt(int row) const;
     // The shown row of the member, or -1.
     int rowOf(qint64 memberId) const;
 
@@ -79,10 +79,24 @@ private:
         Status status = Status::Other;
     };
 
+    // What a tile shows of a member; the texts many members share (the
+    // plan, the status) are held once.
+    struct Tile
+    {
+        qint64 id = 0;
+        int rollNo = 0;
+        double monthlyFee = 0.0;
+        QString fullName;
+        QString phone;
+        QString plan;
+        QString status;
+        QString photoPath;
+    };
+
 public:
     struct Prepared
     {
-        QList<Member> members;
+        QList<Tile> members;
         QList<Entry> entries;
         std::array<int, kFilterCount> counts{};
     };
@@ -93,7 +107,7 @@ private:
     void fillShown();
     void refilter();
 
-    QList<Member> m_members;
+    QList<Tile> m_members;
     QList<Entry> m_entries; // one per member, in the same order
     QList<int> m_shown;     // positions in both
     std::array<int, kFilterCount> m_counts{};

@@ -57,9 +57,9 @@ QString chipLabel(Filter filter)
     return {};
 }
 
-QWidget *createMemberPage(const Member &member)
+QWidget *createMemberPage(qint64 memberId)
 {
-    return new MemberProfileScreen(member.id.value_or(0));
+    return new MemberProfileScreen(memberId);
 }
 
 } // namespace
@@ -250,7 +250,7 @@ std::optional<qint64> MembersScreen::currentMemberId() const
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid())
         return std::nullopt;
-    return m_model->memberAt(current.row()).id;
+    return m_model->memberIdAt(current.row());
 }
 
 void MembersScreen::openAddMember()
@@ -263,7 +263,7 @@ void MembersScreen::openMemberAt(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     m_list->setCurrentIndex(m_model->index(row));
-    openPage([member = m_model->memberAt(row)] { return createMemberPage(member); });
+    openPage([id = m_model->memberIdAt(row)] { return createMemberPage(id); });
 }
 
 bool MembersScreen::eventFilter(QObject *watched, QEvent *event)
