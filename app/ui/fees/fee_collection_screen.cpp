@@ -1,7 +1,9 @@
 #include "fees/fee_collection_screen.h"
 
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -30,6 +32,8 @@
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
 #include "utils/guard.h"
+
+#include <utility>
 
 namespace {
 
@@ -239,6 +243,25 @@ void FeeCollectionScreen::load()
         });
 }
 
+void FeeCollectionScreen::hideEvent(QHideEvent *event)
+{
+    ScreenScaffold::hideEvent(event);
+    // A minimised window keeps everything; another screen or a page over
+    // this one lets the history go.
+    if (event->spontaneous() || m_historyModel->totalCount() == 0)
+        return;
+    m_reader.cancel();
+    m_historyModel->setPrepared({});
+    m_historyReleased = true;
+}
+
+void FeeCollectionScreen::showEvent(QShowEvent *event)
+{
+    ScreenScaffold::showEvent(event);
+    if (std::exchange(m_historyReleased, false))
+        reload();
+}
+
 void FeeCollectionScreen::refresh()
 {
     m_tabs->setTabText(DueTab, QStringLiteral("Due (%1)").arg(m_dueMembers.size()));
@@ -257,8 +280,9 @@ void FeeCollectionScreen::refresh()
 
     m_filterBar->setType(m_filter.type);
     m_filterBar->setFiltersActive(m_filter.hasActiveFilters());
-    m_historyPages->setCurrentWidget(m_historyModel->rowCount() > 0 ? static_cast<QWidget *>(m_historyList)
-                                                                    : m_noPayments);
+    // While the history is read again the list stays, not "no payments".
+    const bool history = m_historyModel->rowCount() > 0 || (m_body->hasLoaded() && m_body->isLoading());
+    m_historyPages->setCurrentWidget(history ? static_cast<QWidget *>(m_historyList) : m_noPayments);
 }
 
 void FeeCollectionScreen::setSearchQuery(const QString &query)

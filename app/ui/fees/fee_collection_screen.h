@@ -73,6 +73,10 @@ public slots:
 
 protected:
     void load() override;
+    // The history, a year of payments, is let go while the screen is not
+    // shown and read again when it is.
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildContent(QWidget *parent);
@@ -87,6 +91,7 @@ private:
     QMap<QString, double> m_todayByType;
     BackgroundReader m_reader{this};
     PaymentFilter m_filter;
+    bool m_historyReleased = false;
 
     QTabBar *m_tabs = nullptr;
     LoadPages *m_body = nullptr;

@@ -138,6 +138,7 @@ private slots:
     void models_passTheModelTester();
     void history_pagesThroughEveryPaymentOnAWorker_data();
     void history_pagesThroughEveryPaymentOnAWorker();
+    void history_isLetGoWhileHiddenAndReadAgainOnReturn();
 
 private:
     FeeCollectionScreen *openScreen();
@@ -727,6 +728,33 @@ void TstFeeCollectionScreen::history_pagesThroughEveryPaymentOnAWorker()
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     QTRY_VERIFY(model->rowCount() > PaymentHistoryModel::kPageSize);
+}
+
+void TstFeeCollectionScreen::history_isLetGoWhileHiddenAndReadAgainOnReturn()
+{
+    const qint64 ali = addMember({1, QStringLiteral("Ali"), QStringLiteral("2025-03-01")});
+    pay(ali, QStringLiteral("monthly"), 2500, QStringLiteral("2025-03-05"));
+    pay(ali, QStringLiteral("joining"), 1000, QStringLiteral("2025-03-04"));
+    BackgroundReader::setInline(false);
+    QVERIFY(openScreen());
+    QVERIFY(BackgroundReader::waitForIdle());
+    m_screen->tabBar()->setCurrentIndex(FeeCollectionScreen::HistoryTab);
+    QCOMPARE(m_screen->historyModel()->totalCount(), 2);
+
+    m_screen->hide();
+    QCOMPARE(m_screen->historyModel()->totalCount(), 0);
+    // The due list and today's takings stay.
+    QCOMPARE(m_screen->dueModel()->totalCount(), 1);
+    QCOMPARE(m_screen->todayTotal(), 2500.0);
+
+    m_screen->show();
+    // Read again: meanwhile the list shows, never "no payments yet".
+    QVERIFY(m_screen->isLoading());
+    QCOMPARE(m_screen->shownHistoryPage(), m_screen->historyList());
+    QVERIFY(BackgroundReader::waitForIdle());
+    QCOMPARE(m_screen->historyModel()->totalCount(), 2);
+    QCOMPARE(titles(m_screen->historyModel()), (QStringList{QStringLiteral("Ali"), QStringLiteral("Ali")}));
+    QCOMPARE(m_screen->shownHistoryPage(), m_screen->historyList());
 }
 
 QTEST_MAIN(TstFeeCollectionScreen)
