@@ -57,6 +57,8 @@ namespace {
 // the frames that follow a load (layout, paint) belong to the action.
 constexpr qint64 kQuietMs = 60;
 constexpr int kGiveUpMs = 120'000;
+constexpr int kBareIterations = 20;
+constexpr int kActionIterations = 3;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 
@@ -72,9 +74,15 @@ double residentMb()
     return 0.0;
 }
 
+struct Settled
+{
+    qint64 longestGap = 0; // ms between two turns of the event loop
+    qint64 busyFor = 0;    // ms from the start to the end of the last busy turn
+};
+
 // Turns the event loop until every read asked has been handed over and no
-// turn came later than 4 ms for kQuietMs; the longest gap between turns.
-qint64 settle(const std::function<void()> &action = {}, const std::function<bool()> &busy = {})
+// turn came later than 4 ms for kQuietMs.
+Settled settle(const std::function<void()> &action = {}, const std::function<bool()> &busy = {})
 {
     QEventLoop loop;
     QTimer tick;
@@ -82,12 +90,14 @@ qint64 settle(const std::function<void()> &action = {}, const std::function<bool
     QElapsedTimer sinceTick;
     QElapsedTimer quiet;
     QElapsedTimer total;
-    qint64 longest = 0;
+    Settled settled;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         const qint64 gap = sinceTick.restart();
-        longest = std::max(longest, gap);
-        if (gap > 4 || BackgroundReader::pendingReads() > 0 || (busy && busy()))
+        settled.longestGap = std::max(settled.longestGap, gap);
+        if (gap > 4 || BackgroundReader::pendingReads() > 0 || (busy && busy())) {
             quiet.restart();
+            settled.busyFor = total.elapsed();
+        }
         if (quiet.elapsed() >= kQuietMs || total.elapsed() > kGiveUpMs)
             loop.quit();
     });
@@ -100,7 +110,7 @@ qint64 settle(const std::function<void()> &action = {}, const std::function<bool
         QTimer::singleShot(0, &loop, action);
     }
     loop.exec();
-    return longest;
+    return settled;
 }
 
 // The window as the program builds it: TravikApp in a top-level widget, on
@@ -264,12 +274,10 @@ void runAction(benchmark::State &state, const Action *action)
         }
         action->prepare(*window);
         settle();
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 stall = settle([&] { action->run(*window); }, action->busy);
-        // The quiet tail that ends the measurement is not the action's.
-        state.SetIterationTime(double(std::max<qint64>(timer.elapsed() - kQuietMs, 0)) / 1000.0);
-        longest = std::max(longest, stall);
+        // Until the last busy turn: the quiet tail that ends it is not the action's.
+        const Settled settled = settle([&] { action->run(*window); }, action->busy);
+        state.SetIterationTime(double(settled.busyFor) / 1000.0);
+        longest = std::max(longest, settled.longestGap);
         if (action->cleanUp)
             action->cleanUp();
     }
@@ -282,10 +290,8 @@ void bareWindow(benchmark::State &state)
 {
     qint64 longest = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
         std::unique_ptr<QMainWindow> window;
-        const qint64 stall = settle([&] {
+        const Settled settled = settle([&] {
             window = std::make_unique<QMainWindow>();
             auto *label = new QLabel(QStringLiteral("Travik \u2014 Gym Management"), window.get());
             label->setAlignment(Qt::AlignCenter);
@@ -293,8 +299,8 @@ void bareWindow(benchmark::State &state)
             window->resize(kWidth, kHeight);
             window->show();
         });
-        state.SetIterationTime(double(std::max<qint64>(timer.elapsed() - kQuietMs, 0)) / 1000.0);
-        longest = std::max(longest, stall);
+        state.SetIterationTime(double(settled.busyFor) / 1000.0);
+        longest = std::max(longest, settled.longestGap);
     }
     state.counters["stall_ms"] = static_cast<double>(longest);
     state.counters["rss_mb"] = childRss(QStringLiteral("bare_window"));
@@ -385,12 +391,18 @@ int main(int argc, char *argv[])
             workspace.saveLive(g_database);
         g_backupFolder = workspace.path(QStringLiteral("backups"));
 
-        benchmark::RegisterBenchmark("gui/bare_window", bareWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+        // Fixed counts: a first open makes a window each time, and a quick
+        // action would otherwise be run thousands of times.
+        benchmark::RegisterBenchmark("gui/bare_window", bareWindow)
+            ->UseManualTime()
+            ->Iterations(kBareIterations)
+            ->Unit(benchmark::kMillisecond);
         for (const Action &action : actions()) {
             const Action *found = findAction(QString::fromLatin1(action.name));
             benchmark::RegisterBenchmark((std::string("gui/") + action.name).c_str(),
                                          [found](benchmark::State &state) { runAction(state, found); })
                 ->UseManualTime()
+                ->Iterations(kActionIterations)
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RunSpecifiedBenchmarks();
