@@ -41,7 +41,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup bench_profile bench_backup_page bench_attendance bench_fees bench_reports bench_import >&2
+    bench_startup bench_profile bench_backup_page bench_attendance bench_fees bench_reports bench_import bench_gui >&2
 
 if [ -z "${BENCH_TMP:-}" ]; then
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_TMP=/dev/shm; else BENCH_TMP="${TMPDIR:-/tmp}"; fi
@@ -94,6 +94,10 @@ TMPDIR="$scratch" "$build/bench/startup/bench_startup" --db="$scratch/dashboard.
     "${flags[@]}" --benchmark_out="$scratch/startup.json" "$@"
 TMPDIR="$scratch" "$build/bench/reports/bench_reports" --db="$scratch/dashboard.db" \
     "${flags[@]}" --benchmark_out="$scratch/reports.json" "$@"
+# Offscreen: the real window, each action's longest GUI-thread stall and the
+# resident memory with the members list open (counters stall_ms, rss_mb).
+TMPDIR="$scratch" "$build/bench/gui/bench_gui" --db="$scratch/dashboard.db" \
+    "${flags[@]}" --benchmark_out="$scratch/gui.json" "$@"
 # A register of 10,000 members from a CSV file into a new gym.
 TMPDIR="$scratch" "$build/bench/import/bench_import" "${flags[@]}" --benchmark_out="$scratch/import.json" "$@"
 

@@ -1,6 +1,7 @@
 #include "support/widget_fixture.h"
 
 #include "kit/app_theme.h"
+#include "kit/background_reader.h"
 
 #include <QApplication>
 #include <QTest>
@@ -16,12 +17,17 @@ WidgetFixture::WidgetFixture()
 {
     // Geometry and state settle at once, without waiting for an animation.
     AppMotion::setEnabled(false);
+    // Screens read on the calling thread and show before reload() returns;
+    // a test of the worker path switches this off.
+    BackgroundReader::setInline(true);
     if (!AppTheme::isInstalled())
         AppTheme::install(*qApp);
 }
 
 WidgetFixture::~WidgetFixture()
 {
+    // No read may still hold the data folder that goes next.
+    BackgroundReader::waitForIdle();
     m_window.reset();
     // A test that crossed the breakpoint or animated leaves the next one as
     // it found it.

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-// What every widget test starts from: a TestEnv, animations off, the theme
+// What every widget test starts from: a TestEnv, animations off, screens'
+// reads on the calling thread (BackgroundReader::setInline), the theme
 // installed (text scale 1) and, when asked, a plain window that is shown,
 // exposed and active. Everything is undone when the fixture goes, the text
 // scale and the animations included. Offscreen unless QT_QPA_PLATFORM says

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace {
 
@@ -27,6 +28,55 @@ void upgradeAndRepair(const QSqlDatabase &db)
 }
 
 } // namespace
+
+struct DatabaseHelper::ThreadConnection::State
+{
+    QString name;
+    int savepointDepth = 0;
+};
+
+namespace {
+// The calling thread's own connection, when it made one.
+thread_local DatabaseHelper::ThreadConnection::State *t_connection = nullptr;
+} // namespace
+
+DatabaseHelper::ThreadConnection::ThreadConnection(const QString &path)
+    : m_state(std::make_unique<State>(
+          State{QStringLiteral("travik_thread_") + QUuid::createUuid().toString(QUuid::WithoutBraces), 0}))
+    , m_previous(t_connection)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_state->name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        QString error;
+        if (!db.open())
+            error = Sql::errorText(db.lastError());
+        else
+            try {
+                Sql::exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+            } catch (const DatabaseError &failure) {
+                error = failure.message();
+            }
+        if (!error.isEmpty()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_state->name);
+            throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, error));
+        }
+    }
+    t_connection = m_state.get();
+}
+
+DatabaseHelper::ThreadConnection::~ThreadConnection()
+{
+    t_connection = m_previous;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_state->name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_state->name);
+}
 
 DatabaseHelper &DatabaseHelper::instance()
 {
@@ -46,6 +96,8 @@ bool DatabaseHelper::isOpen() const
 
 QSqlDatabase DatabaseHelper::database()
 {
+    if (t_connection != nullptr)
+        return QSqlDatabase::database(t_connection->name, false);
     if (!m_open)
         open();
     return QSqlDatabase::database(connectionName(), false);
@@ -135,26 +187,31 @@ QMap<QString, QString> DatabaseHelper::getAllSettings()
     return Settings::all();
 }
 
+int &DatabaseHelper::savepointDepth()
+{
+    return t_connection != nullptr ? t_connection->savepointDepth : m_savepointDepth;
+}
+
 QString DatabaseHelper::beginSavepoint()
 {
-    const QString name = QStringLiteral("travik_sp_%1").arg(m_savepointDepth);
+    const QString name = QStringLiteral("travik_sp_%1").arg(savepointDepth());
     exec(QStringLiteral("SAVEPOINT ") + name);
-    ++m_savepointDepth;
+    ++savepointDepth();
     return name;
 }
 
 void DatabaseHelper::releaseSavepoint(const QString &name)
 {
     exec(QStringLiteral("RELEASE ") + name);
-    --m_savepointDepth;
+    --savepointDepth();
 }
 
 void DatabaseHelper::rollbackSavepoint(const QString &name)
 {
-    if (!m_open)
+    if (!m_open && t_connection == nullptr)
         return;
     QSqlDatabase db = database();
     Sql::execIgnoringFailure(db, QStringLiteral("ROLLBACK TO ") + name);
     Sql::execIgnoringFailure(db, QStringLiteral("RELEASE ") + name);
-    --m_savepointDepth;
+    --savepointDepth();
 }

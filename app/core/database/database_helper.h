@@ -10,6 +10,7 @@
 
 #include "database/row_reader.h"
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -30,6 +31,25 @@ public:
     static constexpr auto kConnectionName = "travik";
 
     static DatabaseHelper &instance();
+
+    // While one lives, every call of this helper on the thread that made it
+    // runs on a connection of its own to path (the file the application has
+    // open), with its own transactions: a screen's reading off the GUI thread
+    // through the same repositories. The schema must be current already.
+    // Throws DatabaseError when the file does not open.
+    class ThreadConnection final
+    {
+    public:
+        explicit ThreadConnection(const QString &path);
+        ~ThreadConnection();
+        Q_DISABLE_COPY_MOVE(ThreadConnection)
+
+        struct State;
+
+    private:
+        std::unique_ptr<State> m_state;
+        State *m_previous = nullptr;
+    };
 
     // Opens the file on first use (and after closeDatabase) and keeps it open.
     QSqlDatabase database();
@@ -79,6 +99,8 @@ private:
     QString beginSavepoint();
     void releaseSavepoint(const QString &name);
     void rollbackSavepoint(const QString &name);
+    // The nesting depth of the calling thread's connection.
+    int &savepointDepth();
 
     bool m_open = false;
     int m_savepointDepth = 0;

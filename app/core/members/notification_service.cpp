@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include "database/database_helper.h"
@@ -153,6 +155,14 @@ public:
         const int count = static_cast<int>(m_handovers.size());
         if (m_onApplied)
             m_onApplied(count);
+        // A sweep run by a screen's reading on a worker hands over on the
+        // GUI thread, whose event loop times the pauses.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app != nullptr && QThread::currentThread() != app->thread()) {
+            QMetaObject::invokeMethod(
+                app, [self = shared_from_this()] { self->resume(); }, Qt::QueuedConnection);
+            return;
+        }
         handOver();
     }
 

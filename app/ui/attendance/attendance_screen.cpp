@@ -248,28 +248,42 @@ void AttendanceScreen::moveDay(int days)
 void AttendanceScreen::load()
 {
     m_pages->startLoading();
-    QString failure;
-    const bool loaded = Guard::guarded(
+    struct Loaded
+    {
+        QList<Member> members;
+        QList<AttendanceWithMember> logs;
+        QString mark;
+    };
+    // The mark belongs to this thread's connection: taken before the reading,
+    // a change made meanwhile shows as one more reload, never as none.
+    QString mark;
+    Guard::guarded(kLoadError, [&mark] { mark = AttendanceRepository().changeMark(); });
+    m_reader.start<Loaded>(
         kLoadError,
-        [this] {
-            const QString day = DateHelper::toIso(m_selectedDay);
-            const QList<Member> members = MemberRepository().getAllMembers(memberStatusText(MemberStatus::Active));
-            const QList<AttendanceWithMember> logs = AttendanceRepository().getAttendanceForDate(day);
-            QHash<qint64, Attendance> records;
-            records.reserve(logs.size());
-            for (const AttendanceWithMember &log : logs)
-                records.insert(log.attendance.memberId, log.attendance);
-            m_memberList->keepPlace([&] { m_memberModel->setDay(members, records); },
-                                    MemberAttendanceModel::MemberIdRole);
-            m_logList->keepPlace([&] { m_logModel->setLogs(logs); }, MemberAttendanceModel::MemberIdRole);
-            m_loadedMark = AttendanceRepository().changeMark();
+        [day = DateHelper::toIso(m_selectedDay), mark] {
+            Loaded loaded;
+            loaded.members = MemberRepository().getAllMembers(memberStatusText(MemberStatus::Active));
+            loaded.logs = AttendanceRepository().getAttendanceForDate(day);
+            loaded.mark = mark;
+            return loaded;
         },
-        [&failure](const QString &error) { failure = error; });
-    // Whatever was shown stays on a later failure; the bar tells why it did not change.
-    if (loaded)
-        m_pages->showLoaded(tabPage());
-    else
-        m_pages->showFailed(failure, kLoadError + failure);
+        [this](Loaded &&loaded) {
+            QHash<qint64, Attendance> records;
+            records.reserve(loaded.logs.size());
+            for (const AttendanceWithMember &log : std::as_const(loaded.logs))
+                records.insert(log.attendance.memberId, log.attendance);
+            m_memberList->keepPlace([&] { m_memberModel->setDay(loaded.members, records); },
+                                    MemberAttendanceModel::MemberIdRole);
+            m_logList->keepPlace([&] { m_logModel->setLogs(loaded.logs); }, MemberAttendanceModel::MemberIdRole);
+            m_loadedMark = loaded.mark;
+            m_pages->showLoaded(tabPage());
+            refresh();
+        },
+        [this](const QString &failure) {
+            // Whatever was shown stays; the bar tells why it did not change.
+            m_pages->showFailed(failure, kLoadError + failure);
+            refresh();
+        });
     refresh();
 }
 

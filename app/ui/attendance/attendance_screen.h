@@ -12,6 +12,7 @@
 #include "attendance/attendance.h"
 #include "attendance/attendance_counts.h"
 #include "attendance/attendance_repository.h"
+#include "kit/background_reader.h"
 #include "kit/message_bar.h"
 #include "members/member.h"
 #include "shell/screen_scaffold.h"
@@ -159,6 +160,7 @@ private:
     AttendanceLogModel *m_logModel = nullptr;
     // What the database's change mark read at the last successful load.
     QString m_loadedMark;
+    BackgroundReader m_reader{this};
     // The open question or sheet: one at a time.
     QPointer<QWidget> m_dialog;
 

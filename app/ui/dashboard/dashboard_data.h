@@ -15,7 +15,8 @@ struct DashboardData
     MemberStats stats;
     double todayRevenue = 0.0;
     QString gymName = QStringLiteral("Travik Gym");
-    // Roll-number order; checked out or not.
+    // Roll-number order; checked out or not. Of each only the id, roll
+    // number, name, phone, photo, plan, fee, expiry and status.
     QList<Member> todayCheckins;
 
     // The bell's count: due and expiring members, dismissed ones left out.

@@ -112,14 +112,21 @@ QWidget *DashboardScreen::shownPage() const
 void DashboardScreen::load()
 {
     m_pages->startLoading();
-    QString failure;
-    const bool loaded = Guard::guarded(
-        QStringLiteral("Error loading dashboard: "), [this] { showData(DashboardData::load(m_members, m_payments)); },
-        [&failure](const QString &error) { failure = error; });
-    // Zeros would say the gym is empty: a first failure shows why instead,
-    // a later one keeps what the last load showed.
-    if (!loaded)
+    const QString logPrefix = QStringLiteral("Error loading dashboard: ");
+    const auto failed = [this](const QString &failure) {
+        // Zeros would say the gym is empty: a first failure shows why
+        // instead, a later one keeps what the last load showed.
         m_pages->showFailed(failure, tr("Could not load the dashboard: %1").arg(failure));
+    };
+    // The sweep and the numbers are read on a worker; the numbers shown stay
+    // until the new ones are in.
+    m_reader.start<DashboardData>(
+        logPrefix, [members = m_members, payments = m_payments] { return DashboardData::load(members, payments); },
+        [this, logPrefix, failed](DashboardData &&data) {
+            Guard::guarded(
+                logPrefix, [this, &data] { showData(data); }, failed);
+        },
+        failed);
 }
 
 void DashboardScreen::showData(const DashboardData &data)

@@ -4,6 +4,7 @@
 
 #include "dashboard/dashboard_data.h"
 #include "fees/payment_repository.h"
+#include "kit/background_reader.h"
 #include "members/member_repository.h"
 #include "shell/screen_scaffold.h"
 
@@ -38,6 +39,7 @@ public:
     // The shell's selection; a return to 0 from another index reloads.
     void setSelectedIndex(int index) override;
 
+    // A load asked and not yet shown.
     bool isLoading() const;
     // The spinner, the failed view or the numbers.
     QWidget *shownPage() const;
@@ -74,6 +76,7 @@ private:
     MemberRepository m_members;
     PaymentRepository m_payments;
     DashboardData m_data;
+    BackgroundReader m_reader{this};
     int m_selectedIndex = 0;
 
     NotificationBell *m_bell = nullptr;

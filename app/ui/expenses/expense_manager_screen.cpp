@@ -124,24 +124,31 @@ QWidget *ExpenseManagerScreen::shownPage() const
 void ExpenseManagerScreen::load()
 {
     m_pages->startLoading();
-    Guard::guarded(
-        QStringLiteral("Error loading expenses: "),
-        [this] {
-            const ExpenseRepository::Overview overview = ExpenseRepository().loadOverview();
-            m_summary = overview.summary;
-            m_model->setExpenses(overview.expenses);
-            m_pnl->setSummary(m_summary);
-            m_runrate->setSummary(m_summary, Clock::today());
-            m_breakdown->setSummary(m_summary);
-            m_count->setText(TextFormat::plural(overview.expenses.size(), QStringLiteral("log")));
-            fitListHeight();
-            m_pages->showLoaded(scrollArea());
-            m_add->show();
-            placeAddButton();
+    const QString logPrefix = QStringLiteral("Error loading expenses: ");
+    const auto failed = [this](const QString &error) {
+        m_pages->showFailed(error, QStringLiteral("Failed to load expenses: ") + error);
+    };
+    // Read on a worker; what is shown stays meanwhile.
+    m_reader.start<ExpenseRepository::Overview>(
+        logPrefix, [] { return ExpenseRepository().loadOverview(); },
+        [this, logPrefix, failed](ExpenseRepository::Overview &&overview) {
+            Guard::guarded(
+                logPrefix,
+                [this, &overview] {
+                    m_summary = overview.summary;
+                    m_model->setExpenses(overview.expenses);
+                    m_pnl->setSummary(m_summary);
+                    m_runrate->setSummary(m_summary, Clock::today());
+                    m_breakdown->setSummary(m_summary);
+                    m_count->setText(TextFormat::plural(overview.expenses.size(), QStringLiteral("log")));
+                    fitListHeight();
+                    m_pages->showLoaded(scrollArea());
+                    m_add->show();
+                    placeAddButton();
+                },
+                failed);
         },
-        [this](const QString &error) {
-            m_pages->showFailed(error, QStringLiteral("Failed to load expenses: ") + error);
-        });
+        failed);
 }
 
 void ExpenseManagerScreen::fitListHeight()

@@ -6,6 +6,7 @@
 
 #include "expenses/add_expense_dialog.h"
 #include "expenses/financial_summary.h"
+#include "kit/background_reader.h"
 #include "kit/confirm_dialog.h"
 
 class CategoryBreakdownCard;
@@ -71,4 +72,5 @@ private:
     QPointer<AddExpenseDialog> m_dialog;
     QPointer<ConfirmDialog> m_confirm;
     FinancialSummary m_summary;
+    BackgroundReader m_reader{this};
 };

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -37,6 +39,8 @@
 #include "shell/screen_tabs.h"
 #include "shell/screen_title_bar.h"
 #include "utils/guard.h"
+
+#include <utility>
 
 namespace {
 
@@ -263,26 +267,55 @@ void FeeCollectionScreen::load()
 {
     m_body->startLoading();
     refresh();
-    QString failure;
-    const bool loaded = Guard::guarded(
+    struct Loaded
+    {
+        QList<Member> due;
+        QMap<QString, double> byType;
+        PaymentHistoryModel::Prepared history;
+    };
+    // All three or none, read on a worker: a failure halfway keeps what was
+    // shown, and so does the wait.
+    m_reader.start<Loaded>(
         kLoadError,
-        [this] {
-            // All three or none: a failure halfway keeps what was shown.
-            QList<Member> due = MemberRepository().getDueMembers(true);
-            QMap<QString, double> byType = PaymentRepository().getTodayRevenueByType();
-            const QList<PaymentHistoryRow> history = PaymentRepository().getPaymentHistory();
-            m_dueMembers = std::move(due);
-            m_todayByType = std::move(byType);
-            m_dueList->keepPlace([this] { m_dueModel->setMembers(m_dueMembers); });
-            m_historyList->keepPlace([&] { m_historyModel->setPayments(history); });
-            m_revenue->setTotals(m_todayByType);
+        [] {
+            Loaded loaded;
+            loaded.due = MemberRepository().getDueMembers(true);
+            loaded.byType = PaymentRepository().getTodayRevenueByType();
+            loaded.history = PaymentHistoryModel::prepare(PaymentRepository().getPaymentHistory());
+            return loaded;
         },
-        [&failure](const QString &error) { failure = error; });
-    if (loaded)
-        m_body->showLoaded(m_content);
-    else
-        m_body->showFailed(failure, kLoadError + failure);
-    refresh();
+        [this](Loaded &&loaded) {
+            m_dueMembers = std::move(loaded.due);
+            m_todayByType = std::move(loaded.byType);
+            m_dueList->keepPlace([this] { m_dueModel->setMembers(m_dueMembers); });
+            m_historyList->keepPlace([&] { m_historyModel->setPrepared(std::move(loaded.history)); });
+            m_revenue->setTotals(m_todayByType);
+            m_body->showLoaded(m_content);
+            refresh();
+        },
+        [this](const QString &failure) {
+            m_body->showFailed(failure, kLoadError + failure);
+            refresh();
+        });
+}
+
+void FeeCollectionScreen::hideEvent(QHideEvent *event)
+{
+    ScreenScaffold::hideEvent(event);
+    // A minimised window keeps everything; another screen or a page over
+    // this one lets the history go.
+    if (event->spontaneous() || m_historyModel->totalCount() == 0)
+        return;
+    m_reader.cancel();
+    m_historyModel->setPrepared({});
+    m_historyReleased = true;
+}
+
+void FeeCollectionScreen::showEvent(QShowEvent *event)
+{
+    ScreenScaffold::showEvent(event);
+    if (std::exchange(m_historyReleased, false))
+        reload();
 }
 
 void FeeCollectionScreen::refresh()
@@ -303,8 +336,9 @@ void FeeCollectionScreen::refresh()
 
     m_filterBar->setType(m_filter.type);
     m_filterBar->setFiltersActive(m_filter.hasActiveFilters());
-    m_historyPages->setCurrentWidget(m_historyModel->rowCount() > 0 ? static_cast<QWidget *>(m_historyList)
-                                                                    : m_noPayments);
+    // While the history is read again the list stays, not "no payments".
+    const bool history = m_historyModel->rowCount() > 0 || (m_body->hasLoaded() && m_body->isLoading());
+    m_historyPages->setCurrentWidget(history ? static_cast<QWidget *>(m_historyList) : m_noPayments);
 }
 
 void FeeCollectionScreen::setSearchQuery(const QString &query)

@@ -6,6 +6,7 @@
 
 #include "fees/payment_filter.h"
 #include "fees/payment_history_row.h"
+#include "kit/background_reader.h"
 #include "members/member.h"
 #include "shell/screen_scaffold.h"
 
@@ -82,6 +83,10 @@ public slots:
 
 protected:
     void load() override;
+    // The history, a year of payments, is let go while the screen is not
+    // shown and read again when it is.
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildContent(QWidget *parent);
@@ -94,7 +99,9 @@ private:
 
     QList<Member> m_dueMembers;
     QMap<QString, double> m_todayByType;
+    BackgroundReader m_reader{this};
     PaymentFilter m_filter;
+    bool m_historyReleased = false;
 
     QTabBar *m_tabs = nullptr;
     LoadPages *m_body = nullptr;

@@ -6,6 +6,10 @@
 #include "members/member.h"
 #include "utils/formatters.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace {
 
 bool isJoining(const PaymentHistoryRow &row)
@@ -38,7 +42,65 @@ PaymentHistoryModel::PaymentHistoryModel(QObject *parent)
 
 int PaymentHistoryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
+    return parent.isValid() ? 0 : m_fetched;
+}
+
+bool PaymentHistoryModel::canFetchMore(const QModelIndex &parent) const
+{
+    // Not from an answer to a reset or an insertion under way (a view's, a
+    // tester's): the first page is what a new filter or load shows, and a
+    // page is counted once.
+    return !parent.isValid() && !m_changing && m_fetched < m_shown.size();
+}
+
+void PaymentHistoryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int more = std::min<int>(kPageSize, static_cast<int>(m_shown.size()) - m_fetched);
+    insertFetched(m_fetched + more);
+}
+
+void PaymentHistoryModel::fetchAll()
+{
+    if (!canFetchMore({}))
+        return;
+    insertFetched(static_cast<int>(m_shown.size()));
+}
+
+void PaymentHistoryModel::insertFetched(int fetched)
+{
+    m_changing = true;
+    beginInsertRows({}, m_fetched, fetched - 1);
+    m_fetched = fetched;
+    endInsertRows();
+    m_changing = false;
+}
+
+PaymentHistoryModel::Prepared PaymentHistoryModel::prepare(QList<PaymentHistoryRow> payments)
+{
+    // Each text read from SQL is a copy of its own: 54,000 payments of a few
+    // thousand members on a few hundred days would hold each name and date
+    // tens of times. One copy each, made apart from the rows read, so those
+    // leave whole pages free to give back.
+    QHash<QString, QString> texts;
+    const auto once = [&texts](QString &text) {
+        auto found = texts.constFind(text);
+        if (found == texts.cend())
+            found = texts.insert(text, QString(text.constData(), text.size()));
+        text = *found;
+    };
+    for (PaymentHistoryRow &row : payments) {
+        once(row.paymentType);
+        once(row.paymentMethod);
+        once(row.paymentDate);
+        once(row.fullName);
+        once(row.phone);
+    }
+    Prepared prepared;
+    prepared.index = PaymentSearchIndex(payments);
+    prepared.payments = std::move(payments);
+    return prepared;
 }
 
 QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
@@ -84,12 +146,24 @@ QVariant PaymentHistoryModel::data(const QModelIndex &index, int role) const
 
 void PaymentHistoryModel::setPayments(const QList<PaymentHistoryRow> &payments)
 {
-    PaymentSearchIndex index(payments);
+    setPrepared(prepare(payments));
+}
+
+void PaymentHistoryModel::setPrepared(Prepared &&prepared)
+{
     beginResetModel();
-    m_payments = payments;
-    m_index = std::move(index);
+    m_payments = std::move(prepared.payments);
+    m_index = std::move(prepared.index);
     m_shown = m_filter.select(m_index);
+    m_fetched = std::min<int>(kPageSize, static_cast<int>(m_shown.size()));
+    endReset();
+}
+
+void PaymentHistoryModel::endReset()
+{
+    m_changing = true;
     endResetModel();
+    m_changing = false;
 }
 
 void PaymentHistoryModel::setFilter(const PaymentFilter &filter)
@@ -141,5 +215,6 @@ void PaymentHistoryModel::refilter()
         return;
     beginResetModel();
     m_shown = std::move(shown);
-    endResetModel();
+    m_fetched = std::min<int>(kPageSize, static_cast<int>(m_shown.size()));
+    endReset();
 }

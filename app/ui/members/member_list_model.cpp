@@ -3,11 +3,24 @@
 #include "members/member_tile.h"
 #include "utils/formatters.h"
 
+#include <QHash>
+
 namespace {
 
 std::size_t at(MemberListModel::Filter filter)
 {
     return static_cast<std::size_t>(filter);
+}
+
+// The few fields MemberTile reads, for its wording.
+template<typename Tile> Member asMember(const Tile &tile)
+{
+    Member member;
+    member.plan = tile.plan;
+    member.phone = tile.phone;
+    member.status = tile.status;
+    member.frozenUntil = tile.frozenUntil;
+    return member;
 }
 
 } // namespace
@@ -27,7 +40,7 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
         return {};
     const int at = m_shown.at(index.row());
     const Entry &entry = m_entries.at(at);
-    const Member &member = m_members.at(at);
+    const Tile &member = m_members.at(at);
     switch (role) {
     case Qt::DisplayRole:
     case TileRoles::Title:
@@ -36,33 +49,48 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
     case TileRoles::TitleMeta:
         return entry.rollText;
     case TileRoles::Subtitle:
-        return MemberTile::subtitle(member);
+        return MemberTile::subtitle(asMember(member));
     case TileRoles::AvatarPath:
-        return member.photoPath.value_or(QString());
+        return member.photoPath;
     case TileRoles::BadgeText:
-        return MemberTile::badge(member, entry.daysLeft).text;
+        return MemberTile::badge(asMember(member), entry.daysLeft).text;
     case TileRoles::BadgeColor:
-        return MemberTile::badge(member, entry.daysLeft).color;
+        return MemberTile::badge(asMember(member), entry.daysLeft).color;
     case TileRoles::TrailingText:
         return CurrencyFormatter::format(member.monthlyFee);
     case Qt::AccessibleTextRole:
         return QStringList{member.fullName, QStringLiteral("Roll No %1").arg(entry.rollText),
-                           MemberTile::badge(member, entry.daysLeft).text, CurrencyFormatter::format(member.monthlyFee)}
+                           MemberTile::badge(asMember(member), entry.daysLeft).text,
+                           CurrencyFormatter::format(member.monthlyFee)}
             .join(QStringLiteral(", "));
     case MemberIdRole:
-        return member.id ? QVariant(*member.id) : QVariant();
+        return member.id != 0 ? QVariant(member.id) : QVariant();
     default:
         return {};
     }
 }
 
-void MemberListModel::setMembers(const QList<Member> &members)
+MemberListModel::Prepared MemberListModel::prepare(QList<Member> members)
 {
-    QList<Entry> entries;
-    entries.reserve(members.size());
-    std::array<int, kFilterCount> counts{};
-    for (const Member &member : members) {
-        Entry entry{member.fullName.toLower(), member.phone,  member.rollNoDisplay(),
+    Prepared prepared;
+    prepared.entries.reserve(members.size());
+    prepared.members.reserve(members.size());
+    // Copies of their own for what is kept, so the rows read, freed once
+    // this returns, leave whole pages free to give back.
+    const auto own = [](const QString &text) {
+        return QString(text.constData(), text.size());
+    };
+    QHash<QString, QString> texts;
+    const auto once = [&texts, &own](const QString &text) {
+        auto found = texts.constFind(text);
+        if (found == texts.cend())
+            found = texts.insert(text, own(text));
+        return *found;
+    };
+    std::array<int, kFilterCount> &counts = prepared.counts;
+    for (const Member &member : std::as_const(members)) {
+        const QString phone = own(member.phone);
+        Entry entry{member.fullName.toLower(), phone,         member.rollNoDisplay(),
                     member.daysLeft(),         Status::Other, member.isFrozen() && !member.isInactive()};
         ++counts[at(Filter::All)];
         // A status this build does not know counts under All only.
@@ -84,12 +112,25 @@ void MemberListModel::setMembers(const QList<Member> &members)
         }
         if (!entry.frozen && entry.daysLeft >= 1 && entry.daysLeft <= 7)
             ++counts[at(Filter::Expiring)];
-        entries.append(std::move(entry));
+        prepared.entries.append(std::move(entry));
+        prepared.members.append(Tile{member.id.value_or(0), member.rollNo, member.monthlyFee, own(member.fullName),
+                                     phone, once(member.plan), once(member.status),
+                                     own(member.photoPath.value_or(QString())), member.frozenUntil});
     }
+    return prepared;
+}
+
+void MemberListModel::setMembers(const QList<Member> &members)
+{
+    setPrepared(prepare(members));
+}
+
+void MemberListModel::setPrepared(Prepared &&prepared)
+{
     beginResetModel();
-    m_members = members;
-    m_entries = std::move(entries);
-    m_counts = counts;
+    m_members = std::move(prepared.members);
+    m_entries = std::move(prepared.entries);
+    m_counts = prepared.counts;
     fillShown();
     endResetModel();
     emit countsChanged();
@@ -132,9 +173,9 @@ QString MemberListModel::filterKey(Filter filter)
     return {};
 }
 
-const Member &MemberListModel::memberAt(int row) const
+qint64 MemberListModel::memberIdAt(int row) const
 {
-    return m_members.at(m_shown.at(row));
+    return m_members.at(m_shown.at(row)).id;
 }
 
 int MemberListModel::rowOf(qint64 memberId) const

@@ -32,8 +32,15 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+    // A load made ready for the model, on any thread: what the search and
+    // the filters compare, counted once, and of each member only what its
+    // tile shows (a 10,000-member list is a few megabytes lighter).
+    struct Prepared;
+    static Prepared prepare(QList<Member> members);
+
     // Replaces every member (in the order given) and refilters.
     void setMembers(const QList<Member> &members);
+    void setPrepared(Prepared &&prepared);
     int totalCount() const { return static_cast<int>(m_members.size()); }
 
     // A member matches when the lower-cased text is empty or is contained in
@@ -49,8 +56,8 @@ public:
     // "all", "active", "expired", "inactive", "expiring".
     static QString filterKey(Filter filter);
 
-    // Of a shown row.
-    const Member &memberAt(int row) const;
+    // The member of a shown row.
+    qint64 memberIdAt(int row) const;
     // The shown row of the member, or -1.
     int rowOf(qint64 memberId) const;
 
@@ -73,12 +80,36 @@ private:
         bool frozen = false; // not expiring while paused
     };
 
+    // What a tile shows of a member; the texts many members share (the
+    // plan, the status) are held once.
+    struct Tile
+    {
+        qint64 id = 0;
+        int rollNo = 0;
+        double monthlyFee = 0.0;
+        QString fullName;
+        QString phone;
+        QString plan;
+        QString status;
+        QString photoPath;
+        std::optional<QString> frozenUntil; // the badge's "Frozen until" date
+    };
+
+public:
+    struct Prepared
+    {
+        QList<Tile> members;
+        QList<Entry> entries;
+        std::array<int, kFilterCount> counts{};
+    };
+
+private:
     bool matchesFilter(const Entry &entry) const;
     bool matchesSearch(const Entry &entry) const;
     void fillShown();
     void refilter();
 
-    QList<Member> m_members;
+    QList<Tile> m_members;
     QList<Entry> m_entries; // one per member, in the same order
     QList<int> m_shown;     // positions in both
     std::array<int, kFilterCount> m_counts{};

@@ -248,34 +248,54 @@ QWidget *MemberProfileScreen::shownPage() const
 void MemberProfileScreen::load()
 {
     m_pages->startLoading();
-    QString failure;
-    const bool loaded = Guard::guarded(
-        QStringLiteral("Error loading member profile: "),
-        [this] {
-            std::optional<Member> member = MemberRepository().getMemberById(m_memberId);
-            if (!member) {
+    struct Loaded
+    {
+        std::optional<Member> member;
+        double totalPaid = 0.0;
+        std::optional<Payment> lastPayment;
+        double attendancePercent = 0.0;
+        QList<PaymentHistoryRow> history;
+        QList<AttendanceRepository::MemberVisit> visits;
+    };
+    const QString logPrefix = QStringLiteral("Error loading member profile: ");
+    // A later failure keeps what the page shows.
+    const auto failed = [this](const QString &failure) {
+        m_pages->showFailed(failure, tr("Could not load the member: %1").arg(failure));
+    };
+    m_reader.start<Loaded>(
+        logPrefix,
+        [id = m_memberId] {
+            Loaded loaded;
+            loaded.member = MemberRepository().getMemberById(id);
+            if (!loaded.member)
+                return loaded;
+            const PaymentRepository payments;
+            loaded.totalPaid = payments.getTotalPaidByMember(id);
+            loaded.lastPayment = payments.getLastPaymentForMember(id);
+            loaded.attendancePercent = AttendanceRepository().getMemberAttendancePercent(id, loaded.member->joinDate);
+            loaded.history = payments.getMemberPayments(id);
+            loaded.visits = AttendanceRepository().getRecentVisits(id, ProfileVisitsCard::kShown);
+            return loaded;
+        },
+        [this, logPrefix, failed](Loaded &&loaded) {
+            if (!loaded.member) {
                 closePage();
                 return;
             }
-            const PaymentRepository payments;
-            const double total = payments.getTotalPaidByMember(m_memberId);
-            std::optional<Payment> last = payments.getLastPaymentForMember(m_memberId);
-            const double attendance = AttendanceRepository().getMemberAttendancePercent(m_memberId, member->joinDate);
-            const QList<PaymentHistoryRow> history = payments.getMemberPayments(m_memberId);
-            const QList<AttendanceRepository::MemberVisit> visits =
-                AttendanceRepository().getRecentVisits(m_memberId, ProfileVisitsCard::kShown);
-            m_member = std::move(member);
-            m_totalPaid = total;
-            m_lastPayment = std::move(last);
-            m_attendancePercent = attendance;
-            showMember();
-            m_paymentsCard->setPayments(history);
-            m_visitsCard->setVisits(visits);
+            m_member = std::move(loaded.member);
+            m_totalPaid = loaded.totalPaid;
+            m_lastPayment = std::move(loaded.lastPayment);
+            m_attendancePercent = loaded.attendancePercent;
+            Guard::guarded(
+                logPrefix,
+                [this, &loaded] {
+                    showMember();
+                    m_paymentsCard->setPayments(loaded.history);
+                    m_visitsCard->setVisits(loaded.visits);
+                },
+                failed);
         },
-        [&failure](const QString &error) { failure = error; });
-    // A later failure keeps what the page shows.
-    if (!loaded)
-        m_pages->showFailed(failure, tr("Could not load the member: %1").arg(failure));
+        failed);
 }
 
 void MemberProfileScreen::showMember()

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "fees/payment.h"
+#include "kit/background_reader.h"
 #include "members/member.h"
 #include "shell/screen_scaffold.h"
 
@@ -107,6 +108,7 @@ private:
     void deactivateConfirmed();
 
     qint64 m_memberId;
+    BackgroundReader m_reader{this};
     std::optional<Member> m_member;
     double m_totalPaid = 0.0;
     double m_attendancePercent = 0.0;

@@ -58,9 +58,9 @@ QString chipLabel(Filter filter)
     return {};
 }
 
-QWidget *createMemberPage(const Member &member)
+QWidget *createMemberPage(qint64 memberId)
 {
-    return new MemberProfileScreen(member.id.value_or(0));
+    return new MemberProfileScreen(memberId);
 }
 
 } // namespace
@@ -170,7 +170,8 @@ void MembersScreen::buildContent()
     m_printCards->setIcon(AppIcons::icon(QStringLiteral("badge"), AppColors::accent()));
     m_printCards->setToolTip(QStringLiteral("Print the member cards of the members shown"));
     m_printCards->setCursor(Qt::PointingHandCursor);
-    connect(m_printCards, &QPushButton::clicked, this, [this] { PrintActions::previewCards(this, shownMembers()); });
+    connect(m_printCards, &QPushButton::clicked, this,
+            [this] { PrintActions::previewCardsOf(this, shownMemberIds()); });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppMetrics::kSpaceS);
     buttons->addStretch(1);
@@ -186,12 +187,12 @@ void MembersScreen::buildContent()
     setTabOrder(m_printCards, m_add);
 }
 
-QList<Member> MembersScreen::shownMembers() const
+QList<qint64> MembersScreen::shownMemberIds() const
 {
-    QList<Member> shown;
+    QList<qint64> shown;
     shown.reserve(m_model->rowCount());
     for (int row = 0; row < m_model->rowCount(); ++row)
-        shown.append(m_model->memberAt(row));
+        shown.append(m_model->memberIdAt(row));
     return shown;
 }
 
@@ -231,24 +232,23 @@ void MembersScreen::load()
     m_loadedOn = Clock::today();
     scheduleMidnight();
     m_pages->startLoading();
-    const QPointer<MembersScreen> self(this);
-    // The statuses first, so every badge and count is current. A sweep that
-    // cannot write (a read-only data folder, say) is logged, and the members
-    // are still read and shown as they are stored.
-    Guard::guarded(kSweepError, [] { MemberRepository().updateStatuses(); });
-    if (!self)
-        return;
-    QList<Member> members;
-    QString failure;
-    const bool read = Guard::guarded(
-        kLoadError, [&members] { members = MemberRepository().getAllMembers(); },
-        [&failure](const QString &error) { failure = error; });
-    if (!read) {
-        m_pages->showFailed(failure, tr("Could not load the members: %1").arg(failure));
-        return;
-    }
-    m_list->keepPlace([&] { m_model->setMembers(members); }, MemberListModel::MemberIdRole);
-    m_pages->showLoaded(m_content);
+    // Read on a worker while the list shown stays. The statuses first, so
+    // every badge and count is current. A sweep that cannot write (a
+    // read-only data folder, say) is logged, and the members are still read
+    // and shown as they are stored.
+    m_reader.start<MemberListModel::Prepared>(
+        kLoadError,
+        [] {
+            Guard::guarded(kSweepError, [] { MemberRepository().updateStatuses(); });
+            return MemberListModel::prepare(MemberRepository().getAllMembers());
+        },
+        [this](MemberListModel::Prepared &&members) {
+            m_list->keepPlace([&] { m_model->setPrepared(std::move(members)); }, MemberListModel::MemberIdRole);
+            m_pages->showLoaded(m_content);
+        },
+        [this](const QString &failure) {
+            m_pages->showFailed(failure, tr("Could not load the members: %1").arg(failure));
+        });
 }
 
 void MembersScreen::updateChips()
@@ -274,7 +274,7 @@ std::optional<qint64> MembersScreen::currentMemberId() const
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid())
         return std::nullopt;
-    return m_model->memberAt(current.row()).id;
+    return m_model->memberIdAt(current.row());
 }
 
 void MembersScreen::openAddMember()
@@ -287,7 +287,7 @@ void MembersScreen::openMemberAt(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     m_list->setCurrentIndex(m_model->index(row));
-    openPage([member = m_model->memberAt(row)] { return createMemberPage(member); });
+    openPage([id = m_model->memberIdAt(row)] { return createMemberPage(id); });
 }
 
 bool MembersScreen::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "kit/background_reader.h"
 #include "members/member_list_model.h"
 #include "shell/screen_scaffold.h"
 
@@ -36,8 +37,8 @@ public:
     QPushButton *addButton() const { return m_add; }
     // "Print Cards…": the cards of the members shown, on A4 sheets.
     QPushButton *printCardsButton() const { return m_printCards; }
-    // The members the list shows, in its order.
-    QList<Member> shownMembers() const;
+    // The ids of the members the list shows, in its order.
+    QList<qint64> shownMemberIds() const;
     // True while a load runs (the first one included).
     bool isLoading() const;
     // The spinner, the failed view or the members.
@@ -75,4 +76,5 @@ private:
     QPushButton *m_printCards = nullptr;
     QTimer *m_midnight = nullptr;
     QDate m_loadedOn;
+    BackgroundReader m_reader{this};
 };

@@ -1,8 +1,10 @@
 #include "printing/print_actions.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "kit/message_bar.h"
+#include "members/member_repository.h"
 #include "printing/card_printable.h"
 #include "printing/print_preview.h"
 #include "printing/receipt_printable.h"
@@ -106,6 +108,28 @@ PrintPreview *previewCards(QWidget *parent, const QList<Member> &members)
                            {{QStringLiteral("A4 sheets"), QStringLiteral("member_cards.pdf"),
                              std::make_shared<CardSheetPrintable>(std::move(cards))}});
     });
+}
+
+PrintPreview *previewCardsOf(QWidget *parent, const QList<qint64> &memberIds)
+{
+    QList<Member> members;
+    const bool read = Guard::guarded(
+        QStringLiteral("Could not print the cards: "),
+        [&] {
+            // One read of the list rather than one query per card.
+            QHash<qint64, Member> byId;
+            for (Member &member : MemberRepository().getAllMembers())
+                byId.insert(member.id.value_or(0), std::move(member));
+            members.reserve(memberIds.size());
+            for (const qint64 id : memberIds) {
+                if (const auto found = byId.constFind(id); found != byId.cend())
+                    members.append(*found);
+            }
+        },
+        [&](const QString &error) {
+            MessageBar::showError(parent, QStringLiteral("Could not print the cards: ") + error);
+        });
+    return read ? previewCards(parent, members) : nullptr;
 }
 
 } // namespace PrintActions

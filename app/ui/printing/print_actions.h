@@ -22,6 +22,9 @@ PrintPreview *previewLatestReceipt(QWidget *parent, qint64 memberId);
 PrintPreview *previewCard(QWidget *parent, const Member &member);
 // A4 sheets, ten cards a page; an empty list says there is nothing to print.
 PrintPreview *previewCards(QWidget *parent, const QList<Member> &members);
+// The same for the members stored under these ids, in this order; ids no
+// longer stored are left out.
+PrintPreview *previewCardsOf(QWidget *parent, const QList<qint64> &memberIds);
 
 // "receipt_R-000123_a5.pdf", "card_0007.pdf": names without a path.
 QString receiptFileName(const ReceiptData &receipt, const QString &layoutSuffix);

@@ -369,16 +369,11 @@ bool ReportsScreen::isLoading() const
 void ReportsScreen::load()
 {
     m_pages->startLoading();
-    const QPointer<ReportsScreen> self(this);
-    ReportFigures figures;
-    const bool read = Guard::guarded(
-        QStringLiteral("Error loading reports: "), [&] { figures = ReportRepository().load(m_period); },
-        [&](const QString &error) {
-            if (self)
-                showFailedLoad(error);
-        });
-    if (read && self)
-        showFigures(figures);
+    // Read on a worker; the figures shown stay until the new ones are in.
+    m_reader.start<ReportFigures>(
+        QStringLiteral("Error loading reports: "), [period = m_period] { return ReportRepository().load(period); },
+        [this](ReportFigures &&figures) { showFigures(figures); },
+        [this](const QString &error) { showFailedLoad(error); });
 }
 
 void ReportsScreen::showFailedLoad(const QString &error)

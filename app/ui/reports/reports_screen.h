@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "kit/background_reader.h"
 #include "reports/report_figures.h"
 #include "reports/report_period.h"
 #include "shell/screen_scaffold.h"
@@ -85,6 +86,7 @@ private:
     void arrangeForWidth();
 
     ReportPeriod m_period = ReportPeriod::Month;
+    BackgroundReader m_reader{this};
     ReportFigures m_figures;
 
     bool m_wide = false;

@@ -250,22 +250,38 @@ void SettingsScreen::openCategory(int index)
 
 void SettingsScreen::load()
 {
-    Guard::guarded(
+    struct Overview
+    {
+        QString gymName;
+        int thresholdDays = 0;
+        double totalRevenue = 0.0;
+        double totalExpenses = 0.0;
+    };
+    // Read on a worker; the hub's cards are there meanwhile.
+    m_reader.start<Overview>(
         QStringLiteral("Error loading settings overview: "),
-        [this] {
+        [] {
             const QString nameKey = Settings::gymName.name();
             const QString graceKey = Settings::deactivateThresholdDays.name();
             const QMap<QString, QString> settings = Settings::values({nameKey, graceKey});
             const ExpenseRepository expenses;
-            const double revenue = expenses.totalRevenue();
-            const double spent = expenses.totalExpenses();
+            Overview overview;
+            overview.totalRevenue = expenses.totalRevenue();
+            overview.totalExpenses = expenses.totalExpenses();
             // "My Gym" only for a missing key: a name saved empty shows empty.
-            m_gymName =
+            overview.gymName =
                 settings.contains(nameKey) ? settings.value(nameKey) : QString::fromLatin1(Settings::gymName.fallback);
-            m_thresholdDays = Settings::deactivateThresholdDays.parse(
+            overview.thresholdDays = Settings::deactivateThresholdDays.parse(
                 settings.contains(graceKey) ? std::optional<QString>(settings.value(graceKey)) : std::nullopt);
-            m_totalRevenue = revenue;
-            m_totalExpenses = spent;
+            return overview;
+        },
+        [this](Overview &&overview) {
+            m_gymName = overview.gymName;
+            m_thresholdDays = overview.thresholdDays;
+            m_totalRevenue = overview.totalRevenue;
+            m_totalExpenses = overview.totalExpenses;
+            m_loading = false;
+            showOverview();
         },
         [this](const QString &error) {
             // The categories stay reachable, backup and restore above all.
@@ -273,9 +289,9 @@ void SettingsScreen::load()
             QTimer::singleShot(0, this, [this, error] {
                 MessageBar::showError(this, QStringLiteral("Failed to load the settings overview: ") + error);
             });
+            m_loading = false;
+            showOverview();
         });
-    m_loading = false;
-    showOverview();
 }
 
 void SettingsScreen::showOverview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/background_reader.h"
 #include "shell/screen_scaffold.h"
 
 #include "shell/settings_page.h"
@@ -84,5 +85,6 @@ private:
     double m_totalRevenue = 0;
     double m_totalExpenses = 0;
     bool m_loading = true;
+    BackgroundReader m_reader{this};
     int m_selected = -1;
 };

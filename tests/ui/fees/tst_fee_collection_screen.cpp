@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include "fees/payment_history_model.h"
 #include "fees/payment_repository.h"
 #include "fees/revenue_header.h"
+#include "kit/background_reader.h"
 #include "kit/calendar_grid.h"
 #include "kit/chip.h"
 #include "kit/date_range_picker.h"
@@ -141,6 +143,9 @@ private slots:
     void tile_opensTheProfileAndReloadsWhenItCloses();
     void keys_ctrlFFocusesTheSearch();
     void models_passTheModelTester();
+    void history_pagesThroughEveryPaymentOnAWorker_data();
+    void history_pagesThroughEveryPaymentOnAWorker();
+    void history_isLetGoWhileHiddenAndReadAgainOnReturn();
 
 private:
     FeeCollectionScreen *openScreen();
@@ -716,6 +721,122 @@ void TstFeeCollectionScreen::models_passTheModelTester()
     QTest::mouseClick(m_screen->filterBar()->typeChip(QStringLiteral("joining")), Qt::LeftButton);
     m_screen->reload();
     QCOMPARE(m_screen->historyModel()->rowCount(), 0);
+}
+
+void TstFeeCollectionScreen::history_pagesThroughEveryPaymentOnAWorker_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("expected");
+
+    // 500 payments: Ali's 300 today (every third a joining fee), Sara's 200
+    // the days before; well over two pages.
+    QTest::newRow("everything") << ""
+                                << "all" << 500;
+    QTest::newRow("joining, most beyond the first page") << ""
+                                                         << "joining" << 100 + 67;
+    QTest::newRow("a search matching the later rows only") << "sara"
+                                                           << "all" << 200;
+    QTest::newRow("a search and a type") << "sara"
+                                         << "monthly" << 133;
+    QTest::newRow("nothing") << "nobody"
+                             << "all" << 0;
+}
+
+void TstFeeCollectionScreen::history_pagesThroughEveryPaymentOnAWorker()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, type);
+    QFETCH(int, expected);
+
+    const qint64 ali = addMember({1, QStringLiteral("Ali"), QStringLiteral("2025-04-01")});
+    const qint64 sara = addMember({2, QStringLiteral("Sara"), QStringLiteral("2025-04-01")});
+    double todaySum = 0;
+    db().transaction([&] {
+        for (int i = 0; i < 300; ++i) {
+            const double amount = 100 + i;
+            pay(ali, i % 3 == 0 ? QStringLiteral("joining") : QStringLiteral("monthly"), amount,
+                QStringLiteral("2025-03-05"));
+            todaySum += amount;
+        }
+        for (int i = 0; i < 200; ++i)
+            pay(sara, i % 3 == 0 ? QStringLiteral("joining") : QStringLiteral("monthly"), 50,
+                QDate(2025, 3, 4).addDays(-i / 10).toString(Qt::ISODate));
+    });
+
+    BackgroundReader::setInline(false);
+    QVERIFY(openScreen());
+    QVERIFY(BackgroundReader::waitForIdle());
+    QVERIFY(!m_screen->isLoading());
+    // Today's takings are summed by SQL over every payment, not the page shown.
+    QCOMPARE(m_screen->todayTotal(), todaySum);
+
+    m_screen->tabBar()->setCurrentIndex(FeeCollectionScreen::HistoryTab);
+    if (!search.isEmpty())
+        QTest::keyClicks(m_screen->searchField(), search);
+    QTest::mouseClick(m_screen->filterBar()->typeChip(type), Qt::LeftButton);
+
+    PaymentHistoryModel *model = m_screen->historyModel();
+    QCOMPARE(model->shownCount(), expected);
+    QCOMPARE(m_screen->filteredPayments().size(), expected);
+    QCOMPARE(model->rowCount(), std::min(expected, PaymentHistoryModel::kPageSize));
+    // Its checks fetch too, from inside the model's own announcements.
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // A page at a time, as the view asks while it scrolls.
+    while (model->canFetchMore({})) {
+        const int before = model->rowCount();
+        model->fetchMore({});
+        QVERIFY(model->rowCount() > before);
+        QVERIFY(model->rowCount() - before <= PaymentHistoryModel::kPageSize);
+    }
+    QCOMPARE(model->rowCount(), expected);
+    const QList<PaymentHistoryRow> shown = m_screen->filteredPayments();
+    for (int row = 0; row < model->rowCount(); ++row)
+        QCOMPARE(model->index(row, 0).data(PaymentHistoryModel::PaymentIdRole).toLongLong(), shown.at(row).id);
+    // Newest first over every payment, fetched or not.
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        QVERIFY(shown.at(i - 1).paymentDate >= shown.at(i).paymentDate);
+
+    // A reload, and a new filter, start again from the first page; the view
+    // fetches as it reaches the end of what it has.
+    m_screen->reload();
+    QVERIFY(BackgroundReader::waitForIdle());
+    QCOMPARE(model->rowCount(), std::min(expected, PaymentHistoryModel::kPageSize));
+    QTest::mouseClick(m_screen->filterBar()->typeChip(QStringLiteral("all")), Qt::LeftButton);
+    m_screen->clearSearchAction()->trigger();
+    QCOMPARE(model->shownCount(), 500);
+    QCOMPARE(model->rowCount(), PaymentHistoryModel::kPageSize);
+    QScrollBar *bar = m_screen->historyList()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(model->rowCount() > PaymentHistoryModel::kPageSize);
+}
+
+void TstFeeCollectionScreen::history_isLetGoWhileHiddenAndReadAgainOnReturn()
+{
+    const qint64 ali = addMember({1, QStringLiteral("Ali"), QStringLiteral("2025-03-01")});
+    pay(ali, QStringLiteral("monthly"), 2500, QStringLiteral("2025-03-05"));
+    pay(ali, QStringLiteral("joining"), 1000, QStringLiteral("2025-03-04"));
+    BackgroundReader::setInline(false);
+    QVERIFY(openScreen());
+    QVERIFY(BackgroundReader::waitForIdle());
+    m_screen->tabBar()->setCurrentIndex(FeeCollectionScreen::HistoryTab);
+    QCOMPARE(m_screen->historyModel()->totalCount(), 2);
+
+    m_screen->hide();
+    QCOMPARE(m_screen->historyModel()->totalCount(), 0);
+    // The due list and today's takings stay.
+    QCOMPARE(m_screen->dueModel()->totalCount(), 1);
+    QCOMPARE(m_screen->todayTotal(), 2500.0);
+
+    m_screen->show();
+    // Read again: meanwhile the list shows, never "no payments yet".
+    QVERIFY(m_screen->isLoading());
+    QCOMPARE(m_screen->shownHistoryPage(), m_screen->historyList());
+    QVERIFY(BackgroundReader::waitForIdle());
+    QCOMPARE(m_screen->historyModel()->totalCount(), 2);
+    QCOMPARE(titles(m_screen->historyModel()), (QStringList{QStringLiteral("Ali"), QStringLiteral("Ali")}));
+    QCOMPARE(m_screen->shownHistoryPage(), m_screen->historyList());
 }
 
 QTEST_MAIN(TstFeeCollectionScreen)

@@ -217,7 +217,7 @@ void TstMembersScreen::printCards_ofTheMembersShown()
     QTest::keyClicks(screen->searchField(), QStringLiteral("ali"));
     QStringList shown;
     for (int row = 0; row < screen->model()->rowCount(); ++row)
-        shown << screen->model()->memberAt(row).rollLabel();
+        shown << MemberRepository().getMemberById(screen->model()->memberIdAt(row))->rollLabel();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(printed(), shown << QStringLiteral("1 pages"));
 }

@@ -1,7 +1,8 @@
 // Every screen whose first load fails: the shared failed view with the
 // reason and "Try Again" (never an empty gym), a red bar saying the same,
 // and the data once the fault is mended and "Try Again" pressed. One table
-// over the screens, each with the table its load cannot do without gone.
+// over the screens, each with the table its load cannot do without gone,
+// read on the calling thread and again on the screens' worker.
 
 #include "attendance/attendance_screen.h"
 #include "attendance/member_attendance_model.h"
@@ -13,6 +14,7 @@
 #include "expenses/expense_repository.h"
 #include "fees/due_list_model.h"
 #include "fees/fee_collection_screen.h"
+#include "kit/background_reader.h"
 #include "kit/empty_state.h"
 #include "kit/message_bar.h"
 #include "kit/tile_list_view.h"
@@ -188,46 +190,40 @@ void TestFailedLoads::failedFirstLoadShowsWhyAndTryAgainShowsTheData_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("worker");
 
-    QTest::newRow("attendance, no members") << "attendance"
-                                            << "members"
-                                            << "Attendance could not be loaded";
-    QTest::newRow("attendance, no visits") << "attendance"
-                                           << "attendance"
-                                           << "Attendance could not be loaded";
-    QTest::newRow("fees, no members") << "fees"
-                                      << "members"
-                                      << "Fees could not be loaded";
-    QTest::newRow("fees, no payments") << "fees"
-                                       << "payments"
-                                       << "Fees could not be loaded";
-    QTest::newRow("members, no members") << "members"
-                                         << "members"
-                                         << "Members could not be loaded";
-    QTest::newRow("profile, no members") << "profile"
-                                         << "members"
-                                         << "The member could not be loaded";
-    QTest::newRow("profile, no visits") << "profile"
-                                        << "attendance"
-                                        << "The member could not be loaded";
-    QTest::newRow("dashboard, no members") << "dashboard"
-                                           << "members"
-                                           << "The dashboard could not be loaded";
-    QTest::newRow("dashboard, no payments") << "dashboard"
-                                            << "payments"
-                                            << "The dashboard could not be loaded";
-    QTest::newRow("dashboard, no visits") << "dashboard"
-                                          << "attendance"
-                                          << "The dashboard could not be loaded";
-    QTest::newRow("notifications, no members") << "notifications"
-                                               << "members"
-                                               << "Notifications could not be loaded";
-    QTest::newRow("expenses, no expenses") << "expenses"
-                                           << "expenses"
-                                           << "Expenses could not be loaded";
-    QTest::newRow("expenses, no payments") << "expenses"
-                                           << "payments"
-                                           << "Expenses could not be loaded";
+    struct Case
+    {
+        const char *name;
+        const char *screen;
+        const char *table;
+        const char *title;
+    };
+    static const Case kCases[] = {
+        {"attendance, no members", "attendance", "members", "Attendance could not be loaded"},
+        {"attendance, no visits", "attendance", "attendance", "Attendance could not be loaded"},
+        {"fees, no members", "fees", "members", "Fees could not be loaded"},
+        {"fees, no payments", "fees", "payments", "Fees could not be loaded"},
+        {"members, no members", "members", "members", "Members could not be loaded"},
+        {"profile, no members", "profile", "members", "The member could not be loaded"},
+        {"profile, no visits", "profile", "attendance", "The member could not be loaded"},
+        {"dashboard, no members", "dashboard", "members", "The dashboard could not be loaded"},
+        {"dashboard, no payments", "dashboard", "payments", "The dashboard could not be loaded"},
+        {"dashboard, no visits", "dashboard", "attendance", "The dashboard could not be loaded"},
+        {"notifications, no members", "notifications", "members", "Notifications could not be loaded"},
+        {"expenses, no expenses", "expenses", "expenses", "Expenses could not be loaded"},
+        {"expenses, no payments", "expenses", "payments", "Expenses could not be loaded"},
+    };
+    for (const bool worker : {false, true}) {
+        for (const Case &c : kCases) {
+            // The notification center reads on the calling thread only.
+            if (worker && QByteArray(c.screen) == "notifications")
+                continue;
+            QTest::addRow("%s%s", c.name, worker ? ", on the worker" : "")
+                << QString::fromLatin1(c.screen) << QString::fromLatin1(c.table) << QString::fromLatin1(c.title)
+                << worker;
+        }
+    }
 }
 
 void TestFailedLoads::failedFirstLoadShowsWhyAndTryAgainShowsTheData()
@@ -235,7 +231,12 @@ void TestFailedLoads::failedFirstLoadShowsWhyAndTryAgainShowsTheData()
     QFETCH(QString, screen);
     QFETCH(QString, table);
     QFETCH(QString, title);
+    QFETCH(bool, worker);
 
+    BackgroundReader::setInline(!worker);
+    const auto settle = [] {
+        return BackgroundReader::waitForIdle();
+    };
     const qint64 ali = addDueMember();
     addExpense();
     // Table names are the test's own constants, never user text.
@@ -244,6 +245,7 @@ void TestFailedLoads::failedFirstLoadShowsWhyAndTryAgainShowsTheData()
     const Probe probe = open(screen, ali);
     QVERIFY(probe.screen != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(probe.screen->window()));
+    QVERIFY(settle());
 
     auto *failed = qobject_cast<EmptyState *>(probe.shown());
     QVERIFY2(failed != nullptr, "the first load that failed does not show the failed view");
@@ -257,10 +259,12 @@ void TestFailedLoads::failedFirstLoadShowsWhyAndTryAgainShowsTheData()
 
     // Still broken: the failed view stays, with nothing else pretending.
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
+    QVERIFY(settle());
     QCOMPARE(probe.shown(), failed);
 
     db().exec(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(table));
     QTest::mouseClick(failed->actionButton(), Qt::LeftButton);
+    QVERIFY(settle());
     QVERIFY(probe.shown() != failed);
     QVERIFY(probe.showsData());
 }
