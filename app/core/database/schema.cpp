@@ -1,5 +1,7 @@
 #include "database/schema.h"
 
+#include <iterator>
+
 namespace Schema {
 
 QStringList createTables()
@@ -79,6 +81,32 @@ QStringList createIndexes()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_payment_date ON payments(payment_date)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_date ON attendance(date)"),
     };
+}
+
+namespace {
+struct LookupIndex
+{
+    const char *name;
+    const char *on;
+};
+// Due and expiring members (fee collection, dashboard, the sweep's
+// candidates), a member's latest payment, and the members who joined in a
+// month (the same expression as the reports' count).
+constexpr LookupIndex kLookupIndexes[] = {
+    {"idx_members_expiry_date", "members(expiry_date)"},
+    {"idx_members_status_expiry", "members(status, expiry_date)"},
+    {"idx_payments_member_date", "payments(member_id, payment_date)"},
+    {"idx_members_join_month", "members(strftime('%Y-%m', join_date))"},
+};
+} // namespace
+
+QStringList lookupIndexes()
+{
+    QStringList statements;
+    for (const LookupIndex &index : kLookupIndexes)
+        statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+                              .arg(QLatin1String(index.name), QLatin1String(index.on)));
+    return statements;
 }
 
 QList<DefaultPlan> defaultPlans()
@@ -172,6 +200,16 @@ QString backfillJoiningPayments()
            QLatin1String(kLackingJoiningPayment);
 }
 
+namespace {
+QString lookupIndexNames()
+{
+    QStringList names;
+    for (const LookupIndex &index : kLookupIndexes)
+        names.append(QLatin1Char('\'') + QLatin1String(index.name) + QLatin1Char('\''));
+    return names.join(QStringLiteral(", "));
+}
+} // namespace
+
 QString repairsDone()
 {
     return QStringLiteral("SELECT "
@@ -180,6 +218,9 @@ QString repairsDone()
                           "AND (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
                           "('idx_members_roll_no', 'idx_members_status', 'idx_payments_member_id', "
                           "'idx_payments_payment_date', 'idx_attendance_date')) = 5 "
+                          "AND (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN (") +
+           lookupIndexNames() + QStringLiteral(")) = ") + QString::number(std::size(kLookupIndexes)) +
+           QStringLiteral(" "
                           "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'expenses') "
                           "AND (SELECT count(*) FROM settings WHERE key IN "
                           "('motivation_reminder_interval_days', 'inactive_motivation_template')) = 2 "

@@ -23,6 +23,9 @@ using Setting = std::pair<QString, QString>;
 QStringList createTables();
 QString createExpensesTable();
 QStringList createIndexes();
+// The indexes the lists, the dashboard and the reports look rows up by, made
+// on every file when it is opened (and so on an older file the first time).
+QStringList lookupIndexes();
 
 QList<DefaultPlan> defaultPlans();
 // The nine rows a new database starts with, in order.
