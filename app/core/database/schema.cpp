@@ -90,13 +90,16 @@ struct LookupIndex
     const char *on;
 };
 // Due and expiring members (fee collection, dashboard, the sweep's
-// candidates), a member's latest payment, and the members who joined in a
-// month (the same expression as the reports' count).
+// candidates), a member's latest payment, the members who joined in a month
+// (the same expression as the reports' count), and joining payments.
 constexpr LookupIndex kLookupIndexes[] = {
     {"idx_members_expiry_date", "members(expiry_date)"},
     {"idx_members_status_expiry", "members(status, expiry_date)"},
     {"idx_payments_member_date", "payments(member_id, payment_date)"},
     {"idx_members_join_month", "members(strftime('%Y-%m', join_date))"},
+    // The opening's check for members lacking their joining payment reads
+    // these instead of every payment.
+    {"idx_payments_joining", "payments(member_id) WHERE payment_type = 'joining'"},
 };
 } // namespace
 
