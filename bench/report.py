@@ -94,6 +94,7 @@ for caption, name in [
     ("attendance, 10k", "attendance.json"), ("attendance, 100k", "attendance_100k.json"),
     ("fees, 10k", "fees.json"), ("fees, 100k", "fees_100k.json"),
     ("reports, 10k", "reports.json"), ("reports, 100k", "reports_100k.json"),
+    ("expenses and packages, 10k", "screens.json"), ("expenses and packages, 100k", "screens_100k.json"),
     ("import", "import.json"), ("GUI thread, 10k", "gui.json"), ("GUI thread, 100k", "gui_100k.json"),
 ]:
     details(caption, name)
@@ -184,6 +185,8 @@ screens = [
     ("reports, week", "reports{}.json", "reports_week"),
     ("reports, month", "reports{}.json", "reports_month"),
     ("reports, year", "reports{}.json", "reports_year"),
+    ("expenses overview", "screens{}.json", "expenses_load"),
+    ("packages list", "screens{}.json", "packages_load"),
 ]
 for label, pattern, name in screens:
     for size, suffix in sizes:

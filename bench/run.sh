@@ -43,7 +43,7 @@ case "$build_type" in
     *) echo "$build is a '$build_type' build; benchmarks need Release or RelWithDebInfo" >&2; exit 1 ;;
 esac
 ninja -C "$build" travik_demo_data_tool bench_dashboard bench_export_attendance bench_backup bench_members \
-    bench_startup bench_profile bench_backup_page bench_attendance bench_fees bench_reports bench_import >&2
+    bench_startup bench_profile bench_backup_page bench_attendance bench_fees bench_reports bench_import bench_screens >&2
 
 # Helper programs that may not be in this tree (the GUI-thread stall and
 # memory measure) are built and run when they are.
@@ -109,6 +109,7 @@ run settings/bench_backup_page backup_page.json "$scratch/backup.db" "$@"
 # Offscreen: the programs it starts need no display.
 run startup/bench_startup startup.json "$scratch/dashboard.db" "$@"
 run reports/bench_reports reports.json "$scratch/dashboard.db" "$@"
+run screens/bench_screens screens.json "$scratch/dashboard.db" "$@"
 # A register of 10,000 members from a CSV file into a new gym.
 run import/bench_import import.json "" "$@"
 if [ ${#optional_targets[@]} -gt 0 ]; then
@@ -124,6 +125,7 @@ run startup/bench_startup startup_100k.json "$large" "$@"
 run dashboard/bench_dashboard dashboard_100k.json "$large" \
     --benchmark_filter='^(dashboard_load|sweep_again|member_stats|today_|attendance_for_date|sqlite3_startup)' "$@"
 run reports/bench_reports reports_100k.json "$large" "$@"
+run screens/bench_screens screens_100k.json "$large" "$@"
 run attendance/bench_attendance attendance_100k.json "$large" --benchmark_filter='^(attendance_|sqlite3_startup)' "$@"
 run profile/bench_profile profile_100k.json "$large" "$@"
 run fees/bench_fees fees_100k.json "$large" "$@"
