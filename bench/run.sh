@@ -128,7 +128,8 @@ run reports/bench_reports reports_100k.json "$large" "$@"
 run screens/bench_screens screens_100k.json "$large" "$@"
 run attendance/bench_attendance attendance_100k.json "$large" --benchmark_filter='^(attendance_|sqlite3_startup)' "$@"
 run profile/bench_profile profile_100k.json "$large" "$@"
-run fees/bench_fees fees_100k.json "$large" "$@"
+# Every payment of five years loads at each reload (about 2.2 million): one repetition.
+run fees/bench_fees fees_100k.json "$large" --benchmark_repetitions=1 "$@"
 if [ ${#optional_targets[@]} -gt 0 ]; then
     run gui/bench_gui gui_100k.json "$large" "$@"
 fi

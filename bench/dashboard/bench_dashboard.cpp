@@ -53,9 +53,7 @@ namespace {
 using BenchSupport::copyFile;
 using BenchSupport::sqlite3Program;
 
-constexpr double kWritingMinTime = 3.0;
-// Readers: iterations of one slope each (about 20 ms of calls).
-constexpr int kSlopeIterations = 15;
+constexpr double kWritingMinTime = 1.0;
 
 // The sweep as the dashboard runs it; with the pause at 0 it ends inline.
 void runSweep()
@@ -136,6 +134,7 @@ struct Scenario
     std::function<void()> pass;
     bool writes = false;
     int repeats = 1;
+    int iterations = 15;              // readers: slopes per repetition
     QString script;                   // writers: the floor's statements
     BenchSupport::SlopeScripts slope; // readers: one call and `repeats` calls
 };
@@ -205,7 +204,9 @@ private:
         prepareTravik(scenario);
         if (!scenario.writes) {
             // Warm, then as many calls as make about 20 ms: the slope's K.
-            const int repeats = BenchSupport::repeatsForAPass(scenario.pass);
+            qint64 callNs = 0;
+            const int repeats = BenchSupport::repeatsForAPass(scenario.pass, 2000, &callNs);
+            scenario.iterations = BenchSupport::slopeIterations(callNs, repeats);
             QByteArray call;
             {
                 BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
@@ -365,11 +366,11 @@ int main(int argc, char *argv[])
                 // screen load; both sides are timed per call by the slope.
                 benchmark::RegisterBenchmark(travik.c_str(), travikSide, scenario.get())
                     ->UseManualTime()
-                    ->Iterations(kSlopeIterations)
+                    ->Iterations(scenario->iterations)
                     ->Unit(benchmark::kMillisecond);
                 benchmark::RegisterBenchmark(floor.c_str(), floorSide, scenario.get())
                     ->UseManualTime()
-                    ->Iterations(kSlopeIterations)
+                    ->Iterations(scenario->iterations)
                     ->Unit(benchmark::kMillisecond);
                 continue;
             }

@@ -34,8 +34,6 @@ namespace {
 
 using BenchSupport::sqlite3Program;
 
-constexpr int kSlopeIterations = 15;
-
 // What a user types on the way to "Muhammad", one keystroke at a time, and
 // back out again: each step filters the whole list.
 const QStringList kKeystrokes{
@@ -154,7 +152,9 @@ int main(int argc, char *argv[])
         workspace.install(state.floorDatabase);
 
         state.members = MemberRepository().getAllMembers();
-        const int repeats = BenchSupport::repeatsForAPass(loadAll, 1000);
+        qint64 callNs = 0;
+        const int repeats = BenchSupport::repeatsForAPass(loadAll, 1000, &callNs);
+        const int iterations = BenchSupport::slopeIterations(callNs, repeats);
         QByteArray call;
         {
             BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
@@ -169,11 +169,11 @@ int main(int argc, char *argv[])
 
         benchmark::RegisterBenchmark("get_all_members/travik", getAllMembers)
             ->UseManualTime()
-            ->Iterations(kSlopeIterations)
+            ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("get_all_members/sqlite3", getAllMembersFloor)
             ->UseManualTime()
-            ->Iterations(kSlopeIterations)
+            ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("members_search/travik", searchKeystroke)
             ->UseRealTime()

@@ -32,20 +32,19 @@ namespace {
 
 using BenchSupport::sqlite3Program;
 
-constexpr int kIterations = 15;
-
 struct Piece
 {
     const char *name;
     ReportPeriod period;
     int repeats = 2;
+    int iterations = 15;
     BenchSupport::SlopeScripts scripts;
 };
 
 std::array<Piece, 3> pieces{{
-    {"reports_week", ReportPeriod::Week, 1, {}},
-    {"reports_month", ReportPeriod::Month, 1, {}},
-    {"reports_year", ReportPeriod::Year, 1, {}},
+    {"reports_week", ReportPeriod::Week, 2, 15, {}},
+    {"reports_month", ReportPeriod::Month, 2, 15, {}},
+    {"reports_year", ReportPeriod::Year, 2, 15, {}},
 }};
 
 QString floorDatabase;
@@ -59,7 +58,9 @@ void load(const Piece &piece)
 // that many.
 void record(Piece &piece, const BenchSupport::Workspace &workspace)
 {
-    const int repeats = BenchSupport::repeatsForAPass([&piece] { load(piece); });
+    qint64 callNs = 0;
+    const int repeats = BenchSupport::repeatsForAPass([&piece] { load(piece); }, 2000, &callNs);
+    piece.iterations = BenchSupport::slopeIterations(callNs, repeats);
     QByteArray call;
     {
         BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
@@ -123,12 +124,12 @@ int main(int argc, char *argv[])
             benchmark::RegisterBenchmark(
                 (QString::fromLatin1(piece.name) + QStringLiteral("/travik")).toStdString().c_str(), travikSide, &piece)
                 ->UseManualTime()
-                ->Iterations(kIterations)
+                ->Iterations(piece.iterations)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(
                 (QString::fromLatin1(piece.name) + QStringLiteral("/sqlite3")).toStdString().c_str(), floorSide, &piece)
                 ->UseManualTime()
-                ->Iterations(kIterations)
+                ->Iterations(piece.iterations)
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -291,7 +291,14 @@ void timeCallSlope(benchmark::State &state, int repeats, const std::function<voi
     setSlope(state, one, timer.nsecsElapsed(), repeats);
 }
 
-int repeatsForAPass(const std::function<void()> &call, int maxRepeats)
+int slopeIterations(qint64 callNs, int repeats)
+{
+    constexpr qint64 kSideNs = 2'000'000'000;
+    const qint64 perSlope = std::max<qint64>(callNs, 1) * (repeats + 1);
+    return static_cast<int>(std::clamp<qint64>(kSideNs / perSlope, 2, 15));
+}
+
+int repeatsForAPass(const std::function<void()> &call, int maxRepeats, qint64 *callNs)
 {
     constexpr qint64 kPassNs = 20'000'000;
     call();
@@ -302,6 +309,8 @@ int repeatsForAPass(const std::function<void()> &call, int maxRepeats)
         call();
         fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
     }
+    if (callNs != nullptr)
+        *callNs = fastest;
     return static_cast<int>(std::clamp<qint64>(kPassNs / fastest, 2, maxRepeats));
 }
 

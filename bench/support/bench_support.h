@@ -126,8 +126,11 @@ bool timeFloorSlope(benchmark::State &state, const QString &database, const Slop
 // the iteration's time is the slope.
 void timeCallSlope(benchmark::State &state, int repeats, const std::function<void()> &call);
 // How many calls make about 20 ms (at least 2, at most maxRepeats), after one
-// call to warm the connection.
-int repeatsForAPass(const std::function<void()> &call, int maxRepeats = 2000);
+// call to warm the connection; the fastest call's time goes to callNs.
+int repeatsForAPass(const std::function<void()> &call, int maxRepeats = 2000, qint64 *callNs = nullptr);
+// Slopes per repetition: 15, fewer for calls so long that 15 would take
+// more than about 2 s a side (at least 2).
+int slopeIterations(qint64 callNs, int repeats);
 
 // Runs body (which registers and runs the benchmarks) and ends Google
 // Benchmark; a TravikError is printed as "program: message". The exit code.

@@ -12,10 +12,8 @@
 namespace BenchSupport {
 
 namespace {
-constexpr double kWritingMinTime = 3.0;
-// Readers: iterations of one slope each (about 20 ms of calls, and twice
-// sqlite3's start-up on the floor side).
-constexpr int kSlopeIterations = 15;
+constexpr double kWritingMinTime = 1.0;
+
 } // namespace
 
 struct RecordedPieces::Piece
@@ -27,8 +25,9 @@ struct RecordedPieces::Piece
     bool writes = false;
     QString digest;
     int repeats = 1;
-    QString script;     // writers: one pass
-    SlopeScripts slope; // readers: one call and `repeats` calls
+    int iterations = 15; // readers: slopes per repetition
+    QString script;      // writers: one pass
+    SlopeScripts slope;  // readers: one call and `repeats` calls
     RecordedPieces *owner = nullptr;
 };
 
@@ -91,7 +90,9 @@ void RecordedPieces::record(Piece &piece)
     prepareTravik(piece);
     if (!piece.writes) {
         // Warm, then as many calls as make about 20 ms: the slope's K.
-        piece.repeats = repeatsForAPass(piece.pass);
+        qint64 callNs = 0;
+        piece.repeats = repeatsForAPass(piece.pass, 2000, &callNs);
+        piece.iterations = slopeIterations(callNs, piece.repeats);
         QByteArray call;
         {
             StatementRecorder recorder(DatabaseHelper::instance().database());
@@ -141,7 +142,7 @@ void RecordedPieces::registerBenchmarks()
                                              state.counters["per_call"] = 1;
                                          })
                 ->UseManualTime()
-                ->Iterations(kSlopeIterations)
+                ->Iterations(piece->iterations)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((piece->name + QStringLiteral("/sqlite3")).toStdString().c_str(),
                                          [piece](benchmark::State &state) {
@@ -158,7 +159,7 @@ void RecordedPieces::registerBenchmarks()
                                              state.counters["per_call"] = 1;
                                          })
                 ->UseManualTime()
-                ->Iterations(kSlopeIterations)
+                ->Iterations(piece->iterations)
                 ->Unit(benchmark::kMillisecond);
             continue;
         }
