@@ -102,9 +102,10 @@ constexpr Check kQuickCheck = "PRAGMA quick_check";
 constexpr Check kIntegrityCheck = "PRAGMA integrity_check";
 
 // The copy's pages stay in its connection's page cache for the check that
-// follows, so the check reads none of them back; beyond this the cache
-// spills as usual and the check reads the rest from the file.
-constexpr qint64 kMaxCheckCacheBytes = 256LL * 1024 * 1024;
+// follows, so the check need not read them back; beyond this the cache
+// spills as usual and the check reads the rest from the file. The check is
+// bound by its lookups rather than by reading, so a larger cache buys little.
+constexpr qint64 kMaxCheckCacheBytes = 64LL * 1024 * 1024;
 
 bool answersOk(sqlite3 *db, Check check)
 {

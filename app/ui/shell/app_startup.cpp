@@ -67,11 +67,12 @@ AppStartup::AppStartup(MainNav::ScreenFactory screens, QWidget *parent)
     m_notPainted->setInterval(200);
     connect(m_notPainted, &QTimer::timeout, this, [this] {
         if (m_waitingForPaint) {
-            m_waitingForPaint = false;
-            if (m_brandShown)
-                attemptOpening();
-            else
+            // Nothing is drawn: no frame to wait for before the opening.
+            if (!m_brandShown)
                 showBrand();
+            m_waitingForPaint = false;
+            m_notPainted->stop();
+            attemptOpening();
         }
     });
     showState();
