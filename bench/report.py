@@ -21,12 +21,16 @@ def load(name):
     except (OSError, ValueError, KeyError):
         return {}
     median = {}
+    single = {}
     for run in runs:
-        if run.get("aggregate_name") != "median" or run.get("error_occurred"):
+        if run.get("error_occurred"):
             continue
         key = re.sub(r"/(min_time|min_warmup_time|iterations):[0-9.]+|/real_time|/manual_time", "", run["run_name"])
-        median[key] = run
-    return median
+        if run.get("aggregate_name") == "median":
+            median[key] = run
+        elif run.get("run_type") == "iteration":
+            single[key] = run  # one repetition: no aggregates
+    return {**single, **median}
 
 
 def ms(run):
