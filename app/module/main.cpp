@@ -206,7 +206,8 @@ QString TravikMain::setUp(QWidget *window, const QStringList &arguments, const T
     // Once, at the scale the window opens with: a change of scale later
     // restyles every widget built by then.
     AppTheme::setCurrent(AppTheme::dark(window->width()));
-    AppTheme::install(*application);
+    // The typeface loads after the first frame (AppStartup::showBrand).
+    AppTheme::install(*application, AppTheme::FontLoading::Later);
     auto *layout = qobject_cast<QVBoxLayout *>(window->layout());
     if (layout == nullptr && window->layout() == nullptr)
         layout = new QVBoxLayout(window);

@@ -2,10 +2,12 @@
 // gym with 1,150,000 attendance rows) — the consistent snapshot through
 // SQLite's online backup, synced, checked with integrity_check and renamed
 // into place, the time recorded and old copies sorted out — beside
-// `sqlite3 FILE ".backup OUT" ".open OUT" "PRAGMA integrity_check"` (the same
-// snapshot and check by SQLite's own tool), `sqlite3 FILE ".backup OUT"` (the
-// snapshot unchecked) and `cp FILE OUT` (a byte copy, neither consistent nor
-// checked) on the same file.
+// `sqlite3 FILE ".backup OUT" ".open OUT" "PRAGMA quick_check"` (the snapshot
+// and a check of every page, the measure it is held to), the same with
+// `PRAGMA integrity_check` (the check the application runs), `sqlite3 FILE
+// ".backup OUT"` (the snapshot unchecked) and `cp FILE OUT` (a byte copy,
+// neither consistent nor checked) on the same file. Every floor writes a new
+// OUT each time, as every backup writes a new file.
 //
 // Usage: bench_backup [--db=FILE] [Google Benchmark flags]; without --db a
 // demo database is generated first.
@@ -20,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
@@ -57,31 +60,49 @@ void travikBackup(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(QFileInfo(bench->live).size());
 }
 
-void floorBackup(benchmark::State &state)
+// Each floor writes a new file, as every backup does: a .backup over an
+// existing copy would first journal the old one.
+void removeFloorOut()
+{
+    for (const char *suffix : {"", "-journal"})
+        QFile::remove(bench->floorOut + QLatin1String(suffix));
+}
+
+void runFloorInto(benchmark::State &state, const QStringList &arguments)
 {
     for (auto _ : state) {
-        if (!BenchSupport::runFloor(
-                state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut)}))
+        state.PauseTiming();
+        removeFloorOut();
+        state.ResumeTiming();
+        if (!BenchSupport::runFloor(state, arguments))
             return;
     }
 }
 
+void floorBackup(benchmark::State &state)
+{
+    runFloorInto(state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut)});
+}
+
+// The measure the automatic backup is held to: the snapshot and a check of
+// every page of the copy.
+void floorQuickCheckedBackup(benchmark::State &state)
+{
+    runFloorInto(state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut),
+                         QStringLiteral(".open '%1'").arg(bench->floorOut), QStringLiteral("PRAGMA quick_check")});
+}
+
+// The same snapshot with the check the application runs (every index
+// against its table as well).
 void floorCheckedBackup(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!BenchSupport::runFloor(
-                state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut),
-                        QStringLiteral(".open '%1'").arg(bench->floorOut), QStringLiteral("PRAGMA integrity_check")}))
-            return;
-    }
+    runFloorInto(state, {sqlite3Program(), bench->live, QStringLiteral(".backup '%1'").arg(bench->floorOut),
+                         QStringLiteral(".open '%1'").arg(bench->floorOut), QStringLiteral("PRAGMA integrity_check")});
 }
 
 void floorCopy(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!BenchSupport::runFloor(state, {QStringLiteral("cp"), bench->live, bench->floorOut}))
-            return;
-    }
+    runFloorInto(state, {QStringLiteral("cp"), bench->live, bench->floorOut});
 }
 
 void sqlite3Startup(benchmark::State &state)
@@ -111,6 +132,9 @@ int main(int argc, char *argv[])
         bench = &state;
 
         benchmark::RegisterBenchmark("backup/travik", travikBackup)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("backup/sqlite3_quick_checked", floorQuickCheckedBackup)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("backup/sqlite3_checked", floorCheckedBackup)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

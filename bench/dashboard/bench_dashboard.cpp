@@ -12,8 +12,9 @@
 // start every iteration, on both sides, from a fresh copy of the untouched
 // database, so each measures the first load of the day. Read-only pieces run
 // on the database as the sweep leaves it, with the connection kept open as the
-// application keeps it; they are repeated within one pass until a pass takes
-// about 20 ms, so that sqlite3's start-up does not swamp them.
+// application keeps it; both sides time them per call, as the slope over K
+// calls in one process (K calls making about 20 ms), so that neither
+// sqlite3's start-up nor its cold first run counts.
 //
 // Usage: bench_dashboard [--db=FILE] [Google Benchmark flags]; without --db a
 // demo database is generated first.
@@ -52,11 +53,7 @@ namespace {
 using BenchSupport::copyFile;
 using BenchSupport::sqlite3Program;
 
-constexpr qint64 kPassTargetNs = 20'000'000;
-constexpr int kMaxRepeats = 2000;
-constexpr double kWritingMinTime = 3.0;
-constexpr double kReadingMinTime = 0.5;
-constexpr double kReadingWarmUpTime = 0.1;
+constexpr double kWritingMinTime = 1.0;
 
 // The sweep as the dashboard runs it; with the pause at 0 it ends inline.
 void runSweep()
@@ -137,7 +134,9 @@ struct Scenario
     std::function<void()> pass;
     bool writes = false;
     int repeats = 1;
-    QString script; // the floor's statements
+    int iterations = 15;              // readers: slopes per repetition
+    QString script;                   // writers: the floor's statements
+    BenchSupport::SlopeScripts slope; // readers: one call and `repeats` calls
 };
 
 class DashboardBench final
@@ -202,31 +201,33 @@ public:
 private:
     void record(Scenario &scenario)
     {
-        if (!scenario.writes) {
-            prepareTravik(scenario);
-            scenario.pass(); // warm the connection's cache, as the other passes find it
-            qint64 fastest = std::numeric_limits<qint64>::max();
-            for (int i = 0; i < 3; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                scenario.pass();
-                fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
-            }
-            scenario.repeats = static_cast<int>(std::clamp<qint64>(kPassTargetNs / fastest, 1, kMaxRepeats));
-        }
         prepareTravik(scenario);
+        if (!scenario.writes) {
+            // Warm, then as many calls as make about 20 ms: the slope's K.
+            qint64 callNs = 0;
+            const int repeats = BenchSupport::repeatsForAPass(scenario.pass, 2000, &callNs);
+            scenario.iterations = BenchSupport::slopeIterations(callNs, repeats);
+            QByteArray call;
+            {
+                BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
+                scenario.pass();
+                call = recorder.script();
+            }
+            scenario.slope = BenchSupport::writeSlopeScripts(m_workspace, scenario.name, "PRAGMA foreign_keys = ON;\n",
+                                                             call, repeats);
+            scenario.repeats = scenario.slope.repeats;
+            return;
+        }
         QByteArray script;
         {
             BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
-            for (int i = 0; i < scenario.repeats; ++i)
-                scenario.pass();
+            scenario.pass();
             // The application's connection enforces foreign keys; so does the floor.
             script = "PRAGMA foreign_keys = ON;\n" + recorder.script();
         }
         scenario.script = m_workspace.path(scenario.name + QStringLiteral(".sql"));
         BenchSupport::writeFile(scenario.script, script);
-        if (scenario.writes)
-            checkSameEffect(scenario);
+        checkSameEffect(scenario);
     }
 
     // The floor must leave the file exactly as the application did.
@@ -265,18 +266,21 @@ void travikSide(benchmark::State &state, Scenario *scenario)
         if (!scenario->writes)
             bench->prepareTravik(*scenario);
         for (auto _ : state) {
-            if (scenario->writes) {
-                state.PauseTiming();
-                bench->prepareTravik(*scenario);
-                state.ResumeTiming();
+            if (!scenario->writes) {
+                BenchSupport::timeCallSlope(state, scenario->repeats, scenario->pass);
+                continue;
             }
-            for (int i = 0; i < scenario->repeats; ++i)
-                scenario->pass();
+            state.PauseTiming();
+            bench->prepareTravik(*scenario);
+            state.ResumeTiming();
+            scenario->pass();
         }
     } catch (const TravikError &error) {
         state.SkipWithError(error.message().toStdString().c_str());
     }
     state.counters["passes"] = scenario->repeats;
+    if (!scenario->writes)
+        state.counters["per_call"] = 1;
 }
 
 void floorSide(benchmark::State &state, Scenario *scenario)
@@ -284,14 +288,14 @@ void floorSide(benchmark::State &state, Scenario *scenario)
     const QString program = sqlite3Program();
     try {
         for (auto _ : state) {
-            QString database;
-            if (scenario->writes) {
-                state.PauseTiming();
-                database = bench->prepareFloor(*scenario);
-                state.ResumeTiming();
-            } else {
-                database = bench->prepareFloor(*scenario);
+            if (!scenario->writes) {
+                if (!BenchSupport::timeFloorSlope(state, bench->prepareFloor(*scenario), scenario->slope))
+                    break;
+                continue;
             }
+            state.PauseTiming();
+            const QString database = bench->prepareFloor(*scenario);
+            state.ResumeTiming();
             if (!BenchSupport::runFloor(state, {program, QStringLiteral("-bail"), database}, scenario->script))
                 break;
         }
@@ -299,6 +303,8 @@ void floorSide(benchmark::State &state, Scenario *scenario)
         state.SkipWithError(error.message().toStdString().c_str());
     }
     state.counters["passes"] = scenario->repeats;
+    if (!scenario->writes)
+        state.counters["per_call"] = 1;
 }
 
 // What every floor pays before its first statement: starting sqlite3 and
@@ -353,19 +359,29 @@ int main(int argc, char *argv[])
             [] { benchmark::DoNotOptimize(AttendanceRepository().getAttendanceForDate(DateHelper::nowIso())); }, false);
 
         for (const auto &scenario : dashboard.scenarios()) {
+            const std::string travik = (scenario->name + QStringLiteral("/travik")).toStdString();
+            const std::string floor = (scenario->name + QStringLiteral("/sqlite3")).toStdString();
+            if (!scenario->writes) {
+                // Readers find the connection warm, as after any earlier
+                // screen load; both sides are timed per call by the slope.
+                benchmark::RegisterBenchmark(travik.c_str(), travikSide, scenario.get())
+                    ->UseManualTime()
+                    ->Iterations(scenario->iterations)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(floor.c_str(), floorSide, scenario.get())
+                    ->UseManualTime()
+                    ->Iterations(scenario->iterations)
+                    ->Unit(benchmark::kMillisecond);
+                continue;
+            }
             // A pass that writes takes half a second: give each repetition a few.
-            const double minTime = scenario->writes ? kWritingMinTime : kReadingMinTime;
-            // Readers find the connection warm, as after any earlier screen load.
-            benchmark::RegisterBenchmark((scenario->name + QStringLiteral("/travik")).toStdString().c_str(), travikSide,
-                                         scenario.get())
+            benchmark::RegisterBenchmark(travik.c_str(), travikSide, scenario.get())
                 ->UseRealTime()
-                ->MinTime(minTime)
-                ->MinWarmUpTime(scenario->writes ? 0.0 : kReadingWarmUpTime)
+                ->MinTime(kWritingMinTime)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((scenario->name + QStringLiteral("/sqlite3")).toStdString().c_str(), floorSide,
-                                         scenario.get())
+            benchmark::RegisterBenchmark(floor.c_str(), floorSide, scenario.get())
                 ->UseRealTime()
-                ->MinTime(minTime)
+                ->MinTime(kWritingMinTime)
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,8 +3,9 @@
 //
 // - get_all_members: MemberRepository::getAllMembers beside the sqlite3
 //   command running the statement it ran (taken from SQLite's trace), on a
-//   copy of the same file. Repeated within one pass until a pass takes about
-//   20 ms, so that sqlite3's start-up does not swamp it.
+//   copy of the same file. Both sides per call, as the slope over K calls in
+//   one process (K calls making about 20 ms): neither sqlite3's start-up nor
+//   a cold first run counts.
 // - members_search: one keystroke in the search field, the list model's
 //   filter and reset over 10,000 members, for the texts a user types on the
 //   way to a name, beside a plain substring scan of the same strings in C++.
@@ -24,19 +25,14 @@
 #include "utils/database_error.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
 using BenchSupport::sqlite3Program;
-
-constexpr qint64 kPassTargetNs = 20'000'000;
 
 // What a user types on the way to "Muhammad", one keystroke at a time, and
 // back out again: each step filters the whole list.
@@ -48,34 +44,37 @@ const QStringList kKeystrokes{
 struct MembersBench
 {
     QString floorDatabase;
-    QString script;
-    int repeats = 1;
+    BenchSupport::SlopeScripts scripts;
     QList<Member> members;
 };
 
 MembersBench *bench = nullptr;
 
+void loadAll()
+{
+    benchmark::DoNotOptimize(MemberRepository().getAllMembers());
+}
+
 void getAllMembers(benchmark::State &state)
 {
     try {
-        for (auto _ : state) {
-            for (int i = 0; i < bench->repeats; ++i)
-                benchmark::DoNotOptimize(MemberRepository().getAllMembers());
-        }
+        for (auto _ : state)
+            BenchSupport::timeCallSlope(state, bench->scripts.repeats, loadAll);
     } catch (const TravikError &error) {
         state.SkipWithError(error.message().toStdString().c_str());
     }
-    state.counters["passes"] = bench->repeats;
+    state.counters["passes"] = bench->scripts.repeats;
+    state.counters["per_call"] = 1;
 }
 
 void getAllMembersFloor(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!BenchSupport::runFloor(state, {sqlite3Program(), QStringLiteral("-bail"), bench->floorDatabase},
-                                    bench->script))
+        if (!BenchSupport::timeFloorSlope(state, bench->floorDatabase, bench->scripts))
             return;
     }
-    state.counters["passes"] = bench->repeats;
+    state.counters["passes"] = bench->scripts.repeats;
+    state.counters["per_call"] = 1;
 }
 
 void sqlite3Startup(benchmark::State &state)
@@ -152,34 +151,29 @@ int main(int argc, char *argv[])
         workspace.saveLive(state.floorDatabase);
         workspace.install(state.floorDatabase);
 
-        // Warm, then as many reads per pass as make about 20 ms.
         state.members = MemberRepository().getAllMembers();
-        qint64 fastest = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            benchmark::DoNotOptimize(MemberRepository().getAllMembers());
-            fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
-        }
-        state.repeats = static_cast<int>(std::clamp<qint64>(kPassTargetNs / fastest, 1, 1000));
-        QByteArray script;
+        qint64 callNs = 0;
+        const int repeats = BenchSupport::repeatsForAPass(loadAll, 1000, &callNs);
+        const int iterations = BenchSupport::slopeIterations(callNs, repeats);
+        QByteArray call;
         {
             BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
-            for (int i = 0; i < state.repeats; ++i)
-                MemberRepository().getAllMembers();
-            script = recorder.script();
+            loadAll();
+            call = recorder.script();
         }
-        if (script.isEmpty())
+        if (call.isEmpty())
             throw DatabaseError(QStringLiteral("getAllMembers ran no statement"));
-        state.script = workspace.path(QStringLiteral("get_all_members.sql"));
-        BenchSupport::writeFile(state.script, script);
+        state.scripts =
+            BenchSupport::writeSlopeScripts(workspace, QStringLiteral("get_all_members"), {}, call, repeats);
         bench = &state;
 
         benchmark::RegisterBenchmark("get_all_members/travik", getAllMembers)
-            ->UseRealTime()
+            ->UseManualTime()
+            ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("get_all_members/sqlite3", getAllMembersFloor)
-            ->UseRealTime()
+            ->UseManualTime()
+            ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("members_search/travik", searchKeystroke)
             ->UseRealTime()

@@ -6,9 +6,9 @@
 // The floor's statements come from SQLite's statement trace of one load with
 // the bound values written in, so both sides run exactly the same SQL. The
 // load only reads: the application's connection stays open and warm, as after
-// any earlier screen, and a pass repeats the load until it takes about 20 ms
-// so that sqlite3's start-up does not swamp it (the floor's script holds as
-// many loads).
+// any earlier screen. Both sides are timed per load as the slope over K loads
+// in one process (K loads making about 20 ms), so that neither sqlite3's
+// start-up nor its cold first run counts.
 //
 // Usage: bench_reports [--db=FILE] [Google Benchmark flags]; without --db a
 // demo database is generated first.
@@ -22,87 +22,76 @@
 #include "utils/database_error.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
 using BenchSupport::sqlite3Program;
 
-constexpr qint64 kPassTargetNs = 20'000'000;
-constexpr int kMaxRepeats = 2000;
-constexpr double kMinTime = 0.5;
-constexpr double kWarmUpTime = 0.1;
-
 struct Piece
 {
     const char *name;
     ReportPeriod period;
-    int repeats = 1;
-    QString script;
+    int repeats = 2;
+    int iterations = 15;
+    BenchSupport::SlopeScripts scripts;
 };
 
 std::array<Piece, 3> pieces{{
-    {"reports_week", ReportPeriod::Week, 1, {}},
-    {"reports_month", ReportPeriod::Month, 1, {}},
-    {"reports_year", ReportPeriod::Year, 1, {}},
+    {"reports_week", ReportPeriod::Week, 2, 15, {}},
+    {"reports_month", ReportPeriod::Month, 2, 15, {}},
+    {"reports_year", ReportPeriod::Year, 2, 15, {}},
 }};
 
 QString floorDatabase;
 
-void pass(const Piece &piece)
+void load(const Piece &piece)
 {
-    for (int i = 0; i < piece.repeats; ++i)
-        benchmark::DoNotOptimize(ReportRepository().load(piece.period));
+    benchmark::DoNotOptimize(ReportRepository().load(piece.period));
 }
 
-// How many loads make a pass of about 20 ms, and the floor's script for them.
+// How many loads make about 20 ms, and the floor's scripts for one and for
+// that many.
 void record(Piece &piece, const BenchSupport::Workspace &workspace)
 {
-    pass(piece); // warm the connection's cache, as the timed passes find it
-    qint64 fastest = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        pass(piece);
-        fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
-    }
-    piece.repeats = static_cast<int>(std::clamp<qint64>(kPassTargetNs / fastest, 1, kMaxRepeats));
-    QByteArray script;
+    qint64 callNs = 0;
+    const int repeats = BenchSupport::repeatsForAPass([&piece] { load(piece); }, 2000, &callNs);
+    piece.iterations = BenchSupport::slopeIterations(callNs, repeats);
+    QByteArray call;
     {
         BenchSupport::StatementRecorder recorder(DatabaseHelper::instance().database());
-        pass(piece);
-        script = "PRAGMA foreign_keys = ON;\n" + recorder.script();
+        load(piece);
+        call = recorder.script();
     }
-    piece.script = workspace.path(QString::fromLatin1(piece.name) + QStringLiteral(".sql"));
-    BenchSupport::writeFile(piece.script, script);
+    piece.scripts = BenchSupport::writeSlopeScripts(workspace, QString::fromLatin1(piece.name),
+                                                    "PRAGMA foreign_keys = ON;\n", call, repeats);
+    piece.repeats = piece.scripts.repeats;
 }
 
 void travikSide(benchmark::State &state, const Piece *piece)
 {
     try {
         for (auto _ : state)
-            pass(*piece);
+            BenchSupport::timeCallSlope(state, piece->repeats, [piece] { load(*piece); });
     } catch (const TravikError &error) {
         state.SkipWithError(error.message().toStdString().c_str());
     }
     state.counters["passes"] = piece->repeats;
+    state.counters["per_call"] = 1;
 }
 
 void floorSide(benchmark::State &state, const Piece *piece)
 {
-    const QString program = sqlite3Program();
     for (auto _ : state) {
-        if (!BenchSupport::runFloor(state, {program, QStringLiteral("-bail"), floorDatabase}, piece->script))
+        if (!BenchSupport::timeFloorSlope(state, floorDatabase, piece->scripts))
             break;
     }
     state.counters["passes"] = piece->repeats;
+    state.counters["per_call"] = 1;
 }
 
 void sqlite3Startup(benchmark::State &state)
@@ -134,14 +123,13 @@ int main(int argc, char *argv[])
             record(piece, workspace);
             benchmark::RegisterBenchmark(
                 (QString::fromLatin1(piece.name) + QStringLiteral("/travik")).toStdString().c_str(), travikSide, &piece)
-                ->UseRealTime()
-                ->MinTime(kMinTime)
-                ->MinWarmUpTime(kWarmUpTime)
+                ->UseManualTime()
+                ->Iterations(piece.iterations)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(
                 (QString::fromLatin1(piece.name) + QStringLiteral("/sqlite3")).toStdString().c_str(), floorSide, &piece)
-                ->UseRealTime()
-                ->MinTime(kMinTime)
+                ->UseManualTime()
+                ->Iterations(piece.iterations)
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark("sqlite3_startup", sqlite3Startup)->UseRealTime()->Unit(benchmark::kMillisecond);

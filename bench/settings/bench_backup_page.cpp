@@ -6,7 +6,9 @@
 // snapshot alone on the same file. The counter max_gui_stall_ms is the longest the window's
 // event loop went without a turn meanwhile (a 1 ms timer's longest gap): what
 // the owner would feel as a freeze. Likewise the restore of a copy of the same
-// file, beside `sqlite3 LIVE ".restore BACKUP"`.
+// file, from the chosen file to the overlay gone, beside `cp BACKUP COPY`,
+// `sqlite3 COPY "PRAGMA quick_check"` and `sqlite3 LIVE ".backup SAFETY"
+// ".restore COPY"`.
 //
 // Usage: bench_backup_page [--db=FILE] [Google Benchmark flags]; without
 // --db a demo database is generated first.
@@ -48,8 +50,10 @@ struct PageBench
     QString live;
     QString folder;
     QString floorOut;
-    QString chosen;    // the backup restored
-    QString floorLive; // what the floor restores into
+    QString chosen;      // the backup restored
+    QString floorLive;   // what the floor restores into
+    QString floorStaged; // the floor's private copy of the chosen file
+    QString floorSafety; // the floor's copy of the data it replaces
     BackupRestoreSettingsScreen *page = nullptr;
 };
 
@@ -59,6 +63,14 @@ void removeBackups()
 {
     QDir folder(bench->folder);
     for (const QString &name : folder.entryList(QDir::Files))
+        folder.remove(name);
+}
+
+// The copies of replaced data each restore keeps beside the live file.
+void removeSafetyCopies()
+{
+    QDir folder(QFileInfo(DatabaseHelper::getDbPath()).absolutePath());
+    for (const QString &name : folder.entryList({QStringLiteral("travik_before_restore_*")}, QDir::Files))
         folder.remove(name);
 }
 
@@ -95,14 +107,14 @@ void pageRunNow(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(QFileInfo(bench->live).size());
 }
 
-// The restore as the owner runs it once the chosen file passed its checks
-// (made here, untimed): the question answered, the swap on a worker thread,
-// until the overlay is gone.
+// The whole restore of the chosen file: the private copy checked and brought
+// up to date (on a worker thread in the application, before its question;
+// here on this thread, outside the stall probe), then the question answered
+// and the swap on a worker thread, until the overlay is gone.
 void pageRestore(benchmark::State &state)
 {
     qint64 longestGap = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         std::shared_ptr<DatabaseRestore::PreparedRestore> prepared;
         try {
             prepared = DatabaseRestore::prepare(bench->chosen, DatabaseHelper::getDbPath());
@@ -110,7 +122,6 @@ void pageRestore(benchmark::State &state)
             state.SkipWithError(error.what());
             return;
         }
-        state.ResumeTiming();
         bench->page->confirmRestore(prepared);
         ConfirmDialog *question = bench->page->restoreConfirmation();
         if (question == nullptr) {
@@ -130,15 +141,29 @@ void pageRestore(benchmark::State &state)
         sinceTick.start();
         tick.start();
         loop.exec();
+        state.PauseTiming();
+        removeSafetyCopies();
+        state.ResumeTiming();
     }
     state.counters["max_gui_stall_ms"] = static_cast<double>(longestGap);
 }
 
+// The restore's measure, by SQLite's own tool and cp: a private copy of the
+// chosen file, checked; the current data kept as a new copy; the copy's pages
+// put in place of the live file's.
 void floorRestore(benchmark::State &state)
 {
+    const QString program = sqlite3Program();
     for (auto _ : state) {
-        if (!BenchSupport::runFloor(
-                state, {sqlite3Program(), bench->floorLive, QStringLiteral(".restore '%1'").arg(bench->chosen)}))
+        state.PauseTiming();
+        for (const QString &file : {bench->floorStaged, bench->floorSafety})
+            QFile::remove(file);
+        state.ResumeTiming();
+        if (!BenchSupport::runFloor(state, {QStringLiteral("cp"), bench->chosen, bench->floorStaged}) ||
+            !BenchSupport::runFloor(state, {program, bench->floorStaged, QStringLiteral("PRAGMA quick_check")}) ||
+            !BenchSupport::runFloor(state,
+                                    {program, bench->floorLive, QStringLiteral(".backup '%1'").arg(bench->floorSafety),
+                                     QStringLiteral(".restore '%1'").arg(bench->floorStaged)}))
             return;
     }
 }
@@ -192,6 +217,8 @@ int main(int argc, char *argv[])
         Settings::autoBackupPath.write(state.folder);
         state.chosen = workspace.path(QStringLiteral("chosen_backup.sqlite"));
         state.floorLive = workspace.path(QStringLiteral("floor_live.sqlite"));
+        state.floorStaged = workspace.path(QStringLiteral("floor_staged.sqlite"));
+        state.floorSafety = workspace.path(QStringLiteral("floor_safety.sqlite"));
         BenchSupport::copyFile(state.live, state.chosen);
         BenchSupport::copyFile(state.live, state.floorLive);
 

@@ -10,7 +10,7 @@
 // the time from just before the program is spawned to that frame. Travik
 // starts on a copy of the demo gym, and for settled_new_gym on a database
 // with no members yet (its first start, which creates the file, runs before
-// measuring).
+// measuring), and for first_frame_new_gym to its first frame on that file.
 //
 // Usage: bench_startup [--db=FILE] [Google Benchmark flags]; without --db a
 // demo database is generated first.
@@ -137,10 +137,17 @@ int main(int argc, char *argv[])
         const Run runs[] = {
             {travik, demoGym, Mark::FirstFrame}, {window, demoGym, Mark::FirstFrame}, {travik, demoGym, Mark::Settled},
             {window, demoGym, Mark::Settled},    {travik, newGym, Mark::Settled},     {window, newGym, Mark::Settled},
+            {travik, newGym, Mark::FirstFrame},  {window, newGym, Mark::FirstFrame},
         };
         const char *const names[] = {
-            "first_frame/travik", "first_frame/window",     "settled/travik",
-            "settled/window",     "settled_new_gym/travik", "settled_new_gym/window",
+            "first_frame/travik",
+            "first_frame/window",
+            "settled/travik",
+            "settled/window",
+            "settled_new_gym/travik",
+            "settled_new_gym/window",
+            "first_frame_new_gym/travik",
+            "first_frame_new_gym/window",
         };
         warmUp(runs[0]);
         warmUp(runs[1]);

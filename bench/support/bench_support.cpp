@@ -4,6 +4,7 @@
 #include "utils/database_error.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -11,9 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <fcntl.h>
@@ -235,6 +238,80 @@ void runStartupFloor(benchmark::State &state, const QStringList &arguments)
         if (!runFloor(state, arguments))
             return;
     }
+}
+
+SlopeScripts writeSlopeScripts(const Workspace &workspace, const QString &name, const QByteArray &header,
+                               const QByteArray &call, int repeats)
+{
+    SlopeScripts scripts;
+    scripts.repeats = std::max(repeats, 2);
+    scripts.one = workspace.path(name + QStringLiteral("_1.sql"));
+    scripts.many = workspace.path(name + QStringLiteral("_K.sql"));
+    writeFile(scripts.one, header + call);
+    writeFile(scripts.many, header + call.repeated(scripts.repeats));
+    return scripts;
+}
+
+namespace {
+
+void setSlope(benchmark::State &state, qint64 oneNs, qint64 manyNs, int repeats)
+{
+    // Noise can make K calls look no slower than one; a slope of zero would
+    // read as infinitely fast.
+    const qint64 slope = std::max<qint64>((manyNs - oneNs) / (repeats - 1), 1);
+    state.SetIterationTime(static_cast<double>(slope) * 1e-9);
+}
+
+} // namespace
+
+bool timeFloorSlope(benchmark::State &state, const QString &database, const SlopeScripts &scripts)
+{
+    const QStringList arguments{sqlite3Program(), QStringLiteral("-bail"), database};
+    QElapsedTimer timer;
+    timer.start();
+    if (!runFloor(state, arguments, scripts.one))
+        return false;
+    const qint64 one = timer.nsecsElapsed();
+    timer.restart();
+    if (!runFloor(state, arguments, scripts.many))
+        return false;
+    setSlope(state, one, timer.nsecsElapsed(), scripts.repeats);
+    return true;
+}
+
+void timeCallSlope(benchmark::State &state, int repeats, const std::function<void()> &call)
+{
+    QElapsedTimer timer;
+    timer.start();
+    call();
+    const qint64 one = timer.nsecsElapsed();
+    timer.restart();
+    for (int i = 0; i < repeats; ++i)
+        call();
+    setSlope(state, one, timer.nsecsElapsed(), repeats);
+}
+
+int slopeIterations(qint64 callNs, int repeats)
+{
+    constexpr qint64 kSideNs = 2'000'000'000;
+    const qint64 perSlope = std::max<qint64>(callNs, 1) * (repeats + 1);
+    return static_cast<int>(std::clamp<qint64>(kSideNs / perSlope, 2, 15));
+}
+
+int repeatsForAPass(const std::function<void()> &call, int maxRepeats, qint64 *callNs)
+{
+    constexpr qint64 kPassNs = 20'000'000;
+    call();
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
+    }
+    if (callNs != nullptr)
+        *callNs = fastest;
+    return static_cast<int>(std::clamp<qint64>(kPassNs / fastest, 2, maxRepeats));
 }
 
 int runGuarded(const char *program, const std::function<void()> &body)

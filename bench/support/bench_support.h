@@ -101,6 +101,37 @@ bool initialise(int *argc, char **argv, const QString &database);
 // these arguments (which end in a trivial statement) and opening the file.
 void runStartupFloor(benchmark::State &state, const QStringList &arguments);
 
+// A call's own time, without what a process pays once: the slope over
+// repetitions of the same work in one process, (T(K) - T(1)) / (K - 1).
+// Both sides are timed so: the sqlite3 command running one call's statements
+// and K calls' statements (so neither its start-up, the file's opening, the
+// schema's reading nor a cold first run counts), and the application's calls
+// on its open, warm connection. Benchmarks using it run with UseManualTime()
+// and carry the counter "per_call" = 1.
+struct SlopeScripts
+{
+    QString one;  // one call's statements
+    QString many; // the same statements repeated `repeats` times
+    int repeats = 2;
+};
+
+// Writes NAME_1.sql and NAME_K.sql into the workspace: header, then the call's
+// statements once or repeats (at least 2) times.
+SlopeScripts writeSlopeScripts(const Workspace &workspace, const QString &name, const QByteArray &header,
+                               const QByteArray &call, int repeats);
+// One iteration of the floor: sqlite3 -bail database < each script; the
+// iteration's time is the slope. False (the benchmark stopped) on failure.
+bool timeFloorSlope(benchmark::State &state, const QString &database, const SlopeScripts &scripts);
+// One iteration of the application's side: call once, then repeats times;
+// the iteration's time is the slope.
+void timeCallSlope(benchmark::State &state, int repeats, const std::function<void()> &call);
+// How many calls make about 20 ms (at least 2, at most maxRepeats), after one
+// call to warm the connection; the fastest call's time goes to callNs.
+int repeatsForAPass(const std::function<void()> &call, int maxRepeats = 2000, qint64 *callNs = nullptr);
+// Slopes per repetition: 15, fewer for calls so long that 15 would take
+// more than about 2 s a side (at least 2).
+int slopeIterations(qint64 callNs, int repeats);
+
 // Runs body (which registers and runs the benchmarks) and ends Google
 // Benchmark; a TravikError is printed as "program: message". The exit code.
 int runGuarded(const char *program, const std::function<void()> &body);

@@ -5,22 +5,15 @@
 #include "database/database_helper.h"
 #include "utils/database_error.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <limits>
-
 namespace BenchSupport {
 
 namespace {
-constexpr qint64 kPassTargetNs = 20'000'000;
-constexpr int kMaxRepeats = 2000;
-constexpr double kWritingMinTime = 3.0;
-constexpr double kReadingMinTime = 0.5;
-constexpr double kReadingWarmUpTime = 0.1;
+constexpr double kWritingMinTime = 1.0;
+
 } // namespace
 
 struct RecordedPieces::Piece
@@ -32,7 +25,9 @@ struct RecordedPieces::Piece
     bool writes = false;
     QString digest;
     int repeats = 1;
-    QString script;
+    int iterations = 15; // readers: slopes per repetition
+    QString script;      // writers: one pass
+    SlopeScripts slope;  // readers: one call and `repeats` calls
     RecordedPieces *owner = nullptr;
 };
 
@@ -92,31 +87,31 @@ QString RecordedPieces::prepareFloor(const Piece &piece) const
 
 void RecordedPieces::record(Piece &piece)
 {
-    if (!piece.writes) {
-        prepareTravik(piece);
-        piece.pass(); // warm the connection's cache, as the other passes find it
-        qint64 fastest = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            piece.pass();
-            fastest = std::min(fastest, std::max<qint64>(timer.nsecsElapsed(), 1));
-        }
-        piece.repeats = static_cast<int>(std::clamp<qint64>(kPassTargetNs / fastest, 1, kMaxRepeats));
-    }
     prepareTravik(piece);
+    if (!piece.writes) {
+        // Warm, then as many calls as make about 20 ms: the slope's K.
+        qint64 callNs = 0;
+        piece.repeats = repeatsForAPass(piece.pass, 2000, &callNs);
+        piece.iterations = slopeIterations(callNs, piece.repeats);
+        QByteArray call;
+        {
+            StatementRecorder recorder(DatabaseHelper::instance().database());
+            piece.pass();
+            call = recorder.script();
+        }
+        // The application's connection enforces foreign keys; so does the floor.
+        piece.slope = writeSlopeScripts(m_workspace, piece.name, "PRAGMA foreign_keys = ON;\n", call, piece.repeats);
+        piece.repeats = piece.slope.repeats;
+        return;
+    }
     QByteArray script;
     {
         StatementRecorder recorder(DatabaseHelper::instance().database());
-        for (int i = 0; i < piece.repeats; ++i)
-            piece.pass();
-        // The application's connection enforces foreign keys; so does the floor.
+        piece.pass();
         script = "PRAGMA foreign_keys = ON;\n" + recorder.script();
     }
     piece.script = m_workspace.path(piece.name + QStringLiteral(".sql"));
     writeFile(piece.script, script);
-    if (!piece.writes)
-        return;
     // The floor must leave the file as the application did.
     const QString travikResult = m_workspace.path(QStringLiteral("travik_result.db"));
     m_workspace.saveLive(travikResult);
@@ -132,29 +127,57 @@ void RecordedPieces::registerBenchmarks()
 {
     for (const auto &owned : m_pieces) {
         Piece *piece = owned.get();
-        const double minTime = piece->writes ? kWritingMinTime : kReadingMinTime;
+        if (!piece->writes) {
+            // Per call, both sides: the slope over repetitions in one process.
+            benchmark::RegisterBenchmark((piece->name + QStringLiteral("/travik")).toStdString().c_str(),
+                                         [piece](benchmark::State &state) {
+                                             try {
+                                                 piece->owner->prepareTravik(*piece);
+                                                 for (auto _ : state)
+                                                     timeCallSlope(state, piece->repeats, piece->pass);
+                                             } catch (const TravikError &error) {
+                                                 state.SkipWithError(error.message().toStdString().c_str());
+                                             }
+                                             state.counters["passes"] = piece->repeats;
+                                             state.counters["per_call"] = 1;
+                                         })
+                ->UseManualTime()
+                ->Iterations(piece->iterations)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((piece->name + QStringLiteral("/sqlite3")).toStdString().c_str(),
+                                         [piece](benchmark::State &state) {
+                                             try {
+                                                 const QString database = piece->owner->prepareFloor(*piece);
+                                                 for (auto _ : state) {
+                                                     if (!timeFloorSlope(state, database, piece->slope))
+                                                         break;
+                                                 }
+                                             } catch (const TravikError &error) {
+                                                 state.SkipWithError(error.message().toStdString().c_str());
+                                             }
+                                             state.counters["passes"] = piece->repeats;
+                                             state.counters["per_call"] = 1;
+                                         })
+                ->UseManualTime()
+                ->Iterations(piece->iterations)
+                ->Unit(benchmark::kMillisecond);
+            continue;
+        }
         benchmark::RegisterBenchmark((piece->name + QStringLiteral("/travik")).toStdString().c_str(),
                                      [piece](benchmark::State &state) {
                                          try {
-                                             if (!piece->writes)
-                                                 piece->owner->prepareTravik(*piece);
                                              for (auto _ : state) {
-                                                 if (piece->writes) {
-                                                     state.PauseTiming();
-                                                     piece->owner->prepareTravik(*piece);
-                                                     state.ResumeTiming();
-                                                 }
-                                                 for (int i = 0; i < piece->repeats; ++i)
-                                                     piece->pass();
+                                                 state.PauseTiming();
+                                                 piece->owner->prepareTravik(*piece);
+                                                 state.ResumeTiming();
+                                                 piece->pass();
                                              }
                                          } catch (const TravikError &error) {
                                              state.SkipWithError(error.message().toStdString().c_str());
                                          }
-                                         state.counters["passes"] = piece->repeats;
                                      })
             ->UseRealTime()
-            ->MinTime(minTime)
-            ->MinWarmUpTime(piece->writes ? 0.0 : kReadingWarmUpTime)
+            ->MinTime(kWritingMinTime)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(
             (piece->name + QStringLiteral("/sqlite3")).toStdString().c_str(),
@@ -171,10 +194,9 @@ void RecordedPieces::registerBenchmarks()
                 } catch (const TravikError &error) {
                     state.SkipWithError(error.message().toStdString().c_str());
                 }
-                state.counters["passes"] = piece->repeats;
             })
             ->UseRealTime()
-            ->MinTime(minTime)
+            ->MinTime(kWritingMinTime)
             ->Unit(benchmark::kMillisecond);
     }
     const QString startup = m_startup;

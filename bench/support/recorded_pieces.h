@@ -22,8 +22,9 @@ public:
     Q_DISABLE_COPY_MOVE(RecordedPieces)
 
     // A piece that only reads, on the database file start with the
-    // connection kept open; repeated within a pass until a pass takes about
-    // 20 ms, so that sqlite3's start-up does not swamp it.
+    // connection kept open; timed per call on both sides as the slope over
+    // K repetitions in one process (K calls making about 20 ms), so that
+    // neither sqlite3's start-up nor a cold first run counts.
     void addReader(const QString &name, const QString &start, std::function<void()> pass);
     // A piece that writes: every iteration starts from a fresh copy of start
     // on both sides, and digest (SQL) must read the same from both results.

@@ -167,7 +167,7 @@ void repair(const QSqlDatabase &db)
     for (const QString &statement : Schema::repairColumns())
         Sql::execIgnoringFailure(db, statement);
     inTransaction(db, [&] {
-        for (const QString &statement : Schema::createIndexes())
+        for (const QString &statement : Schema::createIndexes() + Schema::lookupIndexes())
             run(db, statement);
         run(db, Schema::createExpensesTable());
         run(db, Schema::backfillJoiningPayments());

@@ -1,5 +1,7 @@
 #include "database/schema.h"
 
+#include <iterator>
+
 namespace Schema {
 
 QStringList createTables()
@@ -109,6 +111,35 @@ QStringList createIndexes()
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_payments_voids_receipt_no ON payments(voids_receipt_no) "
                        "WHERE voids_receipt_no IS NOT NULL"),
     };
+}
+
+namespace {
+struct LookupIndex
+{
+    const char *name;
+    const char *on;
+};
+// Due and expiring members (fee collection, dashboard, the sweep's
+// candidates), a member's latest payment, the members who joined in a month
+// (the same expression as the reports' count), and joining payments.
+constexpr LookupIndex kLookupIndexes[] = {
+    {"idx_members_expiry_date", "members(expiry_date)"},
+    {"idx_members_status_expiry", "members(status, expiry_date)"},
+    {"idx_payments_member_date", "payments(member_id, payment_date)"},
+    {"idx_members_join_month", "members(strftime('%Y-%m', join_date))"},
+    // The opening's check for members lacking their joining payment reads
+    // these instead of every payment.
+    {"idx_payments_joining", "payments(member_id) WHERE payment_type = 'joining'"},
+};
+} // namespace
+
+QStringList lookupIndexes()
+{
+    QStringList statements;
+    for (const LookupIndex &index : kLookupIndexes)
+        statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+                              .arg(QLatin1String(index.name), QLatin1String(index.on)));
+    return statements;
 }
 
 QList<DefaultPlan> defaultPlans()
@@ -256,6 +287,16 @@ QString takenReceiptNumber()
     return QStringLiteral("SELECT value FROM counters WHERE name = 'receipt_no'");
 }
 
+namespace {
+QString lookupIndexNames()
+{
+    QStringList names;
+    for (const LookupIndex &index : kLookupIndexes)
+        names.append(QLatin1Char('\'') + QLatin1String(index.name) + QLatin1Char('\''));
+    return names.join(QStringLiteral(", "));
+}
+} // namespace
+
 QString repairsDone()
 {
     return QStringLiteral("SELECT "
@@ -265,6 +306,9 @@ QString repairsDone()
                           "('idx_members_roll_no', 'idx_members_status', 'idx_payments_member_id', "
                           "'idx_payments_payment_date', 'idx_attendance_date', 'idx_payments_receipt_no', "
                           "'idx_activity_log_at', 'idx_payments_voids_receipt_no')) = 8 "
+                          "AND (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN (") +
+           lookupIndexNames() + QStringLiteral(")) = ") + QString::number(std::size(kLookupIndexes)) +
+           QStringLiteral(" "
                           "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'expenses') "
                           "AND EXISTS (SELECT 1 FROM counters WHERE name = 'receipt_no') "
                           "AND NOT EXISTS (SELECT 1 FROM payments WHERE receipt_no IS NULL AND ") +

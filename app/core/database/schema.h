@@ -25,6 +25,9 @@ QString createExpensesTable();
 // activity_log and counters.
 QStringList createVersion3Tables();
 QStringList createIndexes();
+// The indexes the lists, the dashboard and the reports look rows up by, made
+// on every file when it is opened (and so on an older file the first time).
+QStringList lookupIndexes();
 
 QList<DefaultPlan> defaultPlans();
 // The nine rows a new database starts with, in order.

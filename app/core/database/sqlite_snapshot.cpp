@@ -1,5 +1,7 @@
 #include "database/sqlite_snapshot.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -94,10 +96,37 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// What a check of a copy answers: "ok" alone, or nothing usable.
+using Check = const char *;
+constexpr Check kQuickCheck = "PRAGMA quick_check";
+constexpr Check kIntegrityCheck = "PRAGMA integrity_check";
+
+// The copy's pages stay in its connection's page cache for the check that
+// follows, so the check need not read them back; beyond this the cache
+// spills as usual and the check reads the rest from the file. The check is
+// bound by its lookups rather than by reading, so a larger cache buys little.
+constexpr qint64 kMaxCheckCacheBytes = 64LL * 1024 * 1024;
+
+bool answersOk(sqlite3 *db, Check check)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, check, -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        return false;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    if (text == nullptr || std::strcmp(text, "ok") != 0)
+        return false;
+    return sqlite3_step(statement) == SQLITE_DONE;
+}
+
 // SQLite's online backup: page by page under SQLite's own locks, so the copy
 // is one committed state of the source, whatever others write meanwhile
-// (a change by another connection restarts or updates the copy).
-void copyPages(const QString &source, const QString &part, const Progress &progress)
+// (a change by another connection restarts or updates the copy). The copy is
+// synced and then checked through the connection that wrote it, while its
+// pages are still in that connection's cache. Returns whether it passed.
+bool copyPagesAndCheck(const QString &source, const QString &part, const Progress &progress, Check check)
 {
     // SQLite would create the copy readable by everyone, and its journal as
     // the copy: a copy of members' data is created for this user alone.
@@ -110,30 +139,37 @@ void copyPages(const QString &source, const QString &part, const Progress &progr
     // back before the pages are read. Nothing else is written to the source.
     const Handle from(source, SQLITE_OPEN_READWRITE);
     const Handle to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup *)> backup(
-        sqlite3_backup_init(to.get(), "main", from.get(), "main"), sqlite3_backup_finish);
-    if (!backup)
-        throw DatabaseError(to.error());
-    QDeadlineTimer busyUntil(kBusyMsecs);
-    for (;;) {
-        const int rc = sqlite3_backup_step(backup.get(), kPagesPerStep);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_OK) {
-            busyUntil.setRemainingTime(kBusyMsecs);
-            if (progress)
-                progress(sqlite3_backup_pagecount(backup.get()) - sqlite3_backup_remaining(backup.get()),
-                         sqlite3_backup_pagecount(backup.get()));
-            continue;
+    const qint64 cacheKib = std::min(QFileInfo(source).size(), kMaxCheckCacheBytes) / 1024 + 1024;
+    sqlite3_exec(to.get(), QByteArray("PRAGMA cache_size = -" + QByteArray::number(cacheKib)).constData(), nullptr,
+                 nullptr, nullptr);
+    {
+        const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup *)> backup(
+            sqlite3_backup_init(to.get(), "main", from.get(), "main"), sqlite3_backup_finish);
+        if (!backup)
+            throw DatabaseError(to.error());
+        QDeadlineTimer busyUntil(kBusyMsecs);
+        for (;;) {
+            const int rc = sqlite3_backup_step(backup.get(), kPagesPerStep);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc == SQLITE_OK) {
+                busyUntil.setRemainingTime(kBusyMsecs);
+                if (progress)
+                    progress(sqlite3_backup_pagecount(backup.get()) - sqlite3_backup_remaining(backup.get()),
+                             sqlite3_backup_pagecount(backup.get()));
+                continue;
+            }
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !busyUntil.hasExpired()) {
+                sqlite3_sleep(20);
+                continue;
+            }
+            throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
         }
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !busyUntil.hasExpired()) {
-            sqlite3_sleep(20);
-            continue;
-        }
-        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+        if (progress)
+            progress(sqlite3_backup_pagecount(backup.get()), sqlite3_backup_pagecount(backup.get()));
     }
-    if (progress)
-        progress(sqlite3_backup_pagecount(backup.get()), sqlite3_backup_pagecount(backup.get()));
+    syncToDisk(part);
+    return answersOk(to.get(), check);
 }
 
 // File times come from the file system's clock, not from the program's,
@@ -168,13 +204,11 @@ bool passesCheck(const QString &path, const QString &pragma)
 // A copy that fails check goes to damagedTarget, or is removed and reported
 // when there is none. Returns whether it passed.
 bool writeChecked(const QString &source, const QString &target, const QString &damagedTarget, const Progress &progress,
-                  bool (*check)(const QString &))
+                  Check check)
 {
     const QString part = partPathFor(target);
     try {
-        copyPages(source, part, progress);
-        syncToDisk(part);
-        const bool passed = check(part);
+        const bool passed = copyPagesAndCheck(source, part, progress, check);
         if (!passed && damagedTarget.isEmpty())
             throw TravikError(QStringLiteral("The copy at %1 did not pass its check.").arg(part));
         replaceFile(part, passed ? target : damagedTarget);
@@ -215,12 +249,12 @@ void replaceFile(const QString &from, const QString &to)
 
 void write(const QString &source, const QString &target, const Progress &progress)
 {
-    writeChecked(source, target, {}, progress, passesQuickCheck);
+    writeChecked(source, target, {}, progress, kQuickCheck);
 }
 
 bool writeVerified(const QString &source, const QString &target, const QString &damagedTarget, const Progress &progress)
 {
-    return writeChecked(source, target, damagedTarget, progress, passesIntegrityCheck);
+    return writeChecked(source, target, damagedTarget, progress, kIntegrityCheck);
 }
 
 void removeStaleParts(const QString &folder, const QRegularExpression &finalName)

@@ -70,8 +70,17 @@ double ExpenseRepository::totalExpenses() const
 
 double ExpenseRepository::monthRevenue(const QString &monthKey) const
 {
-    return total(QStringLiteral("SELECT SUM(amount) AS total FROM payments WHERE payment_date LIKE ?"),
-                 {monthKey + QLatin1Char('%')});
+    // The range lets the payment date index find the month's rows; the
+    // pattern keeps the match exactly what it was. Every text starting with
+    // the key sorts below the key with its last character raised by one
+    // (a month key is digits and a dash: no case for LIKE to fold).
+    if (monthKey.isEmpty())
+        return totalRevenue();
+    QString after = monthKey;
+    after.back() = QChar(after.back().unicode() + 1);
+    return total(QStringLiteral("SELECT SUM(amount) AS total FROM payments "
+                                "WHERE payment_date >= ? AND payment_date < ? AND payment_date LIKE ?"),
+                 {monthKey, after, monthKey + QLatin1Char('%')});
 }
 
 double ExpenseRepository::monthExpenses(const QString &monthKey) const

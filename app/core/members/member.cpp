@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "database/row_reader.h"
+#include "database/sqlite_rows.h"
 #include "utils/clock.h"
 #include "utils/formatters.h"
 #include "utils/text_enum.h"
@@ -181,6 +182,47 @@ Member Member::fromMap(const QVariantMap &map)
 QList<Member> Member::fromQuery(QSqlQuery &query)
 {
     return readAll(query, kColumns, fromRow);
+}
+
+QList<Member> Member::fromRows(SqliteRows &rows)
+{
+    std::array<int, ColumnCount> at{};
+    for (int c = 0; c < ColumnCount; ++c)
+        at[c] = rows.column(kColumns[c]);
+    const auto optionalText = [&rows](int column) -> std::optional<QString> {
+        if (rows.isNull(column))
+            return std::nullopt;
+        return rows.text(column);
+    };
+    QList<Member> members;
+    while (rows.next()) {
+        Member &m = members.emplace_back();
+        if (!rows.isNull(at[Id]))
+            m.id = rows.integer(at[Id]);
+        m.uuid = rows.text(at[Uuid]);
+        m.rollNo = static_cast<int>(rows.integer(at[RollNo]));
+        m.fullName = rows.text(at[FullName]);
+        m.phone = rows.text(at[Phone]);
+        m.cnic = optionalText(at[Cnic]);
+        m.emergencyContact = optionalText(at[EmergencyContact]);
+        m.photoPath = optionalText(at[PhotoPath]);
+        m.plan = rows.sharedText(at[Plan]);
+        m.joiningFee = rows.real(at[JoiningFee]);
+        m.monthlyFee = rows.real(at[MonthlyFee]);
+        m.joinDate = rows.text(at[JoinDate]);
+        m.expiresOn = rows.text(at[ExpiryDate]);
+        if (!rows.isNull(at[Status]))
+            m.status = rows.sharedText(at[Status]);
+        m.alertDismissed = static_cast<int>(rows.integer(at[NotificationDismissed]));
+        m.reminderSent = static_cast<int>(rows.integer(at[FeeReminded]));
+        m.notes = optionalText(at[Notes]);
+        m.createdAt = rows.text(at[CreatedAt]);
+        m.updatedAt = rows.text(at[UpdatedAt]);
+        m.frozenFrom = optionalText(at[FrozenFrom]);
+        m.frozenUntil = optionalText(at[FrozenUntil]);
+        m.freezeReason = optionalText(at[FreezeReason]);
+    }
+    return members;
 }
 
 QVariantMap Member::toMap() const

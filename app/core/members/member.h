@@ -7,6 +7,7 @@
 #include <optional>
 
 class QSqlQuery;
+class SqliteRows;
 
 // A member's standing, stored as "active", "expired" or "inactive".
 enum class MemberStatus { Active, Expired, Inactive };
@@ -91,6 +92,8 @@ struct Member
     // Reads every remaining row of an executed SELECT over members columns
     // (extra columns are ignored), without building a map per row.
     static QList<Member> fromQuery(QSqlQuery &query);
+    // The same for a statement read through SQLite's C interface.
+    static QList<Member> fromRows(SqliteRows &rows);
 
     // Every column under its name, absent optionals as NULL; "id" only when
     // set; the freeze columns never.

@@ -6,6 +6,7 @@
 #include "activity/activity_log.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
+#include "database/sqlite_rows.h"
 #include "fees/payment.h"
 #include "fees/payment_repository.h"
 #include "fees/receipt_number.h"
@@ -36,10 +37,12 @@ QString inSevenDays()
     return DateHelper::toIso(Clock::now().addSecs(kWeekSecs));
 }
 
+// Member lists are read in full (10,000 rows and more): straight from
+// SQLite's rows rather than through a QVariant per value.
 QList<Member> selectMembers(const QString &sql, const QVariantList &arguments = {})
 {
-    QSqlQuery query = db().exec(sql, arguments);
-    return Member::fromQuery(query);
+    SqliteRows rows(db().database(), sql, arguments);
+    return Member::fromRows(rows);
 }
 
 void updateById(qint64 id, const QVariantMap &values)

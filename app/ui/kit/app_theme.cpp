@@ -261,9 +261,15 @@ std::map<int, QString> &weightFamilies()
     return families;
 }
 
-void loadBundledFonts()
+bool &fontsLoaded()
 {
     static bool loaded = false;
+    return loaded;
+}
+
+void loadBundledFonts()
+{
+    bool &loaded = fontsLoaded();
     if (loaded) {
         return;
     }
@@ -401,9 +407,10 @@ QStringList AppTheme::fontFamilies(QFont::Weight weight)
     return families;
 }
 
-void AppTheme::install(QApplication &app)
+void AppTheme::install(QApplication &app, FontLoading fonts)
 {
-    loadBundledFonts();
+    if (fonts == FontLoading::Now)
+        loadBundledFonts();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
         app.setStyle(fusion);
     }
@@ -412,6 +419,16 @@ void AppTheme::install(QApplication &app)
     app.setFont(theme.font(TextStyle::BodyMedium));
     app.setStyleSheet(theme.styleSheet());
     g_installed = true;
+}
+
+void AppTheme::loadFonts()
+{
+    if (fontsLoaded())
+        return;
+    loadBundledFonts();
+    // Fonts made before held no weight-specific family.
+    if (auto *app = qobject_cast<QApplication *>(qApp); app != nullptr && g_installed)
+        app->setFont(current().font(TextStyle::BodyMedium));
 }
 
 bool AppTheme::isInstalled()

@@ -164,8 +164,14 @@ public:
     static QStringList fontFamilies(QFont::Weight weight);
 
     // Loads the bundled typeface (once) and applies palette, font and the
-    // component style sheet to the application.
-    static void install(QApplication &app);
+    // component style sheet to the application. With Later the typeface is
+    // left to loadFonts(), so that a first frame without text need not wait
+    // for it; text drawn before then uses a fallback.
+    enum class FontLoading { Now, Later };
+    static void install(QApplication &app, FontLoading fonts = FontLoading::Now);
+    // Loads the bundled typeface if it is not yet, and gives the application
+    // its font again with it.
+    static void loadFonts();
     static bool isInstalled();
     // The component style sheet for the current scale.
     QString styleSheet() const;

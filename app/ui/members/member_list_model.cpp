@@ -131,6 +131,7 @@ void MemberListModel::setPrepared(Prepared &&prepared)
     m_members = std::move(prepared.members);
     m_entries = std::move(prepared.entries);
     m_counts = prepared.counts;
+    m_trail.clear();
     fillShown();
     endResetModel();
     emit countsChanged();
@@ -148,6 +149,7 @@ void MemberListModel::setSearchText(const QString &text)
 void MemberListModel::setFilter(Filter filter)
 {
     m_filter = filter;
+    m_trail.clear();
     refilter();
 }
 
@@ -212,12 +214,32 @@ bool MemberListModel::matchesSearch(const Entry &entry) const
 
 void MemberListModel::fillShown()
 {
-    m_shown.clear();
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const Entry &entry = m_entries.at(i);
-        if (matchesFilter(entry) && matchesSearch(entry))
-            m_shown.append(static_cast<int>(i));
+    // A text that contains the one before matches only among its rows:
+    // typing narrows the last result instead of scanning every member, and a
+    // backspace finds its rows kept.
+    while (!m_trail.isEmpty() && !m_query.contains(m_trail.last().query))
+        m_trail.removeLast();
+    if (!m_trail.isEmpty() && m_trail.last().query == m_query) {
+        m_shown = m_trail.last().shown;
+        return;
     }
+    QList<int> shown;
+    if (m_trail.isEmpty()) {
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const Entry &entry = m_entries.at(i);
+            if (matchesFilter(entry) && matchesSearch(entry))
+                shown.append(static_cast<int>(i));
+        }
+    } else {
+        for (const int i : m_trail.last().shown) {
+            if (matchesSearch(m_entries.at(i)))
+                shown.append(i);
+        }
+    }
+    m_shown = shown;
+    if (m_trail.size() == kTrailLength)
+        m_trail.removeFirst();
+    m_trail.append({m_query, m_shown});
 }
 
 void MemberListModel::refilter()

@@ -116,4 +116,13 @@ private:
     QString m_searchText;
     QString m_query;
     Filter m_filter = Filter::All;
+    // The texts typed on the way to m_query, each containing the one before,
+    // with their rows (the first: all rows of the filter).
+    struct Narrowed
+    {
+        QString query;
+        QList<int> shown;
+    };
+    static constexpr qsizetype kTrailLength = 32;
+    QList<Narrowed> m_trail;
 };

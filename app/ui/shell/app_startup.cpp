@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 constexpr int kEmojiSize = 64;
 constexpr int kBrandSize = 36;
@@ -28,6 +31,9 @@ constexpr int kErrorTextSize = 11;
 constexpr int kFailedColumnWidth = 500;
 // Long enough to read a folder path.
 constexpr int kAttentionMs = 12'000;
+// DM Sans's line height for its pixel size, near enough for the brand's
+// place before the font is in.
+constexpr double kLineHeight = 1.31;
 
 EmojiLabel *emojiLabel(const QString &emoji, QWidget *parent)
 {
@@ -61,7 +67,11 @@ AppStartup::AppStartup(MainNav::ScreenFactory screens, QWidget *parent)
     m_notPainted->setInterval(200);
     connect(m_notPainted, &QTimer::timeout, this, [this] {
         if (m_waitingForPaint) {
+            // Nothing is drawn: no frame to wait for before the opening.
+            if (!m_brandShown)
+                showBrand();
             m_waitingForPaint = false;
+            m_notPainted->stop();
             attemptOpening();
         }
     });
@@ -100,9 +110,29 @@ bool AppStartup::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_loadingView && event->type() == QEvent::Paint && m_waitingForPaint) {
         m_waitingForPaint = false;
         m_notPainted->stop();
-        QTimer::singleShot(0, this, &AppStartup::attemptOpening);
+        QTimer::singleShot(0, this, m_brandShown ? &AppStartup::attemptOpening : &AppStartup::showBrand);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AppStartup::showBrand()
+{
+    // The first frame is the loading bar alone: the typeface and the emoji
+    // font load only now, then the brand is drawn before the opening.
+    m_brandShown = true;
+    AppTheme::loadFonts();
+    m_brandEmoji->setFont(AppTheme::current().font(kEmojiSize));
+    m_brandName->setFont(AppTheme::current().font(kBrandSize, AppTheme::kHeavy));
+    for (auto [place, brand] : {std::pair<QWidget *, QWidget *>(m_brandEmojiPlace, m_brandEmoji),
+                                std::pair<QWidget *, QWidget *>(m_brandNamePlace, m_brandName)}) {
+        delete m_loadingView->layout()->replaceWidget(place, brand);
+        place->deleteLater();
+        brand->show();
+    }
+    m_brandEmojiPlace = nullptr;
+    m_brandNamePlace = nullptr;
+    m_waitingForPaint = true;
+    m_notPainted->start();
 }
 
 void AppStartup::attemptOpening()
@@ -164,10 +194,25 @@ QWidget *AppStartup::buildLoadingView()
     auto *column = new QVBoxLayout(view);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addWidget(emojiLabel(QStringLiteral("\U0001F4AA"), view));
+    // The brand goes in once the fonts are (showBrand): until then plain
+    // boxes of about its size hold its place, so the first frame measures no
+    // text and the bar stays where it is.
+    auto *emoji = new EmojiLabel(QStringLiteral("\U0001F4AA"), QFont(), view);
+    emoji->setAlignment(Qt::AlignCenter);
+    m_brandEmoji = emoji;
+    m_brandEmoji->hide();
+    m_brandName = colouredLabel(QStringLiteral("Travik"), QFont(), AppColors::accent(), view);
+    m_brandName->hide();
+    const auto placeholder = [view](int pixelSize) {
+        auto *box = new QWidget(view);
+        box->setFixedHeight(static_cast<int>(std::ceil(pixelSize * kLineHeight)));
+        return box;
+    };
+    m_brandEmojiPlace = placeholder(AppTheme::current().font(kEmojiSize).pixelSize());
+    m_brandNamePlace = placeholder(AppTheme::current().font(kBrandSize, AppTheme::kHeavy).pixelSize());
+    column->addWidget(m_brandEmojiPlace);
     column->addSpacing(12);
-    column->addWidget(colouredLabel(QStringLiteral("Travik"), AppTheme::current().font(kBrandSize, AppTheme::kHeavy),
-                                    AppColors::accent(), view));
+    column->addWidget(m_brandNamePlace);
     column->addSpacing(32);
     auto *bar = new LinearProgress(view);
     bar->setFixedSize(180, 3);

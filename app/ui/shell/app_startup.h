@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class EmojiLabel;
 class QLabel;
 class QStackedLayout;
 class QTimer;
@@ -48,6 +49,7 @@ protected:
 
 private:
     void startAttempt();
+    void showBrand();
     void attemptOpening();
     void failed(const QString &error);
     void showState();
@@ -64,5 +66,10 @@ private:
     QLabel *m_errorLabel = nullptr;
     QTimer *m_notPainted = nullptr;
     bool m_waitingForPaint = false;
+    bool m_brandShown = false;
+    QWidget *m_brandEmoji = nullptr;
+    QWidget *m_brandEmojiPlace = nullptr;
+    QWidget *m_brandNamePlace = nullptr;
+    QLabel *m_brandName = nullptr;
     QPointer<MainNav> m_mainNav;
 };

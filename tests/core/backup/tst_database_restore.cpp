@@ -307,7 +307,10 @@ void TestDatabaseRestore::refusedFilesLeaveTheLiveDataUntouched()
                                   QStringLiteral("ALTER TABLE payments DROP COLUMN receipt_no")});
     } else if (kind == QLatin1String("several missing")) {
         QVERIFY(QFile::copy(m_env->dbPath(), chosen));
-        makeDatabaseFile(chosen, {QStringLiteral("ALTER TABLE members DROP COLUMN full_name"),
+        // An indexed column goes with its indexes.
+        makeDatabaseFile(chosen, {QStringLiteral("DROP INDEX idx_members_expiry_date"),
+                                  QStringLiteral("DROP INDEX idx_members_status_expiry"),
+                                  QStringLiteral("ALTER TABLE members DROP COLUMN full_name"),
                                   QStringLiteral("ALTER TABLE members DROP COLUMN expiry_date"),
                                   QStringLiteral("ALTER TABLE members DROP COLUMN created_at"),
                                   QStringLiteral("ALTER TABLE payments DROP COLUMN amount")});

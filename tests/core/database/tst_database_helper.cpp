@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -147,6 +148,9 @@ private slots:
     void upgradedMemberGetsOneJoiningPayment();
     void backfillCreatesAtMostOneJoiningPayment();
     void repairKeepsExistingSettings();
+    void openingAddsMissingLookupIndexes();
+    void listQueriesFindRowsByIndex_data();
+    void listQueriesFindRowsByIndex();
     void newerVersionIsRefusedUntouched_data();
     void newerVersionIsRefusedUntouched();
     void unversionedTablesAreAdopted();
@@ -353,12 +357,16 @@ void TestDatabaseHelper::newDatabaseRows()
         const QString column = scalar(QStringLiteral("SELECT name FROM pragma_index_info(?)"), {name}).toString();
         indexes.append(name + QLatin1Char(' ') + r.value(1).toString() + QLatin1Char('.') + column);
     }
-    QCOMPARE(indexes, QStringList({"idx_activity_log_at activity_log.at", "idx_attendance_date attendance.date",
-                                   "idx_members_roll_no members.roll_no", "idx_members_status members.status",
-                                   "idx_payments_member_id payments.member_id",
-                                   "idx_payments_payment_date payments.payment_date",
-                                   "idx_payments_receipt_no payments.receipt_no",
-                                   "idx_payments_voids_receipt_no payments.voids_receipt_no"}));
+    // An index's first column; the month of joining is an expression.
+    QCOMPARE(indexes,
+             QStringList({"idx_activity_log_at activity_log.at", "idx_attendance_date attendance.date",
+                          "idx_members_expiry_date members.expiry_date", "idx_members_join_month members.",
+                          "idx_members_roll_no members.roll_no", "idx_members_status members.status",
+                          "idx_members_status_expiry members.status", "idx_payments_joining payments.member_id",
+                          "idx_payments_member_date payments.member_id", "idx_payments_member_id payments.member_id",
+                          "idx_payments_payment_date payments.payment_date",
+                          "idx_payments_receipt_no payments.receipt_no",
+                          "idx_payments_voids_receipt_no payments.voids_receipt_no"}));
     QCOMPARE(scalar(QStringLiteral("SELECT \"unique\" FROM pragma_index_list('payments') WHERE name = ?"),
                     {QStringLiteral("idx_payments_receipt_no")})
                  .toInt(),
@@ -469,7 +477,11 @@ void TestDatabaseHelper::upgradesVersion1File()
              QStringLiteral("Ramadan Special"));
     QVERIFY(scalar(QStringLiteral("SELECT checked_out_at FROM attendance WHERE id = 1")).isNull());
     QCOMPARE(count(QStringLiteral("expenses")), 0);
-    QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name LIKE 'idx%'")), 8);
+    QCOMPARE(count(QStringLiteral("sqlite_master"),
+                   QStringLiteral("type = 'index' AND name LIKE 'idx%' AND name NOT IN ('idx_members_expiry_date', "
+                                  "'idx_members_status_expiry', 'idx_payments_member_date', 'idx_members_join_month', "
+                                  "'idx_payments_joining')")),
+             8);
     QCOMPARE(receiptNumbers(), QStringList({"1:1", "2:2"}));
 
     // Every template becomes the current default; other settings stay.
@@ -664,6 +676,100 @@ void TestDatabaseHelper::repairKeepsExistingSettings()
     QCOMPARE(setting(QStringLiteral("inactive_motivation_template")),
              defaultSetting(QStringLiteral("inactive_motivation_template")));
     QCOMPARE(count(QStringLiteral("plans")), 3);
+}
+
+namespace {
+const QStringList kLookupIndexes{QStringLiteral("idx_members_expiry_date"), QStringLiteral("idx_members_status_expiry"),
+                                 QStringLiteral("idx_payments_member_date"), QStringLiteral("idx_members_join_month"),
+                                 QStringLiteral("idx_payments_joining")};
+
+QStringList lookupIndexesPresent()
+{
+    QStringList names;
+    QSqlQuery query =
+        helper().exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+    while (query.next()) {
+        if (kLookupIndexes.contains(query.value(0).toString()))
+            names.append(query.value(0).toString());
+    }
+    return names;
+}
+} // namespace
+
+void TestDatabaseHelper::openingAddsMissingLookupIndexes()
+{
+    QStringList all = kLookupIndexes;
+    std::sort(all.begin(), all.end());
+    QCOMPARE(lookupIndexesPresent(), all);
+
+    // A file from before these indexes (or one that lost one) gets them back
+    // at its next opening, the rows untouched.
+    helper().exec(QStringLiteral("DROP INDEX idx_members_status_expiry"));
+    helper().exec(QStringLiteral("DROP INDEX idx_members_join_month"));
+    helper().closeDatabase();
+    QCOMPARE(lookupIndexesPresent(), all);
+
+    helper().closeDatabase();
+    QFile::remove(m_env->dbPath());
+    QVERIFY(installVersion1File(m_env->dbPath()));
+    QCOMPARE(lookupIndexesPresent(), all);
+    QCOMPARE(count(QStringLiteral("members")), 3);
+}
+
+void TestDatabaseHelper::listQueriesFindRowsByIndex_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("table"); // never read row by row
+
+    // The lists and totals that would otherwise read every member or payment.
+    QTest::newRow("due members") << "SELECT * FROM members WHERE status != 'inactive' AND expiry_date <= '2025-03-05' "
+                                    "ORDER BY expiry_date ASC"
+                                 << "idx_members_expiry_date"
+                                 << "members";
+    QTest::newRow("expiring members")
+        << "SELECT * FROM members WHERE status = 'active' AND expiry_date > '2025-03-05' AND expiry_date <= "
+           "'2025-03-12' AND notification_dismissed = 0 ORDER BY expiry_date ASC"
+        << "idx_members_status_expiry"
+        << "members";
+    QTest::newRow("sweep's expired candidates")
+        << "SELECT id, full_name, roll_no, expiry_date FROM members WHERE status = 'active' AND expiry_date <= "
+           "'2025-03-05' ORDER BY expiry_date ASC"
+        << "idx_members_status_expiry"
+        << "members";
+    QTest::newRow("member's latest payment")
+        << "SELECT * FROM payments WHERE member_id = 7 ORDER BY payment_date DESC LIMIT 1"
+        << "idx_payments_member_date"
+        << "payments";
+    QTest::newRow("new members of a month")
+        << "SELECT COUNT(*) AS cnt FROM members WHERE strftime('%Y-%m', join_date) = '2025-03'"
+        << "idx_members_join_month"
+        << "members";
+    QTest::newRow("members lacking their joining payment")
+        << "SELECT 1 FROM members WHERE joining_fee > 0 AND id NOT IN "
+           "(SELECT member_id FROM payments WHERE payment_type = 'joining')"
+        << "idx_payments_joining"
+        << "payments";
+    QTest::newRow("month's revenue") << "SELECT SUM(amount) AS total FROM payments WHERE payment_date >= '2025-03' AND "
+                                        "payment_date < '2025-04' AND payment_date LIKE '2025-03%'"
+                                     << "idx_payments_payment_date"
+                                     << "payments";
+}
+
+void TestDatabaseHelper::listQueriesFindRowsByIndex()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, index);
+    QFETCH(QString, table);
+    QStringList plan;
+    QSqlQuery explained = helper().exec(QStringLiteral("EXPLAIN QUERY PLAN ") + query);
+    while (explained.next())
+        plan.append(explained.value(3).toString());
+    const QString text = plan.join(QStringLiteral(" | "));
+    QVERIFY2(text.contains(QStringLiteral("INDEX ") + index + QLatin1Char(' ')) || text.endsWith(index),
+             qPrintable(text));
+    for (const QString &step : plan)
+        QVERIFY2(step != QStringLiteral("SCAN ") + table, qPrintable(text));
 }
 
 void TestDatabaseHelper::newerVersionIsRefusedUntouched_data()

@@ -53,6 +53,8 @@ private slots:
     void search_data();
     void search();
     void filterAndSearchCombine();
+    void keystrokesFindWhatAFreshSearchFinds_data();
+    void keystrokesFindWhatAFreshSearchFinds();
     void tileShowsNameRollPlanPhoneAndFee();
     void followsTheModelContract();
 
@@ -211,6 +213,55 @@ void TstMemberListModel::filterAndSearchCombine()
     QCOMPARE(shownNames(model), (QStringList{QStringLiteral("Ali One"), QStringLiteral("Omar")}));
     QCOMPARE(model.rowOf(3), 1);
     QCOMPARE(model.rowOf(2), -1);
+}
+
+namespace {
+QList<Member> searchedMembers()
+{
+    const QString later = QStringLiteral("2025-04-01");
+    return {
+        member(1, 12, QStringLiteral("Ali Raza"), QStringLiteral("03001111111"), QStringLiteral("active"), later),
+        member(2, 112, QStringLiteral("Alia Khan"), QStringLiteral("03002222222"), QStringLiteral("inactive"), later),
+        member(3, 7, QStringLiteral("Bilal 12"), QStringLiteral("03003333333"), QStringLiteral("active"), later),
+        member(4, 8, QStringLiteral("Khalid Ali"), QStringLiteral("03004444444"), QStringLiteral("expired"), later),
+        member(5, 9, QStringLiteral("Zara"), QStringLiteral("0312-9876543"), QStringLiteral("inactive"), later),
+    };
+}
+} // namespace
+
+void TstMemberListModel::keystrokesFindWhatAFreshSearchFinds_data()
+{
+    // Steps: a text typed into the box, or "filter:" and a filter to pick.
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("typing and backspacing") << QStringList{"a", "al", "ali", "alia", "ali", "al", "a", ""};
+    QTest::newRow("a text that does not extend the last")
+        << QStringList{"ali", "khan", "kha", "12", "112", "1", "", "zara"};
+    QTest::newRow("upper case typed on") << QStringList{"A", "AL", "ALI", "Ali R", "ali"};
+    QTest::newRow("filter picked mid-way")
+        << QStringList{"al", "filter:inactive", "ali", "al", "filter:all", "ali", "filter:expired", ""};
+    QTest::newRow("nothing found, then found again") << QStringList{"q", "qq", "q", "", "k"};
+}
+
+void TstMemberListModel::keystrokesFindWhatAFreshSearchFinds()
+{
+    QFETCH(QStringList, steps);
+    const QHash<QString, Filter> filters{{QStringLiteral("all"), Filter::All},
+                                         {QStringLiteral("inactive"), Filter::Inactive},
+                                         {QStringLiteral("expired"), Filter::Expired}};
+    MemberListModel typed;
+    typed.setMembers(searchedMembers());
+    for (const QString &step : steps) {
+        if (step.startsWith(QStringLiteral("filter:")))
+            typed.setFilter(filters.value(step.mid(7)));
+        else
+            typed.setSearchText(step);
+        MemberListModel fresh;
+        fresh.setMembers(searchedMembers());
+        fresh.setFilter(typed.filter());
+        fresh.setSearchText(typed.searchText());
+        QCOMPARE(shownNames(typed), shownNames(fresh));
+    }
 }
 
 void TstMemberListModel::tileShowsNameRollPlanPhoneAndFee()
