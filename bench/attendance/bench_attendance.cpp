@@ -25,6 +25,7 @@
 #include "attendance/member_attendance_model.h"
 #include "database/database_helper.h"
 #include "kit/app_theme.h"
+#include "kit/background_reader.h"
 #include "utils/database_error.h"
 #include "utils/formatters.h"
 
@@ -44,6 +45,10 @@ int main(int argc, char *argv[])
     if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
     AppTheme::install(app);
+    // The screens' reads on the calling thread: the cost measured is the
+    // reads' own, on the one connection whose statements make the floor
+    // (bench_gui measures what the worker spares the GUI thread).
+    BackgroundReader::setInline(true);
 
     return BenchSupport::runGuarded("bench_attendance", [&] {
         BenchSupport::Workspace workspace;

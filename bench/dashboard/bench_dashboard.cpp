@@ -29,6 +29,7 @@
 #include "database/database_helper.h"
 #include "fees/payment_repository.h"
 #include "kit/app_theme.h"
+#include "kit/background_reader.h"
 #include "members/member_repository.h"
 #include "members/notification_service.h"
 #include "utils/database_error.h"
@@ -328,6 +329,10 @@ int main(int argc, char *argv[])
     NotificationService::instance().setPause(std::chrono::milliseconds(0));
     AppMotion::setEnabled(false);
     AppTheme::install(app);
+    // The screens' reads on the calling thread: the cost measured is the
+    // reads' own, on the one connection whose statements make the floor
+    // (bench_gui measures what the worker spares the GUI thread).
+    BackgroundReader::setInline(true);
 
     return BenchSupport::runGuarded("bench_dashboard", [&] {
         DashboardBench dashboard(source);

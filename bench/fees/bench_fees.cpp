@@ -23,6 +23,7 @@
 #include "fees/payment_history_model.h"
 #include "fees/payment_repository.h"
 #include "kit/app_theme.h"
+#include "kit/background_reader.h"
 #include "utils/database_error.h"
 
 #include <QApplication>
@@ -99,6 +100,10 @@ int main(int argc, char *argv[])
     if (!BenchSupport::initialise(&argc, argv, source))
         return 1;
     AppTheme::install(app);
+    // The screens' reads on the calling thread: the cost measured is the
+    // reads' own, on the one connection whose statements make the floor
+    // (bench_gui measures what the worker spares the GUI thread).
+    BackgroundReader::setInline(true);
 
     return BenchSupport::runGuarded("bench_fees", [&] {
         BenchSupport::Workspace workspace;

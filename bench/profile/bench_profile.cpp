@@ -23,6 +23,7 @@
 #include "database/database_helper.h"
 #include "fees/payment_repository.h"
 #include "kit/app_theme.h"
+#include "kit/background_reader.h"
 #include "members/member_profile_screen.h"
 #include "members/member_repository.h"
 #include "utils/database_error.h"
@@ -163,6 +164,10 @@ int main(int argc, char *argv[])
         return 1;
     AppMotion::setEnabled(false);
     AppTheme::install(app);
+    // The screens' reads on the calling thread: the cost measured is the
+    // reads' own, on the one connection whose statements make the floor
+    // (bench_gui measures what the worker spares the GUI thread).
+    BackgroundReader::setInline(true);
 
     return BenchSupport::runGuarded("bench_profile", [&] {
         ProfileBench profile;
