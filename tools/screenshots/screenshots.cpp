@@ -11,6 +11,7 @@
 #include "desktop_file_dialogs.h"
 #include "desktop_url_opener.h"
 #include "kit/app_theme.h"
+#include "kit/background_reader.h"
 #include "kit/progress.h"
 #include "navigation/main_screens.h"
 #include "share_dialog.h"
@@ -177,6 +178,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Every screen shown with what it read, not a spinner caught mid-read.
+    BackgroundReader::setInline(true);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: travik_screenshots OUTPUT_FOLDER\n");
