@@ -19,36 +19,36 @@ QString labelOf(const QString &method)
 
 } // namespace
 
+namespace {
+
+template<typename Value> Value total(const QList<CashCloseLine> &lines, Value CashCloseLine::*field)
+{
+    Value sum{};
+    for (const CashCloseLine &line : lines)
+        sum += line.*field;
+    return sum;
+}
+
+} // namespace
+
 int CashClose::payments() const
 {
-    int count = 0;
-    for (const CashCloseLine &line : lines)
-        count += line.payments;
-    return count;
+    return total(lines, &CashCloseLine::payments);
 }
 
 double CashClose::received() const
 {
-    double sum = 0.0;
-    for (const CashCloseLine &line : lines)
-        sum += line.received;
-    return sum;
+    return total(lines, &CashCloseLine::received);
 }
 
 int CashClose::voids() const
 {
-    int count = 0;
-    for (const CashCloseLine &line : lines)
-        count += line.voids;
-    return count;
+    return total(lines, &CashCloseLine::voids);
 }
 
 double CashClose::voided() const
 {
-    double sum = 0.0;
-    for (const CashCloseLine &line : lines)
-        sum += line.voided;
-    return sum;
+    return total(lines, &CashCloseLine::voided);
 }
 
 CashClose CashClose::forDay(const QSqlDatabase &db, const QString &date)
